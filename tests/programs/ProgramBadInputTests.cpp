@@ -4,6 +4,7 @@
 // looks and in one line of the program's log, and nothing the user had is lost.
 
 #include "tests/programs/ProgramProcessFixture.h"
+#include "tests/programs/WindowPixels.h"
 
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "platform/net/Socket.h"
@@ -31,6 +32,61 @@ std::size_t Count(const std::string& text, const std::string& part)
     for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++count;
     return count;
+}
+
+// A message box's layout: lines of text from its top left margin, one every line pitch,
+// in its font size, black on its grey, with cairo's default antialiasing.
+constexpr int kBoxMargin = 12;
+constexpr int kBoxFontSize = 12;
+constexpr int kBoxLinePitch = 18;
+constexpr std::uint32_t kBoxText = 0x000000;
+constexpr std::uint32_t kBoxBackground = 0xF0F0F0;
+constexpr double kMinimumLikeness = 0.9;
+
+std::vector<std::string> Split(const std::string& text, char separator)
+{
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (std::size_t end = text.find(separator); end != std::string::npos; end = text.find(separator, start))
+    {
+        parts.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    parts.push_back(text.substr(start));
+    return parts;
+}
+
+// The text a message box shows, read from its pixels with the words of `expected`: the
+// box breaks a long line between words, so each line of ink is read as the run of the
+// paragraph's next words that it is most alike. The reading ends at a line that shows
+// none of them, and is then shorter than `expected`.
+std::string ReadBoxText(Display* display, Window box, const std::string& expected)
+{
+    const SPixels pixels = CaptureWindow(display, box);
+    std::string read;
+    int line = 0;
+    for (const std::string& paragraph : Split(expected, '\n'))
+    {
+        if (line > 0)
+            read += '\n';
+        const std::vector<std::string> words = Split(paragraph, ' ');
+        for (std::size_t next = 0; next < words.size(); ++line)
+        {
+            std::vector<std::string> runs;
+            for (std::size_t end = next; end < words.size(); ++end)
+                runs.push_back(end == next ? words[end] : runs.back() + " " + words[end]);
+            const int baseline = kBoxMargin + kBoxFontSize + line * kBoxLinePitch;
+            const SReading reading = ReadText(
+                pixels,
+                {kBoxMargin, baseline - kBoxFontSize - 1, pixels.width - 2 * kBoxMargin, kBoxLinePitch},
+                kBoxText, kBoxBackground, runs, false, CAIRO_ANTIALIAS_DEFAULT);
+            if (reading.text.empty() || reading.likeness < kMinimumLikeness)
+                return read;
+            read += (next > 0 ? " " : "") + reading.text;
+            next += std::size_t(std::find(runs.begin(), runs.end(), reading.text) - runs.begin()) + 1;
+        }
+    }
+    return read;
 }
 
 // A garbage preset argument: the program starts at "Default" as before, and says why in
@@ -71,6 +127,14 @@ TEST_F(X11GritboxBadInput, ADamagedSettingsFileIsKeptAndAnUnwritableSettingsFold
     Start("Gritbox");
     Window question = WaitForWindow("Configure Audio Interface?");
     ASSERT_NE(question, 0u) << Log();
+    const std::string said = "The audio/MIDI setup file could not be read; it was kept as "
+                             "\"audio-midi-setup.xml.damaged\" beside the new one.\n"
+                             "Do you want to open the audio preferences to set them up now?";
+    // Read once it is painted: the window shows before its first paint.
+    std::string shown;
+    WaitFor([&] { return (shown = ReadBoxText(m_display, question, said)) == said || !Running(); },
+            kWindowWait);
+    EXPECT_EQ(shown, said);
     RequestClose(question);
     ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
                         kWindowWait));
@@ -101,8 +165,9 @@ TEST_F(X11GritboxBadInput, ADamagedSettingsFileIsKeptAndAnUnwritableSettingsFold
 }
 
 // Random bytes and a web browser's request on the receive port: one line each in the
-// log, the connections closed, and a sender of the project's protocol served after them.
-TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineAConnection)
+// log, the connections closed, and a sender of the project's protocol served after them:
+// its tone comes out of Tidewell's JACK outputs, which were silent before it.
+TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineEachAndTheNextSenderIsHeard)
 {
     const std::filesystem::path writer = m_configHome / "writer";
     setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
@@ -150,6 +215,35 @@ TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineAConnect
     EXPECT_TRUE(WaitFor([&] { return Count(Log(), line) >= 3 || !Running(); }, kWindowWait)) << Log();
     EXPECT_EQ(Count(Log(), line), 3u) << Log();
     EXPECT_TRUE(listened()) << "the port is still served\n" << Log();
+
+    CToneProbe probe;
+    ASSERT_TRUE(probe.IsOpen());
+    ASSERT_TRUE(WaitFor([&] { return probe.ListenTo("Tidewell") || !Running(); }, kWindowWait)) << Log();
+    probe.StartRecording();
+    ASSERT_TRUE(WaitFor([&] { return probe.IsRecorded(); }, kWindowWait));
+    const double before = probe.LevelAt(CToneProbe::kFrequency);
+    {
+        CToneSender sender(port, 2, CToneProbe::kFrequency);
+        ASSERT_TRUE(WaitFor([&] { return sender.IsConnected() || !Running(); }, kWindowWait))
+            << "the sender found no receiver after the bad bytes\n"
+            << Log();
+        // Recordings until one holds the tone: the receiver first fills its buffer.
+        double fundamental = 0.0, elsewhere = 0.0;
+        WaitFor(
+            [&]
+            {
+                probe.StartRecording();
+                if (!WaitFor([&] { return probe.IsRecorded(); }, kWindowWait))
+                    return true;
+                fundamental = probe.LevelAt(CToneProbe::kFrequency);
+                elsewhere = probe.LevelAt(CToneProbe::kFrequency * 2.5);
+                return fundamental > 100.0 || !Running();
+            },
+            kWindowWait);
+        EXPECT_LT(before, 1.0) << "sound came out before the sender's stream";
+        EXPECT_GT(fundamental, 100.0) << "the sender's tone does not come out after the bad bytes\n" << Log();
+        EXPECT_GT(fundamental, 10.0 * elsewhere);
+    }
     ASSERT_TRUE(Running()) << Log();
     kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();

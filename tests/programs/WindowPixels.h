@@ -217,10 +217,10 @@ inline SInk InkOf(const SPixels& pixels, SBox box, std::uint32_t textColour, std
 }
 
 // `text` in DejaVu Sans (bold when asked) of `size` pixels, drawn by cairo as the
-// framework draws its texts (subpixel antialiasing) in `textColour` on `background`,
-// as ink.
+// framework draws its texts (subpixel antialiasing; the windowing layer's own boxes
+// keep cairo's default) in `textColour` on `background`, as ink.
 inline SInk InkOfText(const std::string& text, double size, bool bold, std::uint32_t textColour,
-                      std::uint32_t background)
+                      std::uint32_t background, cairo_antialias_t antialias = CAIRO_ANTIALIAS_SUBPIXEL)
 {
     SPixels drawn;
     drawn.width = static_cast<int>(size * (text.size() + 2));
@@ -235,7 +235,7 @@ inline SInk InkOfText(const std::string& text, double size, bool bold, std::uint
     source(background);
     cairo_paint(cr);
     cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_SUBPIXEL);
+    cairo_font_options_set_antialias(options, antialias);
     cairo_set_font_options(cr, options);
     cairo_font_options_destroy(options);
     cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
@@ -280,7 +280,8 @@ struct SReading
 // Which of `candidates` the ink in `box` shows: each drawn at the whole pixel sizes
 // a skin gives its fonts, the most alike one wins.
 inline SReading ReadText(const SPixels& pixels, SBox box, std::uint32_t textColour, std::uint32_t background,
-                         const std::vector<std::string>& candidates, bool bold)
+                         const std::vector<std::string>& candidates, bool bold,
+                         cairo_antialias_t antialias = CAIRO_ANTIALIAS_SUBPIXEL)
 {
     SReading reading;
     const SInk shown = InkOf(pixels, box, textColour, background);
@@ -289,7 +290,7 @@ inline SReading ReadText(const SPixels& pixels, SBox box, std::uint32_t textColo
     for (const std::string& candidate : candidates)
         for (double size = 8.0; size <= 40.0; size += 1.0)
         {
-            const SInk drawn = InkOfText(candidate, size, bold, textColour, background);
+            const SInk drawn = InkOfText(candidate, size, bold, textColour, background, antialias);
             if (std::abs(drawn.height - shown.height) > 1 || std::abs(drawn.width - shown.width) > 2)
                 continue;
             const double likeness = Likeness(shown, drawn);

@@ -7,6 +7,7 @@
 
 #include "platform/winui/api/winui.h"
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -104,7 +105,16 @@ int ReleaseKeyOfCharacterKeySym(unsigned long keySym);
 void RouteMouseMove(POINT screen);
 void RouteButton(int button, bool down);
 void RouteWheel(int delta);
+// A press, or a release; a press of a key that is down already comes with the repeat
+// bit (as after a release that went elsewhere).
 void RouteKey(int virtualKey, bool down);
+// The keyboard's auto-repeat of a held key: it reaches only the top-level that took the
+// key's press, and no window when no window of ours took it.
+void RouteKeyRepeat(int virtualKey);
+// The keys the backend finds held, by virtual key, as a window of ours gets the
+// keyboard: the key state follows it (a release that went to a window that is gone, a
+// press another program's window took). Posts nothing.
+void RouteHeldKeys(const std::array<bool, 256>& held);
 // Text from an input method: one whole code point.
 void RouteCharacter(char32_t character);
 

@@ -145,6 +145,11 @@ void KeyUp(int virtualKey)
     RouteKey(virtualKey, false);
 }
 
+void KeyRepeat(int virtualKey)
+{
+    RouteKeyRepeat(virtualKey);
+}
+
 void TypeText(const char* utf8)
 {
     std::u16string wide = Utf8ToUtf16(utf8);

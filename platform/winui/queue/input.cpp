@@ -1,5 +1,15 @@
 // The input router (hit testing, capture, double clicks, hover and leave, cursor),
 // key state, TranslateMessage, ToUnicode, VkKeyScan and accelerators.
+//
+// A held key's auto-repeat belongs to the top-level window its press went to. Once
+// another top-level has the keyboard (the window that took the press closed, another
+// was activated), the key repeats there no more until it is released and pressed again:
+// its repeats would act where the user pressed nothing (an Escape that answered a
+// message box closing every menu the owner opens next, the next dialog cancelled by
+// it). Win32 hands them to the new focus. The key still counts as down (GetKeyState,
+// GetAsyncKeyState), and its release is delivered. A key the backend finds held as a
+// window of ours gets the keyboard, pressed where no window of ours saw it, counts as
+// down from then on and does not repeat into our windows either.
 
 #include "platform/winui/windows/internal.h"
 #include "platform/winui/queue/backend.h"
@@ -20,7 +30,10 @@ constexpr int kHoverSize = 4;
 struct RouterState
 {
     std::array<BYTE, 256> keys{}; // the backend's key state
-    int buttonsDown = 0;          // MK_ bits of the mouse buttons
+    // The top-level that took each held key's press (null: none did); its repeats go
+    // to that top-level only.
+    std::array<HWND, 256> pressedIn{};
+    int buttonsDown = 0; // MK_ bits of the mouse buttons
     // Double clicks.
     HWND lastClickWindow = nullptr;
     int lastClickButton = -1;
@@ -376,20 +389,12 @@ void RouteWheel(int delta)
               screen, AsyncKeyState());
 }
 
-void RouteKey(int vk, bool down)
+namespace
 {
-    std::array<BYTE, 256> keys;
-    bool wasDown = false;
-    {
-        LayerGuard layer(LayerLock());
-        RouterState& router = Router();
-        wasDown = Down(router.keys, vk);
-        SetKeyWithVariants(router.keys, vk, down);
-        keys = router.keys;
-    }
-    HWND target = KeyTarget();
-    if (target == nullptr)
-        return;
+
+// Posts a key's press (or repeat) or release to `target` with the key state `keys`.
+void PostKey(HWND target, int vk, bool down, bool wasDown, const std::array<BYTE, 256>& keys)
+{
     bool alt = Down(keys, VK_MENU) || (!down && vk == VK_MENU);
     bool ctrl = Down(keys, VK_CONTROL);
     bool system = (alt && !ctrl) || vk == VK_F10;
@@ -407,6 +412,73 @@ void RouteKey(int vk, bool down)
         screen = Focus().pointer;
     }
     PostInput(target, message, WPARAM(vk), LPARAM(std::int32_t(lParam)), screen, keys);
+}
+
+} // namespace
+
+void RouteKey(int vk, bool down)
+{
+    std::array<BYTE, 256> keys;
+    bool wasDown = false;
+    HWND target = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        RouterState& router = Router();
+        target = KeyTarget();
+        wasDown = Down(router.keys, vk);
+        SetKeyWithVariants(router.keys, vk, down);
+        keys = router.keys;
+        router.pressedIn[std::size_t(vk & 0xFF)] = down && target != nullptr ? TopLevelOf(target) : nullptr;
+    }
+    if (target != nullptr)
+        PostKey(target, vk, down, wasDown, keys);
+}
+
+void RouteKeyRepeat(int vk)
+{
+    std::array<BYTE, 256> keys;
+    HWND target = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        RouterState& router = Router();
+        target = KeyTarget();
+        // A repeat of a press another top-level took, or no window of ours saw.
+        if (target == nullptr || router.pressedIn[std::size_t(vk & 0xFF)] != TopLevelOf(target))
+            return;
+        keys = router.keys;
+    }
+    PostKey(target, vk, true, true, keys);
+}
+
+void RouteHeldKeys(const std::array<bool, 256>& heldByBackend)
+{
+    std::array<bool, 256> held = heldByBackend;
+    // The backend names Shift and Ctrl by side and Alt as one key; the router keeps both
+    // forms (a press of the generic key holds the left one).
+    for (auto [generic, left, right] : {std::array<int, 3>{VK_SHIFT, VK_LSHIFT, VK_RSHIFT},
+                                        std::array<int, 3>{VK_CONTROL, VK_LCONTROL, VK_RCONTROL},
+                                        std::array<int, 3>{VK_MENU, VK_LMENU, VK_RMENU}})
+    {
+        if (held[std::size_t(left)] || held[std::size_t(right)])
+            held[std::size_t(generic)] = true;
+        else if (held[std::size_t(generic)])
+            held[std::size_t(left)] = true;
+    }
+    LayerGuard layer(LayerLock());
+    RouterState& router = Router();
+    for (int vk = 0; vk < 256; ++vk)
+    {
+        // The mouse buttons are the pointer's, not the keyboard's.
+        const bool button = vk == VK_LBUTTON || vk == VK_RBUTTON || vk == VK_MBUTTON || vk == VK_XBUTTON1 ||
+                            vk == VK_XBUTTON2;
+        const bool down = held[std::size_t(vk)];
+        if (button || Down(router.keys, vk) == down)
+            continue;
+        // Held or released elsewhere: no press of ours, and the toggle stays as it was.
+        BYTE& state = router.keys[std::size_t(vk)];
+        state = BYTE((state & 0x01) | (down ? 0x80 : 0));
+        router.pressedIn[std::size_t(vk)] = nullptr;
+    }
 }
 
 void RouteCharacter(char32_t character)

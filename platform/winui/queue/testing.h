@@ -30,6 +30,8 @@ void ReleaseButton(int button);
 void Wheel(int notches);
 void KeyDown(int virtualKey);
 void KeyUp(int virtualKey);
+// The keyboard's auto-repeat of a held key, as a server repeats it.
+void KeyRepeat(int virtualKey);
 // Posts WM_CHAR with each code point of the UTF-8 text to the focus window, as an
 // input method commits text.
 void TypeText(const char* utf8);

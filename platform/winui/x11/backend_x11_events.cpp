@@ -7,10 +7,12 @@
 // Xlib's macros (None, Bool, InputFocus ...) would break the layer's headers above.
 #include "platform/winui/x11/backend_x11_internal.h"
 
+#include <X11/XKBlib.h>
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <cairo-xlib.h>
 
+#include <array>
 #include <map>
 
 namespace Orvel::WinUi
@@ -67,6 +69,12 @@ void CX11Backend::Handle(XEvent& event)
 {
     if (HandleX11ClipboardEvent(&event))
         return;
+    if (event.type == KeymapNotify)
+    {
+        // Comes after each FocusIn: the keys held as the window gets the keyboard.
+        FollowKeymap(event.xkeymap);
+        return;
+    }
     HWND window = HandleOf(event.xany.window);
     if (window == nullptr)
     {
@@ -175,11 +183,22 @@ void CX11Backend::HandleButton(const XButtonEvent& button)
 
 void CX11Backend::HandleKey(XKeyEvent& key)
 {
+    // With detectable auto-repeat the server repeats a held key as presses alone; a press
+    // another client sent says nothing about the server's keyboard.
+    bool repeat = false;
+    if (!key.send_event)
+    {
+        repeat = key.type == KeyPress && m_keysDown[key.keycode];
+        m_keysDown[key.keycode] = key.type == KeyPress;
+    }
     KeySym keySym = XLookupKeysym(&key, 0);
     int vk = VirtualKeyOfKeySym(keySym);
     if (vk != 0)
     {
-        RouteKey(vk, key.type == KeyPress);
+        if (repeat)
+            RouteKeyRepeat(vk);
+        else
+            RouteKey(vk, key.type == KeyPress);
         return;
     }
     if (key.type != KeyPress)
@@ -202,6 +221,25 @@ void CX11Backend::HandleKey(XKeyEvent& key)
         return;
     for (char32_t c : DecodeUtf8(std::string(text, size_t(length))))
         RouteCharacter(c);
+}
+
+// The server's keymap, which follows FocusIn: a key whose release went to a window that
+// is gone (an automation tool types the press and sends the release to the window the
+// press closed) or to another program's would count as held for ever, and a key
+// pressed in another program's window as up.
+void CX11Backend::FollowKeymap(const XKeymapEvent& keymap)
+{
+    std::array<bool, 256> held{};
+    for (int code = 8; code < 256; ++code)
+    {
+        m_keysDown[std::size_t(code)] = (keymap.key_vector[code / 8] & (1 << (code % 8))) != 0;
+        if (!m_keysDown[std::size_t(code)])
+            continue;
+        const int vk = VirtualKeyOfKeySym(XkbKeycodeToKeysym(m_display, KeyCode(code), 0, 0));
+        if (vk != 0)
+            held[std::size_t(vk)] = true;
+    }
+    RouteHeldKeys(held);
 }
 
 std::vector<char32_t> CX11Backend::DecodeUtf8(const std::string& text)

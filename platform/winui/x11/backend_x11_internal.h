@@ -18,6 +18,7 @@
 #include <X11/extensions/XShm.h>
 #include <cairo.h>
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <mutex>
@@ -171,6 +172,7 @@ private:
     void Handle(XEvent& event);
     void HandleButton(const XButtonEvent& button);
     void HandleKey(XKeyEvent& key);
+    void FollowKeymap(const XKeymapEvent& keymap);
     static std::vector<char32_t> DecodeUtf8(const std::string& text);
     bool IsStaleFocusIn(HWND window);
     void Mapped(HWND window);
@@ -198,6 +200,10 @@ private:
     std::map<HWND, Mirror> m_mirrors;
     std::map<::Window, HWND> m_byXWindow;
     std::map<::Window, XIC> m_ics;
+    // The server's keyboard by key code (GUI thread): what its own key events and the
+    // keymap after each FocusIn say; sent events do not change it. A press of a key
+    // held here is the server's auto-repeat.
+    std::array<bool, 256> m_keysDown{};
     std::vector<Wanted> m_wanted; // Sync's view of the core's top-levels, GUI thread only
     CX11NativeChildren m_nativeChildren; // GUI thread only
 };

@@ -165,7 +165,8 @@ CX11Backend::Mirror CX11Backend::Create(const Wanted& want)
     XSetWindowAttributes attributes{};
     attributes.override_redirect = want.overrideRedirect ? True : False;
     attributes.event_mask = ExposureMask | StructureNotifyMask | KeyPressMask | KeyReleaseMask |
-                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask;
+                            ButtonPressMask | ButtonReleaseMask | PointerMotionMask | FocusChangeMask |
+                            KeymapStateMask;
     attributes.background_pixmap = None;
     Mirror mirror;
     mirror.placed = want.client;

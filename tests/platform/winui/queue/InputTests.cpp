@@ -1,8 +1,12 @@
 #include "tests/platform/winui/WindowTestSupport.h"
 
+#include "platform/winui/queue/backend.h"
 #include "platform/winui/queue/testing.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
 
 namespace
 {
@@ -233,6 +237,120 @@ TEST_F(InputTest, AcceleratorsNeedTheExactModifiers)
     press({});
     EXPECT_EQ(commands, (std::vector<WPARAM>{MAKEWPARAM(100, 1), MAKEWPARAM(101, 1)}));
     DestroyAcceleratorTable(table);
+}
+
+// A key's repeats go only to the top-level its press went to: the Escape that closed a
+// box does not repeat into its owner (where it would close each menu opened there), and
+// a key found held as our window got the keyboard (pressed in another program's) repeats
+// into none of ours. The key counts as down meanwhile, its release is delivered, and the
+// next press is a fresh one.
+TEST_F(InputTest, AHeldKeyRepeatsOnlyIntoTheTopLevelItsPressWentTo)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(InputTest&)> press;
+        bool repeatsIntoChild;
+    };
+    const Case cases[] = {
+        {"pressed in the child's own top-level", [](InputTest&) { T::KeyDown(VK_ESCAPE); }, true},
+        {"pressed in a box that closed on it",
+         [](InputTest& t)
+         {
+             HWND box = t.Make("Box", WS_POPUP | WS_VISIBLE, t.top, 600, 600, 80, 50);
+             SetFocus(box);
+             T::KeyDown(VK_ESCAPE);
+             Pump();
+             DestroyWindow(box);
+             SetFocus(t.child);
+         },
+         false},
+        {"held where no window of ours saw the press",
+         [](InputTest&)
+         {
+             std::array<bool, 256> held{};
+             held[std::size_t(VK_ESCAPE)] = true;
+             RouteHeldKeys(held);
+         },
+         false},
+    };
+    for (const Case& c : cases)
+    {
+        SetFocus(child);
+        c.press(*this);
+        Pump();
+        seen.clear();
+        T::KeyRepeat(VK_ESCAPE);
+        T::KeyRepeat(VK_ESCAPE);
+        Pump();
+        EXPECT_LT(GetAsyncKeyState(VK_ESCAPE), 0) << c.name;
+        EXPECT_TRUE(Messages(top).empty()) << c.name;
+        const std::vector<UINT> repeats = c.repeatsIntoChild
+                                              ? std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYDOWN, WM_CHAR}
+                                              : std::vector<UINT>{};
+        EXPECT_EQ(Messages(child), repeats) << c.name;
+        for (const Seen& s : seen)
+            EXPECT_NE(s.lParam & (1 << 30), 0) << c.name << ": a repeat says the key was down";
+
+        seen.clear();
+        T::KeyUp(VK_ESCAPE);
+        T::KeyDown(VK_ESCAPE);
+        T::KeyUp(VK_ESCAPE);
+        Pump();
+        EXPECT_EQ(Messages(child), (std::vector<UINT>{WM_KEYUP, WM_KEYDOWN, WM_CHAR, WM_KEYUP})) << c.name;
+        ASSERT_EQ(seen.size(), 4u) << c.name;
+        EXPECT_EQ(seen[1].lParam & (1 << 30), 0) << c.name << ": the press after the release is a fresh one";
+    }
+}
+
+// The key state follows the keys the backend finds held as our window gets the
+// keyboard: a release that went to a window that is gone leaves the key up (its next
+// press, in another top-level, is a fresh one), and a key held elsewhere counts as
+// down, with the generic and the sided forms of the modifiers together.
+TEST_F(InputTest, TheKeyStateFollowsTheKeysTheBackendFindsHeld)
+{
+    SetFocus(child);
+    T::KeyDown(VK_ESCAPE);
+    Pump();
+    RouteHeldKeys({});
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0);
+    HWND popup = Make("Popup", WS_POPUP | WS_VISIBLE, nullptr, 600, 600, 80, 50);
+    SetFocus(popup);
+    Pump();
+    seen.clear();
+    T::KeyDown(VK_ESCAPE);
+    T::KeyUp(VK_ESCAPE);
+    Pump();
+    EXPECT_EQ(Messages(popup), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].lParam & (1 << 30), 0);
+    DestroyWindow(popup);
+
+    struct Case
+    {
+        int held;
+        std::vector<int> down;
+    };
+    const Case cases[] = {
+        {VK_LSHIFT, {VK_SHIFT, VK_LSHIFT}},
+        {VK_RCONTROL, {VK_CONTROL, VK_RCONTROL}},
+        {VK_MENU, {VK_MENU, VK_LMENU}},
+        {'A', {'A'}},
+    };
+    for (const Case& c : cases)
+    {
+        std::array<bool, 256> held{};
+        held[std::size_t(c.held)] = true;
+        RouteHeldKeys(held);
+        for (int vk = 1; vk < 256; ++vk)
+        {
+            const bool down = std::find(c.down.begin(), c.down.end(), vk) != c.down.end();
+            EXPECT_EQ(GetAsyncKeyState(vk) < 0, down) << "held " << c.held << ", key " << vk;
+        }
+        RouteHeldKeys({});
+        for (int vk : c.down)
+            EXPECT_EQ(GetAsyncKeyState(vk), 0) << "released " << c.held << ", key " << vk;
+    }
 }
 
 TEST_F(InputTest, WheelClimbsToTheParentAndTrackingReportsLeaveAndHover)

@@ -816,4 +816,81 @@ TEST_F(X11Backend, KeysOutsideTheTableTypeTheirTextAndAHeldKeyRepeatsWithOneRele
     EXPECT_EQ(messages.back(), UINT(WM_KEYUP));
 }
 
+// Automation tools type into a box with the server's keyboard and send the release to
+// the box, which the press closed: the server holds the key and repeats it into the
+// window that has the focus now, where none of the repeats is a key press (each would
+// close the menus opened there). A press sent to a window whose release never came
+// leaves the key up once another window gets the keyboard, and the next press arrives.
+TEST_F(X11Backend, AKeyHeldPastTheWindowItsPressClosedRepeatsIntoNoOtherWindow)
+{
+    HWND owner = Make(WS_POPUP | WS_VISIBLE, 0, 100, 100, 200, 150);
+    HWND box = Make(WS_POPUP | WS_VISIBLE, 0, 400, 100, 120, 80, owner);
+    const ::Window ownerX = WaitMapped(owner);
+    ASSERT_NE(ownerX, 0u);
+    ASSERT_NE(WaitMapped(box), 0u);
+    const auto focusedOn = [&](HWND window)
+    {
+        SetFocus(window);
+        const ::Window xwindow = X11WindowOf(window);
+        for (const Orvel::Tests::CDeadline limit; !limit.Passed(); usleep(5000))
+        {
+            Pump();
+            ::Window now = 0;
+            int revert = 0;
+            XGetInputFocus(m_peer, &now, &revert);
+            if (now == xwindow)
+                return true;
+        }
+        return false;
+    };
+    ASSERT_TRUE(focusedOn(box));
+    const KeyCode escape = XKeysymToKeycode(m_peer, XK_Escape);
+    XTestFakeKeyEvent(m_peer, escape, True, 0);
+    Settle();
+    DestroyWindow(box);
+    const bool ownerFocused = focusedOn(owner);
+    seen.clear();
+    // The server's repeats, as the peer sees them reach the owner too.
+    XSelectInput(m_peer, ownerX, KeyPressMask);
+    int repeats = 0;
+    for (const Orvel::Tests::CDeadline limit; repeats < 3 && !limit.Passed(); usleep(5000))
+    {
+        for (XEvent event; XPending(m_peer) > 0;)
+            if (XNextEvent(m_peer, &event) == 0 && event.type == KeyPress && event.xkey.keycode == escape)
+                ++repeats;
+        Pump();
+    }
+    XSelectInput(m_peer, ownerX, NoEventMask);
+    const bool heldMeanwhile = GetAsyncKeyState(VK_ESCAPE) < 0;
+    XTestFakeKeyEvent(m_peer, escape, False, 0);
+    Settle();
+    EXPECT_TRUE(ownerFocused);
+    EXPECT_GE(repeats, 3) << "the server did not repeat the held key";
+    EXPECT_TRUE(heldMeanwhile);
+    EXPECT_EQ(Messages(owner), std::vector<UINT>{WM_KEYUP}) << "repeats of the press the box took";
+
+    XKeyEvent sent{};
+    sent.type = KeyPress;
+    sent.display = m_peer;
+    sent.window = ownerX;
+    sent.root = DefaultRootWindow(m_peer);
+    sent.time = CurrentTime;
+    sent.same_screen = True;
+    sent.keycode = escape;
+    XSendEvent(m_peer, ownerX, True, KeyPressMask, reinterpret_cast<XEvent*>(&sent));
+    Settle();
+    EXPECT_LT(GetAsyncKeyState(VK_ESCAPE), 0) << "the sent press holds the key";
+    HWND other = Make(WS_POPUP | WS_VISIBLE, 0, 400, 300, 120, 80);
+    ASSERT_NE(WaitMapped(other), 0u);
+    ASSERT_TRUE(focusedOn(other));
+    Settle();
+    EXPECT_EQ(GetAsyncKeyState(VK_ESCAPE), 0) << "the server has the key up";
+    seen.clear();
+    XTestFakeKeyEvent(m_peer, escape, True, 0);
+    XTestFakeKeyEvent(m_peer, escape, False, 0);
+    Settle();
+    ASSERT_EQ(Messages(other), (std::vector<UINT>{WM_KEYDOWN, WM_CHAR, WM_KEYUP}));
+    EXPECT_EQ(seen[0].lParam & (1 << 30), 0) << "a fresh press";
+}
+
 } // namespace
