@@ -7,7 +7,14 @@
 // and "Restart Audio Engine". Every edit goes to the engine at once. Its rows are
 // built each time its native window is created, from the engine and the audio
 // system as they are then. GUI thread only.
+//
+// Its sources, by responsibility: GeneralPrefsPane.cpp builds the rows and finds
+// their texts (and runs the tap tempo set-up); GeneralPrefsPaneDevices.cpp fills the
+// driver type, device and channel lists and carries their choices to the engine;
+// GeneralPrefsPaneRates.cpp keeps the sample rate list on the rate that runs and says
+// a refused choice; the status lines are CEngineStatusLines.
 
+#include "app/EngineStatusLines.h"
 #include "app/PrefsText.h"
 #include "audioio/devices/AudioMIDISystems.h"
 #include "core/threads/AsyncCommand.h"
@@ -18,8 +25,6 @@
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/proxies/ParamTimerProxy.h"
 #include "graphics/drawers/ColorDrawer.h"
-#include "gui/controls/text/GUIParamTextWidget.h"
-#include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/Widget.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownList.h"
@@ -28,6 +33,7 @@
 #include "gui/win32/system/ThreadInvokers.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Orvel::Audio::Engine
@@ -117,7 +123,7 @@ public:
     bool HasConfigurationRow() const { return m_hasConfigurationRow; }
     bool IsOutputDeviceRowShown() const { return m_outputRowShown; }
 
-    // Fires the refresh event: the latency line reads the engine again.
+    // The status lines read the engine again.
     void NotifyRefresh();
     // The text of the last message the pane showed for a choice the device refused.
     const std::string& GetLastRefusal() const { return m_lastRefusal; }
@@ -143,24 +149,8 @@ private:
     using RealWrapper = DataModel::TCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
                                                         DataModel::Objects::IConstParamInfo,
                                                         DataModel::Objects::CParamInfo, double, double>;
-    using ConstRealWrapper = DataModel::TConstCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
-                                                                  DataModel::Objects::IConstParamInfo,
-                                                                  DataModel::Objects::CParamInfo, double>;
-    using ConstIntWrapper = DataModel::TConstCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
-                                                                 DataModel::Objects::IConstParamInfo,
-                                                                 DataModel::Objects::CParamInfo, int,
-                                                                 DataModel::DefaultGetValueConverter<int, double, int>>;
-
-    // A status line: a parameter text in its own native host, 320 x 20.
-    struct SStatusText
-    {
-        SStatusText(DataModel::Objects::IConstCaptureParam* param, const char* textTemplate);
-        SStatusText(const SStatusText&) = delete;
-        SStatusText& operator=(const SStatusText&) = delete;
-
-        DataModel::GUIWidgets::CGUIParamTextWidget widget;
-        GUI::CLightWidgetAdapter host{&widget, false};
-    };
+    // "%d"-style texts of the rows ("02.", "48000 Hz", "Input 3").
+    static std::string Format(const char* format, int value);
 
     bool OnCreated();
     void OnDestroyed();
@@ -218,7 +208,6 @@ private:
     Audio::IO::IAudioSystem& m_audioSystem;
     CEvents m_events;
 
-    Core::CEventProvider m_refresh;
     std::unique_ptr<IntWrapper> m_configuration;
     std::unique_ptr<IntWrapper> m_bufferSize;
     std::unique_ptr<RealWrapper> m_sampleRate;
@@ -228,8 +217,6 @@ private:
     std::unique_ptr<DataModel::CCaptureParamTimerProxy> m_tempoProxy;
     std::unique_ptr<IntWrapper> m_timeSigTop;
     std::unique_ptr<IntWrapper> m_timeSigBottom;
-    std::unique_ptr<ConstRealWrapper> m_latency;
-    std::unique_ptr<ConstIntWrapper> m_running;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_bufferSizeBox;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_tempoBox;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_timeSigTopBox;
@@ -258,8 +245,7 @@ private:
     Graphics::CColorDrawer m_background{WindowColour(), true};
     std::vector<std::unique_ptr<SPrefsText>> m_texts;
     SPrefsText* m_inputLabel = nullptr;
-    std::unique_ptr<SStatusText> m_runningText;
-    std::unique_ptr<SStatusText> m_latencyText;
+    CEngineStatusLines m_status;
     Layout::ILayoutCell* m_outputRow = nullptr;
     Layout::ILayoutCell* m_inputPanelCell = nullptr;
     Layout::ILayoutCell* m_outputPanelCell = nullptr;
