@@ -62,14 +62,14 @@ class CLayoutOptions;
 } // namespace Orvel::Layout
 
 // The engine settings that the pane edits through wrappers (IntWrapper and
-// RealWrapper below), compiled once in GeneralPrefsPaneWrappers.cpp.
+// RealWrapper below, with their read-only bases), compiled once in
+// GeneralPrefsPaneWrappers.cpp.
 namespace Orvel
 {
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, double, DataModel::DefaultGetValueConverter<double, double, double>>;
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, int, DataModel::DefaultGetValueConverter<int, double, int>>;
 extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
 extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, DataModel::DefaultGetValueConverter<int, double, int>>;
-extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, double>>;
 } // namespace Orvel
 
 namespace Orvel::App
