@@ -381,7 +381,7 @@ bool CGeneralPrefsPane::OnCreated()
     m_tapTempoButton.SetCaption("Tap Tempo Setup...");
     m_root->AddChild(CellOf(m_tapTempoButton, 180), CLayoutOptions(), 1);
     AddGap(10);
-    m_status.Create(*this);
+    m_status.Create(*this, GetTimerProvider());
     for (GUI::IWidget* line : {&m_status.GetRunningLine(), &m_status.GetLatencyLine()})
         m_root->AddChild(CellOf(*line), CLayoutOptions(), 1);
     m_restartButton.Create(*this);
