@@ -127,6 +127,8 @@ CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine* engine, const Audio::Plug
     m_tapTempoButton.GetClickedEvent().AddListener(&m_tapTempoCommand);
     m_restartButton.GetClickedEvent().AddListener(&m_restartCommand);
     engine->GetDevicesChangedEvent().AddListener(&m_devicesChangedCommand);
+    engine->GetRunningChangedEvent().AddListener(&m_countRunningChangeCommand);
+    engine->GetRunningChangedEvent().AddListener(&m_runningChangedCommand);
     m_sampleRate->GetValueChangedEvent().AddListener(&m_rateChangedCommand);
     engine->GetChoiceRefusedEvent().AddListener(&m_refusedCommand);
 }
@@ -136,6 +138,8 @@ CGeneralPrefsPane::~CGeneralPrefsPane()
     m_tapTempoWindow.reset();
     m_engine->GetChoiceRefusedEvent().Disconnect(&m_refusedCommand);
     m_sampleRate->GetValueChangedEvent().Disconnect(&m_rateChangedCommand);
+    m_engine->GetRunningChangedEvent().Disconnect(&m_runningChangedCommand);
+    m_engine->GetRunningChangedEvent().Disconnect(&m_countRunningChangeCommand);
     m_engine->GetDevicesChangedEvent().Disconnect(&m_devicesChangedCommand);
     m_restartButton.GetClickedEvent().Disconnect(&m_restartCommand);
     m_tapTempoButton.GetClickedEvent().Disconnect(&m_tapTempoCommand);
@@ -272,11 +276,7 @@ bool CGeneralPrefsPane::OnCreated()
             m_driverTypeList.AddItem(subSystems.GetAt(i).GetName());
             m_driverTypeMap.push_back(i);
         }
-        int selected = 0;
-        for (std::size_t k = 0; k < m_driverTypeMap.size(); ++k)
-            if (m_driverTypeMap[k] == m_engine->GetActiveSubSystemIndex())
-                selected = int(k);
-        m_driverTypeList.SetSelectedIndex(selected);
+        SelectShownDriverType();
         row->AddChild(CellOf(m_driverTypeList, kListWidth), CLayoutOptions(), 1);
     }
     m_driverTypeList.GetSelectionChangedEvent().AddListener(&m_driverTypeCommand);

@@ -163,9 +163,35 @@ private:
     void AddGap(int height);
     SPrefsText& MakeText(const char* text);
     GUI::CWidgetLayoutCell* CellOf(GUI::IWidget& widget, int width = 0);
+    // The lists show what the engine runs: with an audio device's session open (running
+    // or not) its sub-system and devices; with only the silent stand-in, or nothing,
+    // open, no driver type ("None") and no device, as when "None" was chosen. The
+    // engine keeps the choice it was given, so that choosing it again opens it.
+    bool IsDeviceOpen() const;
+    // The sub-system whose devices the lists show (-1: none): the open device's; while
+    // none is open, none, unless it is the only one (the driver type row is not there
+    // to choose it again).
+    int ShownSubSystemIndex() const;
     Audio::IO::IAudioSubSystem* CurrentSubSystem();
+    // The device at `index` of the shown sub-system, when it is open; else null.
     Audio::IO::IAudioDevice* DeviceAt(int index);
+    // What the lists show of the engine; a change of it fills them again.
+    struct SShownSetup
+    {
+        int subSystem = -1;
+        const void* input = nullptr;
+        const void* output = nullptr;
+        double rate = 0.0;
+        bool operator==(const SShownSetup&) const = default;
+    };
+    SShownSetup ShownSetup() const;
+    // The engine's running state changed (a restart, a device lost or reopened): the
+    // lists follow when what they show changed. Posted, so it runs after the engine's
+    // operation.
+    void OnEngineRunningChanged();
+    void CountRunningChange() { ++m_runningChanges; }
 
+    void SelectShownDriverType();
     void RefillDeviceLists();
     void RefillChannelLists();
     void UpdateChannelRows();
@@ -177,8 +203,14 @@ private:
     // driver type opens a device rather than none.
     void SelectDefaultDevices(int subSystemIndex);
     void ApplyDeviceSelection();
+    // A device chosen in a list. A choice the engine already holds reopens nothing by
+    // itself; while no device runs, choosing it again opens it again.
+    void OnDeviceChosen();
+    // Closes, opens and starts the engine's session on its current choice.
+    void ReopenEngine();
     void OnSampleRateSelected();
-    // Selects the engine's rate in the list (adding it when the list lacks it).
+    // Selects the rate the open session runs at in the list (adding it when the list
+    // lacks it); no rate while no session is open.
     void SelectRunningRate();
     void OnChoiceRefused();
     void OnChannelSelected(bool input, int index);
@@ -240,6 +272,10 @@ private:
     std::vector<int> m_outputDeviceMap;
     bool m_refillingDevices = false;
     bool m_refillingChannels = false;
+    bool m_selectingDriverType = false;
+    SShownSetup m_shownSetup;
+    // Running-changed events so far: an engine call that fired none reopened nothing.
+    int m_runningChanges = 0;
 
     std::unique_ptr<GUI::CWidgetLayoutCell> m_root;
     Graphics::CColorDrawer m_background{WindowColour(), true};
@@ -268,7 +304,7 @@ private:
     Core::TCommand<CGeneralPrefsPane> m_configurationCommand{this,
                                                              &CGeneralPrefsPane::OnConfigurationChanged};
     Core::TCommand<CGeneralPrefsPane> m_driverTypeCommand{this, &CGeneralPrefsPane::OnDriverTypeSelected};
-    Core::TCommand<CGeneralPrefsPane> m_deviceCommand{this, &CGeneralPrefsPane::ApplyDeviceSelection};
+    Core::TCommand<CGeneralPrefsPane> m_deviceCommand{this, &CGeneralPrefsPane::OnDeviceChosen};
     Core::TCommand<CGeneralPrefsPane> m_sampleRateCommand{this, &CGeneralPrefsPane::OnSampleRateSelected};
     Core::TCommand<CGeneralPrefsPane> m_inputPanelCommand{this, &CGeneralPrefsPane::OnInputControlPanel};
     Core::TCommand<CGeneralPrefsPane> m_outputPanelCommand{this, &CGeneralPrefsPane::OnOutputControlPanel};
@@ -283,6 +319,10 @@ private:
     bool m_selectingRate = false;
     System::TAsyncCommand<CGeneralPrefsPane> m_devicesChangedCommand{this, &CGeneralPrefsPane::OnEngineDevicesChanged,
                                                                      &m_invoker};
+    System::TAsyncCommand<CGeneralPrefsPane> m_runningChangedCommand{
+        this, &CGeneralPrefsPane::OnEngineRunningChanged, &m_invoker};
+    Core::TCommand<CGeneralPrefsPane> m_countRunningChangeCommand{this,
+                                                                  &CGeneralPrefsPane::CountRunningChange};
 };
 
 } // namespace Orvel::App

@@ -1,6 +1,7 @@
 // The General pane's driver type, device and channel lists: what they list and select
-// (the sub-system and devices the engine runs on), the choices made in them, the
-// devices' control panels, and the restarts when a device changes or the user asks.
+// (the sub-system and devices the engine runs on, or none while no device is open), the
+// choices made in them, the devices' control panels, and the restarts when a device
+// changes or the user asks.
 
 #include "app/GeneralPrefsPane.h"
 
@@ -10,19 +11,68 @@
 namespace Orvel::App
 {
 
+bool CGeneralPrefsPane::IsDeviceOpen() const
+{
+    return m_engine->GetSession() != nullptr && !m_engine->IsOnDummySession();
+}
+
+int CGeneralPrefsPane::ShownSubSystemIndex() const
+{
+    return IsDeviceOpen() || !m_hasDriverTypeRow ? m_engine->GetActiveSubSystemIndex() : -1;
+}
+
 Audio::IO::IAudioSubSystem* CGeneralPrefsPane::CurrentSubSystem()
 {
     auto& subSystems = m_audioSystem.GetSubSystems();
-    const int index = m_engine->GetActiveSubSystemIndex();
+    const int index = ShownSubSystemIndex();
     return index >= 0 && index < subSystems.GetCount() ? &subSystems.GetAt(index) : nullptr;
 }
 
 Audio::IO::IAudioDevice* CGeneralPrefsPane::DeviceAt(int index)
 {
     Audio::IO::IAudioSubSystem* subSystem = CurrentSubSystem();
-    if (subSystem == nullptr || index < 0 || index >= subSystem->GetDevices().GetCount())
+    if (!IsDeviceOpen() || subSystem == nullptr || index < 0 || index >= subSystem->GetDevices().GetCount())
         return nullptr;
-    return &subSystem->GetDevices().GetAt(index);
+    Audio::IO::IAudioDevice* device = &subSystem->GetDevices().GetAt(index);
+    return device == m_engine->GetInputDevice() || device == m_engine->GetOutputDevice() ? device : nullptr;
+}
+
+CGeneralPrefsPane::SShownSetup CGeneralPrefsPane::ShownSetup() const
+{
+    SShownSetup shown;
+    shown.subSystem = ShownSubSystemIndex();
+    if (IsDeviceOpen())
+    {
+        shown.input = m_engine->GetInputDevice();
+        shown.output = m_engine->GetOutputDevice();
+    }
+    if (Audio::IO::IAudioSession* session = m_engine->GetSession())
+        shown.rate = session->GetSampleRate();
+    return shown;
+}
+
+void CGeneralPrefsPane::OnEngineRunningChanged()
+{
+    if (m_root == nullptr || ShownSetup() == m_shownSetup)
+        return;
+    SelectShownDriverType();
+    RefillDeviceLists();
+    RefillChannelLists();
+    SelectRunningRate();
+    NotifyRefresh();
+}
+
+void CGeneralPrefsPane::SelectShownDriverType()
+{
+    if (!m_hasDriverTypeRow)
+        return;
+    int selected = 0;
+    for (std::size_t k = 0; k < m_driverTypeMap.size(); ++k)
+        if (m_driverTypeMap[k] == ShownSubSystemIndex())
+            selected = int(k);
+    m_selectingDriverType = true;
+    m_driverTypeList.SetSelectedIndex(selected);
+    m_selectingDriverType = false;
 }
 
 void CGeneralPrefsPane::RefillDeviceLists()
@@ -69,9 +119,15 @@ void CGeneralPrefsPane::RefillDeviceLists()
     if (m_inputLabel != nullptr)
         m_inputLabel->widget.GetText().SetValue(separate ? "Audio Input:" : "Audio Device:");
 
+    // The open devices; "No Device" for a side that has none open.
+    const int openInput =
+        IsDeviceOpen() && m_engine->GetInputDevice() != nullptr ? m_engine->GetActiveInputDeviceIndex() : -1;
+    const int openOutput = IsDeviceOpen() && m_engine->GetOutputDevice() != nullptr
+                               ? m_engine->GetActiveOutputDeviceIndex()
+                               : -1;
     int input = 0;
     for (std::size_t k = 0; k < m_inputDeviceMap.size(); ++k)
-        if (m_inputDeviceMap[k] == m_engine->GetActiveInputDeviceIndex())
+        if (m_inputDeviceMap[k] == openInput)
         {
             input = int(k);
             break;
@@ -79,13 +135,14 @@ void CGeneralPrefsPane::RefillDeviceLists()
     m_inputDeviceList.SetSelectedIndex(input);
     int output = input;
     for (std::size_t k = 0; k < m_outputDeviceMap.size(); ++k)
-        if (m_outputDeviceMap[k] == m_engine->GetActiveOutputDeviceIndex())
+        if (m_outputDeviceMap[k] == openOutput)
         {
             output = int(k);
             break;
         }
     m_outputDeviceList.SetSelectedIndex(output);
     UpdateControlPanelButtons();
+    m_shownSetup = ShownSetup();
     m_refillingDevices = false;
 }
 
@@ -170,6 +227,8 @@ void CGeneralPrefsPane::OnConfigurationChanged()
 
 void CGeneralPrefsPane::OnDriverTypeSelected()
 {
+    if (m_selectingDriverType)
+        return;
     const int selected = m_driverTypeList.GetSelectedIndex();
     const int index = selected >= 0 && selected < int(m_driverTypeMap.size()) ? m_driverTypeMap[std::size_t(selected)]
                                                                                : -1;
@@ -177,6 +236,19 @@ void CGeneralPrefsPane::OnDriverTypeSelected()
     m_engine->SetSubSystemIndex(index);
     if (changed)
         SelectDefaultDevices(index);
+    else if (index >= 0 && index < m_audioSystem.GetSubSystems().GetCount() && !IsDeviceOpen())
+    {
+        // The driver type the engine holds, chosen again while none of its devices is
+        // open: its devices as they were chosen, else its default ones, opened once.
+        Audio::IO::IAudioSubSystem* subSystem = &m_audioSystem.GetSubSystems().GetAt(index);
+        const int changes = m_runningChanges;
+        if (m_engine->FindInputDevice(subSystem) == nullptr &&
+            m_engine->FindOutputDevice(subSystem, nullptr) == nullptr)
+            SelectDefaultDevices(index);
+        if (changes == m_runningChanges)
+            ReopenEngine();
+    }
+    SelectShownDriverType();
     RefillDeviceLists();
     RefillChannelLists();
     NotifyRefresh();
@@ -214,9 +286,28 @@ void CGeneralPrefsPane::SelectDefaultDevices(int subSystemIndex)
     }
 }
 
-void CGeneralPrefsPane::ApplyDeviceSelection()
+void CGeneralPrefsPane::OnDeviceChosen()
 {
     if (m_refillingDevices)
+        return;
+    const int changes = m_runningChanges;
+    ApplyDeviceSelection();
+    // The engine already held the choice, so nothing reopened: while no device runs,
+    // choosing it again opens it again (a port that was taken may be free now).
+    if (changes == m_runningChanges &&
+        m_engine->GetRunningState() != Audio::Engine::CAudioMIDIEngine::kDeviceRunning)
+    {
+        ReopenEngine();
+        RefillDeviceLists();
+        RefillChannelLists();
+        NotifyRefresh();
+    }
+}
+
+void CGeneralPrefsPane::ApplyDeviceSelection()
+{
+    // Lists that show no sub-system hold no choice: the engine keeps the one it has.
+    if (m_refillingDevices || CurrentSubSystem() == nullptr)
         return;
     const int input = m_inputDeviceList.GetSelectedIndex();
     const int output = m_outputDeviceList.GetSelectedIndex();
@@ -255,19 +346,23 @@ void CGeneralPrefsPane::OnOutputControlPanel()
         device->ShowControlPanel(GetNativeHandle());
 }
 
-void CGeneralPrefsPane::OnRestartEngine()
+void CGeneralPrefsPane::ReopenEngine()
 {
     m_engine->Stop();
     m_engine->OpenSession(false);
     m_engine->Start();
+}
+
+void CGeneralPrefsPane::OnRestartEngine()
+{
+    ReopenEngine();
+    OnEngineRunningChanged();
     NotifyRefresh();
 }
 
 void CGeneralPrefsPane::OnEngineDevicesChanged()
 {
-    m_engine->Stop();
-    m_engine->OpenSession(false);
-    m_engine->Start();
+    ReopenEngine();
     ApplyDeviceSelection();
 }
 

@@ -1,5 +1,6 @@
-// The General pane's sample rate list, kept on the rate the engine runs at, and the
-// message for a rate or buffer size (or a device) that the engine refused.
+// The General pane's sample rate list, kept on the rate the engine's session runs at
+// (none while no session is open), and the message for a rate or buffer size (or a
+// device) that the engine refused.
 
 #include "app/GeneralPrefsPane.h"
 
@@ -29,7 +30,9 @@ void CGeneralPrefsPane::SelectRunningRate()
         return;
     m_selectingRate = true;
     m_sampleRateList.RemoveAllItems();
-    const double running = m_engine->GetSampleRate();
+    // The open session's rate (a device's or the stand-in's); none without a session.
+    Audio::IO::IAudioSession* session = m_engine->GetSession();
+    const double running = session != nullptr ? session->GetSampleRate() : 0.0;
     int selected = -1;
     for (std::size_t k = 0; k < std::size(kSampleRates); ++k)
     {

@@ -1,5 +1,5 @@
 // What the General pane says of the engine when no device plays: the network device
-// waiting for its stream.
+// waiting for its stream, and the lists while no device is open at all.
 
 #include "tests/app/PrefsPanesFixture.h"
 
@@ -82,6 +82,74 @@ TEST_F(PrefsPanesTest, TheNetworkDeviceWaitsForAStreamAndRunsWhileOneComes)
     sending = false;
     EXPECT_TRUE(PumpWhile(send, [&] { return StatusOf(General()) == waiting; }, 60s))
         << StatusOf(General()).first << " / " << StatusOf(General()).second;
+    Stop();
+}
+
+// While no device is open the lists show none: no driver type, no device, and the rate
+// of what runs (the stand-in's, or none without a session). Choosing the driver type
+// again opens its device when it opens again.
+TEST_F(PrefsPanesTest, WithNoDeviceOpenTheListsShowNoneAndChoosingTheDriverTypeReopensIt)
+{
+    auto& jack = Audio().AddSubSystem("JACK Audio Connection Kit");
+    jack.AddDevice("system", 2, 2);
+    Audio().AddSubSystem("Cards").AddDevice("Card", 2, 2);
+    Open();
+    auto& engine = app->GetEngine();
+    engine.SetSampleRate(48000.0);
+    ASSERT_EQ(Items(General().GetDriverTypeList()),
+              (std::vector<std::string>{"None", "JACK Audio Connection Kit", "Cards"}));
+    Choose(General().GetDriverTypeList(), 1);
+    ASSERT_EQ(engine.GetRunningState(), Audio::Engine::CAudioMIDIEngine::kDeviceRunning);
+    EXPECT_EQ(General().GetInputDeviceList().GetSelectedIndex(), 1);
+
+    struct SCase
+    {
+        const char* step;
+        std::function<void()> act;
+        const char* running;
+        const char* rate; // the sample rate list's selection; empty: none
+    };
+    const SCase cases[] = {
+        {"the device stopped by itself and does not open again",
+         [&]
+         {
+             jack.last->running = false;
+             jack.failOpen = true;
+             engine.OnDeviceReset(0, nullptr, nullptr);
+         },
+         "Audio Engine Is Running Silently (No Audio Device Is Open)", "48000 Hz"},
+        {"no session",
+         [&]
+         {
+             engine.Stop();
+             engine.CloseSession();
+         },
+         "Audio Engine Is NOT Running", ""},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.step);
+        c.act();
+        Pump();
+        EXPECT_EQ(StatusOf(General()).first, c.running);
+        EXPECT_EQ(General().GetDriverTypeList().GetSelectedIndex(), 0) << "None";
+        EXPECT_EQ(General().GetInputDeviceList().GetItemCount(), 0);
+        EXPECT_EQ(General().GetOutputDeviceList().GetItemCount(), 0);
+        EXPECT_EQ(General().GetInputChannelList(0).GetItemCount(), 0);
+        auto& rates = General().GetSampleRateList();
+        const int selected = rates.GetSelectedIndex();
+        EXPECT_EQ(selected >= 0 ? Items(rates)[std::size_t(selected)] : std::string(), c.rate);
+        EXPECT_EQ(engine.GetActiveSubSystemIndex(), 0) << "the choice is kept";
+    }
+
+    jack.failOpen = false;
+    Choose(General().GetDriverTypeList(), 1);
+    EXPECT_EQ(engine.GetRunningState(), Audio::Engine::CAudioMIDIEngine::kDeviceRunning);
+    EXPECT_EQ(General().GetDriverTypeList().GetSelectedIndex(), 1);
+    EXPECT_EQ(Items(General().GetInputDeviceList()), (std::vector<std::string>{"No Device", "system"}));
+    EXPECT_EQ(General().GetInputDeviceList().GetSelectedIndex(), 1);
+    EXPECT_EQ(General().GetOutputDeviceList().GetSelectedIndex(), 1);
+    EXPECT_EQ(StatusOf(General()).first, "Audio Engine Is Running");
     Stop();
 }
 
