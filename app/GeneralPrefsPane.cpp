@@ -1,3 +1,8 @@
+// The General pane's frame: its engine wrappers and controls, the rows it builds each
+// time its native window is made, the lookup of their texts, and the tap tempo set-up.
+// The lists' contents and choices are in GeneralPrefsPaneDevices.cpp and
+// GeneralPrefsPaneRates.cpp.
+
 #include "app/GeneralPrefsPane.h"
 
 #include "engine/AudioMIDIEngine.h"
@@ -31,15 +36,6 @@ constexpr int kListWidth = 200;
 constexpr int kConfigurationListWidth = 260;
 constexpr int kValueRowMaxWidth = 320;
 constexpr int kUnlimited = 100000;
-// Room for the longest running state, "Audio Engine Is Running Silently (No JACK Server Was Found)".
-constexpr int kStatusWidth = 420;
-
-std::string Format(const char* format, int value)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
 
 // Integer settings: kind 1, shown and typed without decimals.
 CParamInfo IntegerInfo(double min, double max, double defaultValue)
@@ -61,17 +57,17 @@ std::unique_ptr<ValueBox> MakeValueBox(DataModel::Objects::ICaptureParam* param,
 }
 } // namespace
 
-CGeneralPrefsPane::SStatusText::SStatusText(DataModel::Objects::IConstCaptureParam* param,
-                                            const char* textTemplate)
-    : widget(param, nullptr, true, false)
+std::string CGeneralPrefsPane::Format(const char* format, int value)
 {
-    widget.GetViewer().GetConverter().SetTemplate(textTemplate);
-    widget.SetSize({320, 20});
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
 }
 
 CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine* engine, const Audio::Plugin::IConstMIDICCMessage* source,
                                      Audio::IO::IAudioSystem& audioSystem)
-    : m_engine(engine), m_source(source), m_audioSystem(audioSystem), m_events(*this, &CWidget::GetEventsTarget())
+    : m_engine(engine), m_source(source), m_audioSystem(audioSystem), m_events(*this, &CWidget::GetEventsTarget()),
+      m_status(*engine)
 {
     m_invoker.AttachToCurrentThread();
     // The configuration has no engine event: the wrapper's own event tells of the
@@ -100,17 +96,6 @@ CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine* engine, const Audio::Plug
                                                    &CAudioMIDIEngine::SetTimeSigBottom,
                                                    &engine->GetTimeSignatureChangedEvent());
     m_timeSigBottom->GetWritableInfo().CopyFrom(IntegerInfo(1, 4096, 4));
-    m_latency =
-        std::make_unique<ConstRealWrapper>(engine, &CAudioMIDIEngine::GetEstimatedIOLatency, &m_refresh);
-    m_latency->GetWritableInfo().CopyFrom(CParamInfo(2, 0, 99999999, 0, nullptr, "ms"));
-    m_running = std::make_unique<ConstIntWrapper>(engine, &CAudioMIDIEngine::GetRunningState,
-                                                  &engine->GetRunningChangedEvent());
-    // The silent stand-in runs the processor but nothing is heard: the text says so, and why.
-    auto* runningText = new DataModel::Objects::CEnumToText(
-        "NOT Running;Running;Running Silently (No Audio Device Is Open);"
-        "Running Silently (No JACK Server Was Found)",
-        0, false);
-    m_running->GetWritableInfo().CopyFrom(CParamInfo(1, 0, 3, 0, nullptr, nullptr, nullptr, runningText));
 
     m_bufferSizeBox = MakeValueBox(m_bufferSize.get(), "%.0f");
     m_tempoBox = MakeValueBox(m_tempoProxy.get(), "%.1f");
@@ -137,12 +122,13 @@ CGeneralPrefsPane::CGeneralPrefsPane(CAudioMIDIEngine* engine, const Audio::Plug
     m_configuration->GetValueChangedEvent().AddListener(&m_configurationCommand);
     m_bufferSize->GetValueChangedEvent().AddListener(&m_refreshCommand);
     m_sampleRate->GetValueChangedEvent().AddListener(&m_refreshCommand);
-    m_running->GetValueChangedEvent().AddListener(&m_refreshCommand);
     m_inputPanelButton.GetClickedEvent().AddListener(&m_inputPanelCommand);
     m_outputPanelButton.GetClickedEvent().AddListener(&m_outputPanelCommand);
     m_tapTempoButton.GetClickedEvent().AddListener(&m_tapTempoCommand);
     m_restartButton.GetClickedEvent().AddListener(&m_restartCommand);
     engine->GetDevicesChangedEvent().AddListener(&m_devicesChangedCommand);
+    engine->GetRunningChangedEvent().AddListener(&m_countRunningChangeCommand);
+    engine->GetRunningChangedEvent().AddListener(&m_runningChangedCommand);
     m_sampleRate->GetValueChangedEvent().AddListener(&m_rateChangedCommand);
     engine->GetChoiceRefusedEvent().AddListener(&m_refusedCommand);
 }
@@ -152,12 +138,13 @@ CGeneralPrefsPane::~CGeneralPrefsPane()
     m_tapTempoWindow.reset();
     m_engine->GetChoiceRefusedEvent().Disconnect(&m_refusedCommand);
     m_sampleRate->GetValueChangedEvent().Disconnect(&m_rateChangedCommand);
+    m_engine->GetRunningChangedEvent().Disconnect(&m_runningChangedCommand);
+    m_engine->GetRunningChangedEvent().Disconnect(&m_countRunningChangeCommand);
     m_engine->GetDevicesChangedEvent().Disconnect(&m_devicesChangedCommand);
     m_restartButton.GetClickedEvent().Disconnect(&m_restartCommand);
     m_tapTempoButton.GetClickedEvent().Disconnect(&m_tapTempoCommand);
     m_outputPanelButton.GetClickedEvent().Disconnect(&m_outputPanelCommand);
     m_inputPanelButton.GetClickedEvent().Disconnect(&m_inputPanelCommand);
-    m_running->GetValueChangedEvent().Disconnect(&m_refreshCommand);
     m_sampleRate->GetValueChangedEvent().Disconnect(&m_refreshCommand);
     m_bufferSize->GetValueChangedEvent().Disconnect(&m_refreshCommand);
     m_configuration->GetValueChangedEvent().Disconnect(&m_configurationCommand);
@@ -289,11 +276,7 @@ bool CGeneralPrefsPane::OnCreated()
             m_driverTypeList.AddItem(subSystems.GetAt(i).GetName());
             m_driverTypeMap.push_back(i);
         }
-        int selected = 0;
-        for (std::size_t k = 0; k < m_driverTypeMap.size(); ++k)
-            if (m_driverTypeMap[k] == m_engine->GetActiveSubSystemIndex())
-                selected = int(k);
-        m_driverTypeList.SetSelectedIndex(selected);
+        SelectShownDriverType();
         row->AddChild(CellOf(m_driverTypeList, kListWidth), CLayoutOptions(), 1);
     }
     m_driverTypeList.GetSelectionChangedEvent().AddListener(&m_driverTypeCommand);
@@ -398,16 +381,9 @@ bool CGeneralPrefsPane::OnCreated()
     m_tapTempoButton.SetCaption("Tap Tempo Setup...");
     m_root->AddChild(CellOf(m_tapTempoButton, 180), CLayoutOptions(), 1);
     AddGap(10);
-    m_runningText = std::make_unique<SStatusText>(m_running.get(), "Audio Engine Is {text_value}");
-    m_runningText->widget.SetSize({kStatusWidth, 20});
-    m_latencyText = std::make_unique<SStatusText>(m_latency.get(), "Estimated I/O Latency: {value} {unit}");
-    m_latencyText->widget.GetViewer().GetConverter().GetNumberFormat().SetFormat("%.2f");
-    for (SStatusText* text : {m_runningText.get(), m_latencyText.get()})
-    {
-        text->host.Create(*this);
-        text->host.SetVisible(true);
-        m_root->AddChild(CellOf(text->host), CLayoutOptions(), 1);
-    }
+    m_status.Create(*this, GetTimerProvider());
+    for (GUI::IWidget* line : {&m_status.GetRunningLine(), &m_status.GetLatencyLine()})
+        m_root->AddChild(CellOf(*line), CLayoutOptions(), 1);
     m_restartButton.Create(*this);
     m_restartButton.SetCaption("Restart Audio Engine");
     m_root->AddChild(CellOf(m_restartButton, 180), CLayoutOptions(), 1);
@@ -438,165 +414,12 @@ void CGeneralPrefsPane::ClearLayout()
     m_outputRows.clear();
     m_root.reset();
     m_texts.clear();
-    m_runningText.reset();
-    m_latencyText.reset();
-}
-
-Audio::IO::IAudioSubSystem* CGeneralPrefsPane::CurrentSubSystem()
-{
-    auto& subSystems = m_audioSystem.GetSubSystems();
-    const int index = m_engine->GetActiveSubSystemIndex();
-    return index >= 0 && index < subSystems.GetCount() ? &subSystems.GetAt(index) : nullptr;
-}
-
-Audio::IO::IAudioDevice* CGeneralPrefsPane::DeviceAt(int index)
-{
-    Audio::IO::IAudioSubSystem* subSystem = CurrentSubSystem();
-    if (subSystem == nullptr || index < 0 || index >= subSystem->GetDevices().GetCount())
-        return nullptr;
-    return &subSystem->GetDevices().GetAt(index);
-}
-
-void CGeneralPrefsPane::RefillDeviceLists()
-{
-    m_refillingDevices = true;
-    m_inputDeviceMap.clear();
-    m_outputDeviceMap.clear();
-    Audio::IO::IAudioSubSystem* subSystem = CurrentSubSystem();
-    bool separate = true;
-    if (subSystem == nullptr)
-    {
-        m_inputDeviceList.RemoveAllItems();
-        m_outputDeviceList.RemoveAllItems();
-    }
-    else
-    {
-        separate = subSystem->AllowsSeparateInputAndOutput();
-        auto& devices = subSystem->GetDevices();
-        m_inputDeviceList.RemoveAllItems();
-        m_inputDeviceList.AddItem("No Device");
-        m_inputDeviceMap.push_back(-1);
-        for (int i = 0; i < devices.GetCount(); ++i)
-            if (!separate || devices.GetAt(i).GetInputChannelsCount() > 0)
-            {
-                m_inputDeviceList.AddItem(devices.GetAt(i).GetName());
-                m_inputDeviceMap.push_back(i);
-            }
-        if (separate)
-        {
-            m_outputDeviceList.RemoveAllItems();
-            m_outputDeviceList.AddItem("No Device");
-            m_outputDeviceMap.push_back(-1);
-            for (int i = 0; i < devices.GetCount(); ++i)
-                if (devices.GetAt(i).GetOutputChannelsCount() > 0)
-                {
-                    m_outputDeviceList.AddItem(devices.GetAt(i).GetName());
-                    m_outputDeviceMap.push_back(i);
-                }
-        }
-    }
-    m_outputRowShown = separate;
-    if (m_outputRow != nullptr)
-        m_outputRow->SetDisplay(separate);
-    if (m_inputLabel != nullptr)
-        m_inputLabel->widget.GetText().SetValue(separate ? "Audio Input:" : "Audio Device:");
-
-    int input = 0;
-    for (std::size_t k = 0; k < m_inputDeviceMap.size(); ++k)
-        if (m_inputDeviceMap[k] == m_engine->GetActiveInputDeviceIndex())
-        {
-            input = int(k);
-            break;
-        }
-    m_inputDeviceList.SetSelectedIndex(input);
-    int output = input;
-    for (std::size_t k = 0; k < m_outputDeviceMap.size(); ++k)
-        if (m_outputDeviceMap[k] == m_engine->GetActiveOutputDeviceIndex())
-        {
-            output = int(k);
-            break;
-        }
-    m_outputDeviceList.SetSelectedIndex(output);
-    UpdateControlPanelButtons();
-    m_refillingDevices = false;
-}
-
-void CGeneralPrefsPane::RefillChannelLists()
-{
-    m_refillingChannels = true;
-    for (auto& list : m_inputChannelLists)
-        list->RemoveAllItems();
-    for (auto& list : m_outputChannelLists)
-        list->RemoveAllItems();
-    Audio::IO::IAudioSubSystem* subSystem = CurrentSubSystem();
-    Audio::IO::IAudioDevice* inputDevice = DeviceAt(m_engine->GetActiveInputDeviceIndex());
-    Audio::IO::IAudioDevice* outputDevice = inputDevice;
-    if (subSystem != nullptr && subSystem->AllowsSeparateInputAndOutput())
-        outputDevice = DeviceAt(m_engine->GetActiveOutputDeviceIndex());
-
-    for (const bool input : {true, false})
-    {
-        Audio::IO::IAudioDevice* device = input ? inputDevice : outputDevice;
-        if (device == nullptr)
-            continue;
-        auto& lists = input ? m_inputChannelLists : m_outputChannelLists;
-        const int channels = input ? device->GetInputChannelsCount() : device->GetOutputChannelsCount();
-        for (std::size_t i = 0; i < lists.size(); ++i)
-        {
-            lists[i]->AddItem("None");
-            for (int j = 0; j < channels; ++j)
-            {
-                const char* name = input ? device->GetInputChannelName(j) : device->GetOutputChannelName(j);
-                lists[i]->AddItem(name != nullptr && *name != '\0'
-                                      ? name
-                                      : Format(input ? "Input %d" : "Output %d", j + 1).c_str());
-            }
-            const int mapped = (input ? m_engine->GetInputChannelMap(int(i)) : m_engine->GetOutputChannelMap(int(i))) + 1;
-            lists[i]->SetSelectedIndex(mapped >= 0 && mapped < lists[i]->GetItemCount() ? mapped : 0);
-        }
-    }
-    m_refillingChannels = false;
-}
-
-void CGeneralPrefsPane::UpdateChannelRows()
-{
-    const auto& configuration = m_engine->GetCurrentIOConfiguration();
-    const int inputs = configuration.GetInputs().GetCount();
-    const int outputs = configuration.GetOutputs().GetCount();
-    if (m_inputsColumn != nullptr)
-        m_inputsColumn->SetDisplay(inputs > 0);
-    if (m_outputsColumn != nullptr)
-        m_outputsColumn->SetDisplay(outputs > 0);
-    for (std::size_t i = 0; i < m_inputRows.size(); ++i)
-    {
-        m_inputRows[i]->SetDisplay(int(i) < inputs);
-        m_inputChannelLists[i]->SetEnabled(int(i) < inputs);
-    }
-    for (std::size_t i = 0; i < m_outputRows.size(); ++i)
-    {
-        m_outputRows[i]->SetDisplay(int(i) < outputs);
-        m_outputChannelLists[i]->SetEnabled(int(i) < outputs);
-    }
-}
-
-void CGeneralPrefsPane::UpdateControlPanelButtons()
-{
-    Audio::IO::IAudioDevice* input = DeviceAt(m_engine->GetActiveInputDeviceIndex());
-    Audio::IO::IAudioDevice* output = DeviceAt(m_engine->GetActiveOutputDeviceIndex());
-    if (m_inputPanelCell != nullptr)
-        m_inputPanelCell->SetDisplay(input != nullptr && input->HasControlPanel());
-    if (m_outputPanelCell != nullptr)
-        m_outputPanelCell->SetDisplay(output != nullptr && output->HasControlPanel());
-}
-
-bool CGeneralPrefsPane::IsInputPanelButtonShown() const
-{
-    return m_inputPanelCell != nullptr && m_inputPanelCell->GetDisplay();
+    m_status.Destroy();
 }
 
 void CGeneralPrefsPane::NotifyRefresh()
 {
-    m_refresh.Notify();
+    m_status.Refresh();
 }
 
 std::vector<std::string> CGeneralPrefsPane::GetTexts() const
@@ -607,9 +430,8 @@ std::vector<std::string> CGeneralPrefsPane::GetTexts() const
         const char* value = text->widget.GetText().GetValue();
         texts.emplace_back(value != nullptr ? value : "");
     }
-    for (SStatusText* text : {m_runningText.get(), m_latencyText.get()})
-        if (text != nullptr)
-            texts.emplace_back(text->widget.GetViewer().GetValue());
+    for (std::string& line : m_status.GetTexts())
+        texts.push_back(std::move(line));
     return texts;
 }
 
@@ -621,154 +443,7 @@ GUI::IWidget* CGeneralPrefsPane::FindText(const std::string& text)
         if (value != nullptr && text == value)
             return &made->host;
     }
-    for (SStatusText* status : {m_runningText.get(), m_latencyText.get()})
-        if (status != nullptr && text == status->widget.GetViewer().GetValue())
-            return &status->host;
-    return nullptr;
-}
-
-void CGeneralPrefsPane::OnConfigurationChanged()
-{
-    UpdateChannelRows();
-    RefillChannelLists();
-}
-
-void CGeneralPrefsPane::OnDriverTypeSelected()
-{
-    const int selected = m_driverTypeList.GetSelectedIndex();
-    const int index = selected >= 0 && selected < int(m_driverTypeMap.size()) ? m_driverTypeMap[std::size_t(selected)]
-                                                                               : -1;
-    const bool changed = index != m_engine->GetSubSystemIndex();
-    m_engine->SetSubSystemIndex(index);
-    if (changed)
-        SelectDefaultDevices(index);
-    RefillDeviceLists();
-    RefillChannelLists();
-    NotifyRefresh();
-}
-
-namespace
-{
-int PlaceOfDevice(Core::IVector<Audio::IO::IAudioDevice>& devices, Audio::IO::IAudioDevice* wanted, bool input)
-{
-    for (int i = 0; i < devices.GetCount(); ++i)
-        if (&devices.GetAt(i) == wanted)
-            return i;
-    for (int i = 0; i < devices.GetCount(); ++i)
-        if ((input ? devices.GetAt(i).GetInputChannelsCount() : devices.GetAt(i).GetOutputChannelsCount()) > 0)
-            return i;
-    return -1;
-}
-} // namespace
-
-void CGeneralPrefsPane::SelectDefaultDevices(int subSystemIndex)
-{
-    auto& subSystems = m_audioSystem.GetSubSystems();
-    if (subSystemIndex < 0 || subSystemIndex >= subSystems.GetCount())
-        return;
-    Audio::IO::IAudioSubSystem& subSystem = subSystems.GetAt(subSystemIndex);
-    auto& devices = subSystem.GetDevices();
-    const int input = PlaceOfDevice(devices, subSystem.GetDefaultInputDevice(), true);
-    if (input >= 0)
-        m_engine->SetInputDeviceIndex(input);
-    if (subSystem.AllowsSeparateInputAndOutput())
-    {
-        const int output = PlaceOfDevice(devices, subSystem.GetDefaultOutputDevice(), false);
-        if (output >= 0)
-            m_engine->SetOutputDeviceIndex(output);
-    }
-}
-
-void CGeneralPrefsPane::ApplyDeviceSelection()
-{
-    if (m_refillingDevices)
-        return;
-    const int input = m_inputDeviceList.GetSelectedIndex();
-    const int output = m_outputDeviceList.GetSelectedIndex();
-    m_engine->SetInputDeviceIndex(input >= 0 && input < int(m_inputDeviceMap.size())
-                                      ? m_inputDeviceMap[std::size_t(input)]
-                                      : -1);
-    m_engine->SetOutputDeviceIndex(output >= 0 && output < int(m_outputDeviceMap.size())
-                                       ? m_outputDeviceMap[std::size_t(output)]
-                                       : -1);
-    RefillChannelLists();
-    UpdateControlPanelButtons();
-    NotifyRefresh();
-}
-
-void CGeneralPrefsPane::OnSampleRateSelected()
-{
-    if (m_selectingRate)
-        return;
-    const int selected = m_sampleRateList.GetSelectedIndex();
-    if (selected < 0 || selected >= int(std::size(kSampleRates)))
-        return;
-    m_sampleRate->SetValue(kSampleRates[selected]);
-    // A rate the device did not take goes back to the one it runs at.
-    SelectRunningRate();
-}
-
-void CGeneralPrefsPane::SelectRunningRate()
-{
-    if (m_root == nullptr)
-        return;
-    m_selectingRate = true;
-    m_sampleRateList.RemoveAllItems();
-    const double running = m_engine->GetSampleRate();
-    int selected = -1;
-    for (std::size_t k = 0; k < std::size(kSampleRates); ++k)
-    {
-        m_sampleRateList.AddItem(Format("%d Hz", int(kSampleRates[k])).c_str());
-        if (selected < 0 && kSampleRates[k] == running)
-            selected = int(k);
-    }
-    // A device that runs at a rate outside the list still shows it (choosing it is not offered).
-    if (selected < 0 && running > 0.0)
-    {
-        m_sampleRateList.AddItem(Format("%d Hz", int(running + 0.5)).c_str());
-        selected = int(std::size(kSampleRates));
-    }
-    m_sampleRateList.SetSelectedIndex(selected);
-    m_selectingRate = false;
-}
-
-void CGeneralPrefsPane::OnChoiceRefused()
-{
-    const char* text = m_engine->GetRefusedChoiceText();
-    m_lastRefusal = text != nullptr ? text : "";
-    SelectRunningRate();
-    // One choice can be refused several times over (the driver type, then its device, each
-    // restarts the engine); the box already open says it, a second would only repeat it.
-    if (m_lastRefusal.empty() || m_showingRefusal)
-        return;
-    m_showingRefusal = true;
-    WinUi::MessageBoxA(GetNativeHandle(), m_lastRefusal.c_str(), "Audio/MIDI Preferences",
-                       WinUi::MB_OK | WinUi::MB_ICONWARNING);
-    m_showingRefusal = false;
-}
-
-void CGeneralPrefsPane::OnChannelSelected(bool input, int index)
-{
-    if (m_refillingChannels)
-        return;
-    auto& lists = input ? m_inputChannelLists : m_outputChannelLists;
-    const int channel = lists[std::size_t(index)]->GetSelectedIndex() - 1;
-    if (input)
-        m_engine->SetInputChannelMap(index, channel);
-    else
-        m_engine->SetOutputChannelMap(index, channel);
-}
-
-void CGeneralPrefsPane::OnInputControlPanel()
-{
-    if (Audio::IO::IAudioDevice* device = DeviceAt(m_engine->GetActiveInputDeviceIndex()))
-        device->ShowControlPanel(GetNativeHandle());
-}
-
-void CGeneralPrefsPane::OnOutputControlPanel()
-{
-    if (Audio::IO::IAudioDevice* device = DeviceAt(m_engine->GetActiveOutputDeviceIndex()))
-        device->ShowControlPanel(GetNativeHandle());
+    return m_status.FindText(text);
 }
 
 void CGeneralPrefsPane::OnTapTempoSetup()
@@ -799,22 +474,6 @@ void CGeneralPrefsPane::OnTapTempoSetup()
     GUI::CenterWindowOnOwner(*m_tapTempoWindow);
     m_tapTempoWindow->MakeTopMost();
     m_tapTempoWindow->SetVisible(true);
-}
-
-void CGeneralPrefsPane::OnRestartEngine()
-{
-    m_engine->Stop();
-    m_engine->OpenSession(false);
-    m_engine->Start();
-    NotifyRefresh();
-}
-
-void CGeneralPrefsPane::OnEngineDevicesChanged()
-{
-    m_engine->Stop();
-    m_engine->OpenSession(false);
-    m_engine->Start();
-    ApplyDeviceSelection();
 }
 
 } // namespace Orvel::App

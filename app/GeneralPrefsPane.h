@@ -7,7 +7,14 @@
 // and "Restart Audio Engine". Every edit goes to the engine at once. Its rows are
 // built each time its native window is created, from the engine and the audio
 // system as they are then. GUI thread only.
+//
+// Its sources, by responsibility: GeneralPrefsPane.cpp builds the rows and finds
+// their texts (and runs the tap tempo set-up); GeneralPrefsPaneDevices.cpp fills the
+// driver type, device and channel lists and carries their choices to the engine;
+// GeneralPrefsPaneRates.cpp keeps the sample rate list on the rate that runs and says
+// a refused choice; the status lines are CEngineStatusLines.
 
+#include "app/EngineStatusLines.h"
 #include "app/PrefsText.h"
 #include "audioio/devices/AudioMIDISystems.h"
 #include "core/threads/AsyncCommand.h"
@@ -18,8 +25,6 @@
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/proxies/ParamTimerProxy.h"
 #include "graphics/drawers/ColorDrawer.h"
-#include "gui/controls/text/GUIParamTextWidget.h"
-#include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/Widget.h"
 #include "gui/widgets/Button.h"
 #include "gui/widgets/DropDownList.h"
@@ -28,6 +33,7 @@
 #include "gui/win32/system/ThreadInvokers.h"
 
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Orvel::Audio::Engine
@@ -56,14 +62,14 @@ class CLayoutOptions;
 } // namespace Orvel::Layout
 
 // The engine settings that the pane edits through wrappers (IntWrapper and
-// RealWrapper below), compiled once in GeneralPrefsPaneWrappers.cpp.
+// RealWrapper below, with their read-only bases), compiled once in
+// GeneralPrefsPaneWrappers.cpp.
 namespace Orvel
 {
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, double, DataModel::DefaultGetValueConverter<double, double, double>>;
 extern template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, int, DataModel::DefaultGetValueConverter<int, double, int>>;
 extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
 extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, DataModel::DefaultGetValueConverter<int, double, int>>;
-extern template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, double>>;
 } // namespace Orvel
 
 namespace Orvel::App
@@ -117,7 +123,7 @@ public:
     bool HasConfigurationRow() const { return m_hasConfigurationRow; }
     bool IsOutputDeviceRowShown() const { return m_outputRowShown; }
 
-    // Fires the refresh event: the latency line reads the engine again.
+    // The status lines read the engine again.
     void NotifyRefresh();
     // The text of the last message the pane showed for a choice the device refused.
     const std::string& GetLastRefusal() const { return m_lastRefusal; }
@@ -143,24 +149,8 @@ private:
     using RealWrapper = DataModel::TCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
                                                         DataModel::Objects::IConstParamInfo,
                                                         DataModel::Objects::CParamInfo, double, double>;
-    using ConstRealWrapper = DataModel::TConstCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
-                                                                  DataModel::Objects::IConstParamInfo,
-                                                                  DataModel::Objects::CParamInfo, double>;
-    using ConstIntWrapper = DataModel::TConstCaptureValueWrapper<Audio::Engine::CAudioMIDIEngine,
-                                                                 DataModel::Objects::IConstParamInfo,
-                                                                 DataModel::Objects::CParamInfo, int,
-                                                                 DataModel::DefaultGetValueConverter<int, double, int>>;
-
-    // A status line: a parameter text in its own native host, 320 x 20.
-    struct SStatusText
-    {
-        SStatusText(DataModel::Objects::IConstCaptureParam* param, const char* textTemplate);
-        SStatusText(const SStatusText&) = delete;
-        SStatusText& operator=(const SStatusText&) = delete;
-
-        DataModel::GUIWidgets::CGUIParamTextWidget widget;
-        GUI::CLightWidgetAdapter host{&widget, false};
-    };
+    // "%d"-style texts of the rows ("02.", "48000 Hz", "Input 3").
+    static std::string Format(const char* format, int value);
 
     bool OnCreated();
     void OnDestroyed();
@@ -173,9 +163,35 @@ private:
     void AddGap(int height);
     SPrefsText& MakeText(const char* text);
     GUI::CWidgetLayoutCell* CellOf(GUI::IWidget& widget, int width = 0);
+    // The lists show what the engine runs: with an audio device's session open (running
+    // or not) its sub-system and devices; with only the silent stand-in, or nothing,
+    // open, no driver type ("None") and no device, as when "None" was chosen. The
+    // engine keeps the choice it was given, so that choosing it again opens it.
+    bool IsDeviceOpen() const;
+    // The sub-system whose devices the lists show (-1: none): the open device's; while
+    // none is open, none, unless it is the only one (the driver type row is not there
+    // to choose it again).
+    int ShownSubSystemIndex() const;
     Audio::IO::IAudioSubSystem* CurrentSubSystem();
+    // The device at `index` of the shown sub-system, when it is open; else null.
     Audio::IO::IAudioDevice* DeviceAt(int index);
+    // What the lists show of the engine; a change of it fills them again.
+    struct SShownSetup
+    {
+        int subSystem = -1;
+        const void* input = nullptr;
+        const void* output = nullptr;
+        double rate = 0.0;
+        bool operator==(const SShownSetup&) const = default;
+    };
+    SShownSetup ShownSetup() const;
+    // The engine's running state changed (a restart, a device lost or reopened): the
+    // lists follow when what they show changed. Posted, so it runs after the engine's
+    // operation.
+    void OnEngineRunningChanged();
+    void CountRunningChange() { ++m_runningChanges; }
 
+    void SelectShownDriverType();
     void RefillDeviceLists();
     void RefillChannelLists();
     void UpdateChannelRows();
@@ -187,8 +203,14 @@ private:
     // driver type opens a device rather than none.
     void SelectDefaultDevices(int subSystemIndex);
     void ApplyDeviceSelection();
+    // A device chosen in a list. A choice the engine already holds reopens nothing by
+    // itself; while no device runs, choosing it again opens it again.
+    void OnDeviceChosen();
+    // Closes, opens and starts the engine's session on its current choice.
+    void ReopenEngine();
     void OnSampleRateSelected();
-    // Selects the engine's rate in the list (adding it when the list lacks it).
+    // Selects the rate the open session runs at in the list (adding it when the list
+    // lacks it); no rate while no session is open.
     void SelectRunningRate();
     void OnChoiceRefused();
     void OnChannelSelected(bool input, int index);
@@ -218,7 +240,6 @@ private:
     Audio::IO::IAudioSystem& m_audioSystem;
     CEvents m_events;
 
-    Core::CEventProvider m_refresh;
     std::unique_ptr<IntWrapper> m_configuration;
     std::unique_ptr<IntWrapper> m_bufferSize;
     std::unique_ptr<RealWrapper> m_sampleRate;
@@ -228,8 +249,6 @@ private:
     std::unique_ptr<DataModel::CCaptureParamTimerProxy> m_tempoProxy;
     std::unique_ptr<IntWrapper> m_timeSigTop;
     std::unique_ptr<IntWrapper> m_timeSigBottom;
-    std::unique_ptr<ConstRealWrapper> m_latency;
-    std::unique_ptr<ConstIntWrapper> m_running;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_bufferSizeBox;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_tempoBox;
     std::unique_ptr<DataModel::GUIWidgets::CGUISysParamTextEditBox> m_timeSigTopBox;
@@ -253,13 +272,16 @@ private:
     std::vector<int> m_outputDeviceMap;
     bool m_refillingDevices = false;
     bool m_refillingChannels = false;
+    bool m_selectingDriverType = false;
+    SShownSetup m_shownSetup;
+    // Running-changed events so far: an engine call that fired none reopened nothing.
+    int m_runningChanges = 0;
 
     std::unique_ptr<GUI::CWidgetLayoutCell> m_root;
     Graphics::CColorDrawer m_background{WindowColour(), true};
     std::vector<std::unique_ptr<SPrefsText>> m_texts;
     SPrefsText* m_inputLabel = nullptr;
-    std::unique_ptr<SStatusText> m_runningText;
-    std::unique_ptr<SStatusText> m_latencyText;
+    CEngineStatusLines m_status;
     Layout::ILayoutCell* m_outputRow = nullptr;
     Layout::ILayoutCell* m_inputPanelCell = nullptr;
     Layout::ILayoutCell* m_outputPanelCell = nullptr;
@@ -282,7 +304,7 @@ private:
     Core::TCommand<CGeneralPrefsPane> m_configurationCommand{this,
                                                              &CGeneralPrefsPane::OnConfigurationChanged};
     Core::TCommand<CGeneralPrefsPane> m_driverTypeCommand{this, &CGeneralPrefsPane::OnDriverTypeSelected};
-    Core::TCommand<CGeneralPrefsPane> m_deviceCommand{this, &CGeneralPrefsPane::ApplyDeviceSelection};
+    Core::TCommand<CGeneralPrefsPane> m_deviceCommand{this, &CGeneralPrefsPane::OnDeviceChosen};
     Core::TCommand<CGeneralPrefsPane> m_sampleRateCommand{this, &CGeneralPrefsPane::OnSampleRateSelected};
     Core::TCommand<CGeneralPrefsPane> m_inputPanelCommand{this, &CGeneralPrefsPane::OnInputControlPanel};
     Core::TCommand<CGeneralPrefsPane> m_outputPanelCommand{this, &CGeneralPrefsPane::OnOutputControlPanel};
@@ -297,6 +319,10 @@ private:
     bool m_selectingRate = false;
     System::TAsyncCommand<CGeneralPrefsPane> m_devicesChangedCommand{this, &CGeneralPrefsPane::OnEngineDevicesChanged,
                                                                      &m_invoker};
+    System::TAsyncCommand<CGeneralPrefsPane> m_runningChangedCommand{
+        this, &CGeneralPrefsPane::OnEngineRunningChanged, &m_invoker};
+    Core::TCommand<CGeneralPrefsPane> m_countRunningChangeCommand{this,
+                                                                  &CGeneralPrefsPane::CountRunningChange};
 };
 
 } // namespace Orvel::App

@@ -10,5 +10,4 @@ template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMID
 template class DataModel::TCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, int, DataModel::DefaultGetValueConverter<int, double, int>>;
 template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, double, DataModel::DefaultGetValueConverter<double, double, double>>;
 template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, int, DataModel::DefaultGetValueConverter<int, double, int>>;
-template class DataModel::TConstCaptureValueWrapper<::Orvel::Audio::Engine::CAudioMIDIEngine, DataModel::Objects::IConstParamInfo, DataModel::Objects::CParamInfo, bool, DataModel::DefaultGetValueConverter<bool, double, double>>;
 } // namespace Orvel

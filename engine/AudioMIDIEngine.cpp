@@ -346,8 +346,9 @@ void CAudioMIDIEngine::ReportUnreachableJack(IO::IAudioSubSystem& subSystem)
 {
     if (!IO::HasOrphanedJackStream() || !Equals(subSystem.GetName(), kDefaultSubSystemName))
         return;
+    // A musician knows JACK, not the library that reaches it: the text names JACK alone.
     ReportDeviceLost("The JACK server stopped while the audio engine ran on it, so nothing plays.\n"
-                     "PortAudio cannot connect to a JACK server again while the program runs:\n"
+                     "The program cannot reach JACK again until it is started anew:\n"
                      "quit and start the program again once JACK runs (the settings are kept).");
 }
 

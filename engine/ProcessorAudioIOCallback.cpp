@@ -55,6 +55,15 @@ int CProcessorAudioIOCallback::GetLatency()
     return processor != nullptr ? processor->GetLatency() : 0;
 }
 
+bool CProcessorAudioIOCallback::RanBlockWithin(std::chrono::steady_clock::duration within) const
+{
+    const std::chrono::steady_clock::rep start = m_lastBlockStart.load(std::memory_order_relaxed);
+    if (start == kNoBlock)
+        return false;
+    const std::chrono::steady_clock::time_point ran{std::chrono::steady_clock::duration(start)};
+    return std::chrono::steady_clock::now() - ran <= within;
+}
+
 void CProcessorAudioIOCallback::SetProcessor(Plugin::IAudioProcessor* processor)
 {
     Core::CLockGuard guard(m_lock);
@@ -70,6 +79,7 @@ void CProcessorAudioIOCallback::ConfigureForSession(IO::IAudioSession* session)
     m_outputLatency = session != nullptr ? session->GetOutputLatency() : 0.0;
     m_bufferSize = session != nullptr ? std::max(session->GetBufferSize(), 0) : 0;
     m_deviceOutputs = session != nullptr ? std::max(session->GetOutputChannelsCount(), 0) : 0;
+    m_lastBlockStart.store(kNoBlock, std::memory_order_relaxed);
 
     int processorInputs = 0;
     int processorOutputs = 0;
@@ -207,6 +217,8 @@ bool CProcessorAudioIOCallback::Process(Core::IVector<DSP::IAudioStream>& inputs
 {
     if (frames <= 0)
         return true;
+    m_lastBlockStart.store(std::chrono::steady_clock::now().time_since_epoch().count(),
+                           std::memory_order_relaxed);
     const IO::CAudioIOTimeInfo noTimes;
     if (times == nullptr)
         times = &noTimes;

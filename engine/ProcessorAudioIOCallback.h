@@ -38,6 +38,8 @@
 #include "engine/TransportInfo.h"
 
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <vector>
 
 namespace Orvel::Audio::Plugin
@@ -73,6 +75,10 @@ public:
                  int frames, const IO::CAudioIOTimeInfo* times) override;
     // The processor's latency in samples; 0 without one.
     int GetLatency() override;
+    // Whether a block ran since the last ConfigureForSession, and no longer ago than
+    // `within`; any thread. A session with a clock of its own runs blocks steadily; the
+    // network session only while a stream reaches it (and for its silent tail after).
+    bool RanBlockWithin(std::chrono::steady_clock::duration within) const;
 
     // GUI thread, while no block runs or under the lock's protection: takes the
     // session's rate, latencies, buffer size and output count (0 without a
@@ -163,6 +169,11 @@ private:
     double m_outputLatency = 0.0;
     int m_bufferSize = 0;
     int m_deviceOutputs = 0;
+    // The steady clock's count at the start of the last block; kNoBlock since
+    // ConfigureForSession until a block runs.
+    static constexpr std::chrono::steady_clock::rep kNoBlock =
+        std::numeric_limits<std::chrono::steady_clock::rep>::min();
+    std::atomic<std::chrono::steady_clock::rep> m_lastBlockStart{kNoBlock};
 };
 
 } // namespace Orvel::Audio::Engine

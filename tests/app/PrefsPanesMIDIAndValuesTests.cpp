@@ -341,11 +341,19 @@ TEST_F(PrefsPanesTest, TheTempoBoxReadsTheTempoOnThePanesTimer)
 }
 
 // The status lines follow the engine: the running state on its own event, the
-// latency after every change of rate, buffer size or running state.
+// latency of the device that runs after every change of rate, buffer size or running
+// state, and no figure while no device runs.
 TEST_F(PrefsPanesTest, TheStatusLinesFollowTheRunningStateAndTheLatency)
 {
+    auto& cards = Audio().AddSubSystem("Cards");
+    cards.AddDevice("Card", 2, 2);
+    cards.latencyBuffers = 1;
     Open();
     auto& engine = app->GetEngine();
+    engine.SetSubSystemIndex(0);
+    engine.SetInputDeviceIndex(0);
+    engine.SetOutputDeviceIndex(0);
+    Pump();
     struct SCase
     {
         const char* step;
@@ -355,14 +363,16 @@ TEST_F(PrefsPanesTest, TheStatusLinesFollowTheRunningStateAndTheLatency)
     };
     const SCase cases[] = {
         {"256 at 48 kHz", [&] { engine.SetSampleRate(48000.0); engine.SetBufferSize(256); },
-         kRunningSilently, "Estimated I/O Latency: 10.67 ms"},
-        {"96 kHz from the list", [&] { Choose(General().GetSampleRateList(), 3); },
-         kRunningSilently, "Estimated I/O Latency: 5.33 ms"},
-        {"1024", [&] { engine.SetBufferSize(1024); }, kRunningSilently,
+         "Audio Engine Is Running", "Estimated I/O Latency: 10.67 ms"},
+        {"96 kHz from the list", [&] { Choose(General().GetSampleRateList(), 3); }, "Audio Engine Is Running",
+         "Estimated I/O Latency: 5.33 ms"},
+        {"1024", [&] { engine.SetBufferSize(1024); }, "Audio Engine Is Running",
          "Estimated I/O Latency: 21.33 ms"},
-        {"stopped", [&] { engine.Stop(); }, "Audio Engine Is NOT Running", nullptr},
-        {"restarted", [&] { General().GetRestartButton().Click(); }, kRunningSilently,
+        {"stopped", [&] { engine.Stop(); }, "Audio Engine Is NOT Running", ""},
+        {"restarted", [&] { General().GetRestartButton().Click(); }, "Audio Engine Is Running",
          "Estimated I/O Latency: 21.33 ms"},
+        {"no device", [&] { engine.SetInputDeviceIndex(-1); engine.SetOutputDeviceIndex(-1); },
+         "Audio Engine Is Running Silently (No JACK Server Was Found)", ""},
     };
     for (const SCase& c : cases)
     {
@@ -370,13 +380,11 @@ TEST_F(PrefsPanesTest, TheStatusLinesFollowTheRunningStateAndTheLatency)
         c.act();
         Pump();
         const auto texts = General().GetTexts();
-        EXPECT_TRUE(Has(texts, c.running));
-        if (c.latency != nullptr)
-        {
-            EXPECT_TRUE(Has(texts, c.latency)) << texts.back();
-        }
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[texts.size() - 2], c.running);
+        EXPECT_EQ(texts.back(), c.latency);
     }
-    GUI::IWidget* running = General().FindText(kRunningSilently);
+    GUI::IWidget* running = General().FindText("Audio Engine Is Running Silently (No JACK Server Was Found)");
     ASSERT_NE(running, nullptr);
     EXPECT_EQ(running->GetSize(), Core::C2DSize(420, 20));
 }

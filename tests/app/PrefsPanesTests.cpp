@@ -216,7 +216,12 @@ TEST_F(PrefsPanesTest, ANetworkDeviceOnATakenPortIsRefusedInOneMessageNamingTheP
     EXPECT_EQ(boxes, 1u) << said;
     EXPECT_NE(said.find("Rcv Port"), std::string::npos) << said;
     EXPECT_EQ(app->GetEngine().GetActiveInputDeviceIndex(), 0) << "the device stays chosen";
-    EXPECT_TRUE(Has(General().GetTexts(), "Audio Engine Is NOT Running"));
+    // Open but not running: the lists show it, the status lines give no latency for it.
+    const auto texts = General().GetTexts();
+    EXPECT_EQ(texts[texts.size() - 2], "Audio Engine Is NOT Running");
+    EXPECT_EQ(texts.back(), "");
+    EXPECT_EQ(General().GetDriverTypeList().GetSelectedIndex(), 2);
+    EXPECT_EQ(General().GetInputDeviceList().GetSelectedIndex(), 1);
     Stop();
 }
 
@@ -324,7 +329,8 @@ TEST_F(PrefsPanesTest, ARateOutsideTheTableIsShownAsItRunsAndAChoiceSetsTheEngin
     EXPECT_EQ(app->GetEngine().GetSampleRate(), 48000.0);
 }
 
-TEST_F(PrefsPanesTest, TheDummySessionAt512And48kHzRunsWithItsLatencyAndATypedBufferSizeReopens)
+// The stand-in has no input or output whose latency a figure could tell.
+TEST_F(PrefsPanesTest, TheDummySessionAt512And48kHzRunsWithoutALatencyAndATypedBufferSizeReopens)
 {
     Open();
     auto& engine = app->GetEngine();
@@ -332,8 +338,10 @@ TEST_F(PrefsPanesTest, TheDummySessionAt512And48kHzRunsWithItsLatencyAndATypedBu
     engine.SetBufferSize(512);
     Pump();
     auto texts = General().GetTexts();
-    EXPECT_TRUE(Has(texts, kRunningSilently));
-    EXPECT_TRUE(Has(texts, "Estimated I/O Latency: 21.33 ms"));
+    EXPECT_EQ(texts[texts.size() - 2], kRunningSilently);
+    EXPECT_EQ(texts.back(), "");
+    ASSERT_NE(engine.GetSession(), nullptr);
+    EXPECT_EQ(engine.GetSession()->GetBufferSize(), 512);
 
     auto& box = General().GetBufferSizeBox();
     SetFocus(box.GetNativeHandle());
@@ -344,8 +352,10 @@ TEST_F(PrefsPanesTest, TheDummySessionAt512And48kHzRunsWithItsLatencyAndATypedBu
     Pump();
     EXPECT_EQ(engine.GetBufferSize(), 256);
     EXPECT_TRUE(engine.IsSessionRunning());
+    EXPECT_EQ(engine.GetSession()->GetBufferSize(), 256);
     texts = General().GetTexts();
-    EXPECT_TRUE(Has(texts, "Estimated I/O Latency: 10.67 ms"));
+    EXPECT_EQ(texts[texts.size() - 2], kRunningSilently);
+    EXPECT_EQ(texts.back(), "");
 }
 
 // The buffer size the pane edits, a wrapper held by the pane over the engine,

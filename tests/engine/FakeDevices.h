@@ -61,8 +61,8 @@ public:
     bool Abort() override { return Stop(); }
     bool IsRunning() override { return running; }
     double GetSampleRate() override { return rate; }
-    double GetInputLatency() override { return 0.002; }
-    double GetOutputLatency() override { return 0.003; }
+    double GetInputLatency() override { return inputLatency; }
+    double GetOutputLatency() override { return outputLatency; }
     int GetBufferSize() override { return frames; }
     void* GetWorkerToken() override { return this; }
 
@@ -71,6 +71,8 @@ public:
     double rate;
     int frames;
     double time = 0.0;
+    double inputLatency = 0.002;
+    double outputLatency = 0.003;
     bool startSucceeds = true;
     std::atomic<bool> running{false};
     Audio::IO::IAudioIOCallback* callback = nullptr;
@@ -163,6 +165,8 @@ public:
         if (failOpen || (onlyRate > 0.0 && rate != onlyRate))
             return nullptr;
         last = new CFakeSession(inputs, outputs, rate, onlyFrames > 0 ? onlyFrames : frames, deletions);
+        if (latencyBuffers > 0)
+            last->inputLatency = last->outputLatency = latencyBuffers * last->frames / rate;
         return last;
     }
 
@@ -172,8 +176,9 @@ public:
     Audio::IO::IAudioDevice* defaultInput = nullptr;
     Audio::IO::IAudioDevice* defaultOutput = nullptr;
     bool failOpen = false;
-    double onlyRate = 0.0; // > 0: every other rate is refused, as JACK does
-    int onlyFrames = 0;    // > 0: sessions run at this buffer size whatever was asked, as on JACK
+    double onlyRate = 0.0;  // > 0: every other rate is refused, as JACK does
+    int onlyFrames = 0;     // > 0: sessions run at this buffer size whatever was asked, as on JACK
+    int latencyBuffers = 0; // > 0: each way's latency is this many of the session's buffers
     std::vector<SOpenRequest> requests;
     CFakeSession* last = nullptr;
     std::atomic<int> deletions{0};

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -333,6 +334,21 @@ TEST_F(ProcessorAudioIOCallback, TheTransportKeepsItsTimeAcrossRatesAndAdvancesB
     callback.ConfigureForSession(session.get());
     EXPECT_EQ(transport.GetSamplePosition(), 480000);
     EXPECT_DOUBLE_EQ(transport.GetSampleRate(), kCallbackRate);
+}
+
+// What the status of a session without a clock of its own (the network device) is told
+// by: whether a block ran since the session was configured.
+TEST_F(ProcessorAudioIOCallback, TellsWhetherABlockRanSinceItsSessionWasConfigured)
+{
+    Configure(0, 1, {}, {0}, 1);
+    constexpr auto kAnHour = std::chrono::hours(1);
+    EXPECT_FALSE(callback.RanBlockWithin(kAnHour)) << "no block yet";
+    CDynamicAudioStreams inputs = MakeStreams(0, kCallbackFrames, 0.0f);
+    CDynamicAudioStreams outputs = MakeStreams(1, kCallbackFrames, 0.0f);
+    Run(inputs, outputs, 0.0);
+    EXPECT_TRUE(callback.RanBlockWithin(kAnHour));
+    callback.ConfigureForSession(session.get());
+    EXPECT_FALSE(callback.RanBlockWithin(kAnHour)) << "a session configured again has run none";
 }
 
 TEST_F(ProcessorAudioIOCallback, ABlockAllocatesNothing)

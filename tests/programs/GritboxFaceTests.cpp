@@ -327,7 +327,7 @@ TEST_F(X11GritboxFace, WhenJackIsKilledItSaysSoTheMetersFallAndARestartSaysWhy)
     ClickIn(prefs, kRestartButton);
     const ::Window why = WaitForWindow("Audio Device Lost");
     ASSERT_NE(why, 0u) << "the restart did not say why it cannot reach JACK\n" << Log();
-    EXPECT_NE(Log().find("cannot connect to a JACK server again"), std::string::npos) << Log();
+    EXPECT_NE(Log().find("cannot reach JACK again until it is started anew"), std::string::npos) << Log();
 
     const std::filesystem::path settings = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
     std::error_code error;

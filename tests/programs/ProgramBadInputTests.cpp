@@ -79,7 +79,7 @@ std::string ReadBoxText(Display* display, Window box, const std::string& expecte
             const SReading reading = ReadText(
                 pixels,
                 {kBoxMargin, baseline - kBoxFontSize - 1, pixels.width - 2 * kBoxMargin, kBoxLinePitch},
-                kBoxText, kBoxBackground, runs, false, CAIRO_ANTIALIAS_DEFAULT);
+                kBoxText, kBoxBackground, runs, false, ETextSmoothing::Grey);
             if (reading.text.empty() || reading.likeness < kMinimumLikeness)
                 return read;
             read += (next > 0 ? " " : "") + reading.text;

@@ -7,7 +7,9 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <cairo-ft.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <cmath>
@@ -216,11 +218,39 @@ inline SInk InkOf(const SPixels& pixels, SBox box, std::uint32_t textColour, std
                    });
 }
 
+// How a text's edges are smoothed: the framework's own texts are drawn with subpixel
+// antialiasing, the native controls' (lists, buttons, message boxes) with grey.
+enum class ETextSmoothing
+{
+    Subpixel,
+    Grey
+};
+
+// DejaVu Sans resolved for `options` in a face of its own. cairo resolves a face named
+// by family once, with the options of its first use: a process that draws texts of
+// both smoothings needs a face for the second.
+inline cairo_font_face_t* DejaVuSansFor(bool bold, const cairo_font_options_t* options)
+{
+    FcPattern* pattern = FcPatternCreate();
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("DejaVu Sans"));
+    FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    cairo_ft_font_options_substitute(options, pattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPatternDestroy(pattern);
+    if (match == nullptr)
+        return nullptr;
+    cairo_font_face_t* face = cairo_ft_font_face_create_for_pattern(match);
+    FcPatternDestroy(match);
+    return face;
+}
+
 // `text` in DejaVu Sans (bold when asked) of `size` pixels, drawn by cairo as the
-// framework draws its texts (subpixel antialiasing; the windowing layer's own boxes
-// keep cairo's default) in `textColour` on `background`, as ink.
+// framework draws it (`smoothing`) in `textColour` on `background`, as ink.
 inline SInk InkOfText(const std::string& text, double size, bool bold, std::uint32_t textColour,
-                      std::uint32_t background, cairo_antialias_t antialias = CAIRO_ANTIALIAS_SUBPIXEL)
+                      std::uint32_t background, ETextSmoothing smoothing = ETextSmoothing::Subpixel)
 {
     SPixels drawn;
     drawn.width = static_cast<int>(size * (text.size() + 2));
@@ -235,11 +265,19 @@ inline SInk InkOfText(const std::string& text, double size, bool bold, std::uint
     source(background);
     cairo_paint(cr);
     cairo_font_options_t* options = cairo_font_options_create();
-    cairo_font_options_set_antialias(options, antialias);
+    cairo_font_options_set_antialias(
+        options, smoothing == ETextSmoothing::Subpixel ? CAIRO_ANTIALIAS_SUBPIXEL : CAIRO_ANTIALIAS_GRAY);
     cairo_set_font_options(cr, options);
+    cairo_font_face_t* face = smoothing == ETextSmoothing::Grey ? DejaVuSansFor(bold, options) : nullptr;
     cairo_font_options_destroy(options);
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
+    if (face != nullptr)
+    {
+        cairo_set_font_face(cr, face);
+        cairo_font_face_destroy(face);
+    }
+    else
+        cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
+                               bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr, size);
     source(textColour);
     cairo_move_to(cr, std::round(size * 0.5), std::round(size * 1.4));
@@ -281,7 +319,7 @@ struct SReading
 // a skin gives its fonts, the most alike one wins.
 inline SReading ReadText(const SPixels& pixels, SBox box, std::uint32_t textColour, std::uint32_t background,
                          const std::vector<std::string>& candidates, bool bold,
-                         cairo_antialias_t antialias = CAIRO_ANTIALIAS_SUBPIXEL)
+                         ETextSmoothing smoothing = ETextSmoothing::Subpixel)
 {
     SReading reading;
     const SInk shown = InkOf(pixels, box, textColour, background);
@@ -290,7 +328,7 @@ inline SReading ReadText(const SPixels& pixels, SBox box, std::uint32_t textColo
     for (const std::string& candidate : candidates)
         for (double size = 8.0; size <= 40.0; size += 1.0)
         {
-            const SInk drawn = InkOfText(candidate, size, bold, textColour, background, antialias);
+            const SInk drawn = InkOfText(candidate, size, bold, textColour, background, smoothing);
             if (std::abs(drawn.height - shown.height) > 1 || std::abs(drawn.width - shown.width) > 2)
                 continue;
             const double likeness = Likeness(shown, drawn);
