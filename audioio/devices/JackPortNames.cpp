@@ -1,5 +1,7 @@
 #include "audioio/devices/JackPortNames.h"
 
+#include "audioio/devices/JackMessages.h"
+
 #include <jack/jack.h>
 
 #include <algorithm>
@@ -34,6 +36,7 @@ class CHelperClient
 public:
     CHelperClient()
     {
+        InstallJackMessageHandler();
         m_client = jack_client_open("orvel-port-names", JackOptions(JackNoStartServer | JackUseExactName), &m_status);
         if (m_client == nullptr)
             m_client = jack_client_open("orvel-port-names", JackNoStartServer, &m_status);
