@@ -438,9 +438,14 @@ IO::IAudioSession* CAudioMIDIEngine::OpenDeviceSession(IO::IAudioSubSystem& subS
     Core::CCharString text;
     if (session != nullptr)
     {
-        text.Format("audio: the device does not run at %g Hz; the engine uses its own rate, %g Hz",
-                    m_sampleRate, ownRate);
-        Log(1, text.GetString());
+        // The written default is only the rate to try first: taking the device's
+        // rate instead is no news to the user.
+        if (m_sampleRateChosen)
+        {
+            text.Format("audio: the device does not run at %g Hz; the engine uses its own rate, %g Hz",
+                        m_sampleRate, ownRate);
+            Log(1, text.GetString());
+        }
         m_sampleRate = ownRate;
         m_sampleRateChanged.Notify();
         AdoptSessionBufferSize(*session);
@@ -457,10 +462,13 @@ void CAudioMIDIEngine::AdoptSessionBufferSize(IO::IAudioSession& session)
     const int frames = session.GetBufferSize();
     if (!IsUsableBufferSize(m_bufferSize) || frames < 1 || frames == m_bufferSize)
         return;
-    Core::CCharString text;
-    text.Format("audio: the device runs at %d frames, not %d; the engine uses the device's size", frames,
-                m_bufferSize);
-    Log(1, text.GetString());
+    if (m_bufferSizeChosen)
+    {
+        Core::CCharString text;
+        text.Format("audio: the device runs at %d frames, not %d; the engine uses the device's size", frames,
+                    m_bufferSize);
+        Log(1, text.GetString());
+    }
     m_bufferSize = frames;
     m_bufferSizeReported = false;
     m_bufferSizeChanged.Notify();

@@ -431,6 +431,11 @@ private:
     // Set while a restart reopens a device that stopped by itself: a device that
     // does not open is replaced by the timer-driven session.
     bool m_dummyWhenDeviceFails = false;
+    // The rate and buffer size are the user's own (read from the settings or set
+    // through SetSampleRate / SetBufferSize), not the written defaults: only then
+    // does adopting the device's own say so.
+    bool m_sampleRateChosen = false;
+    bool m_bufferSizeChosen = false;
     // One report per stored buffer size that cannot open a session.
     bool m_bufferSizeReported = false;
     DSP::CProcessInfo m_noProcessInfo;

@@ -119,6 +119,7 @@ void CAudioMIDIEngine::SetBufferSize(int frames)
     const SReconfigure state = BeginReconfigure();
     CloseSession();
     m_bufferSize = frames;
+    m_bufferSizeChosen = true;
     m_bufferSizeReported = false;
     EndReconfigure(state);
     m_bufferSizeChanged.Notify();
@@ -138,6 +139,7 @@ void CAudioMIDIEngine::SetSampleRate(double hz)
     const SReconfigure state = BeginReconfigure();
     CloseSession();
     m_sampleRate = hz;
+    m_sampleRateChosen = true;
     EndReconfigure(state);
     m_sampleRateChanged.Notify();
     if (m_session != nullptr && m_sampleRate != hz)

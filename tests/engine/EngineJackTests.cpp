@@ -4,6 +4,7 @@
 // the sound card. Skips with the reason when no server answers.
 
 #include "audioio/devices/AudioMIDISystems.h"
+#include "core/objects/MessageLog.h"
 #include "engine/AudioMIDIEngine.h"
 #include "engine/DummyAudioSession.h"
 #include "tests/common/WaitFor.h"
@@ -199,6 +200,8 @@ TEST(EngineJack, AFreshEngineRunsOnJackAtTheServersRate)
     REQUIRE_JACK();
     CPassThrough processor;
     Audio::Engine::CAudioMIDIEngine engine;
+    CoreUtilities::CMemMessageLog log;
+    engine.SetMessageLog(&log);
     CEventCounter rateChanged;
     engine.GetSampleRateChangedEvent().Connect(&rateChanged);
     engine.AttachProcessor(&processor);
@@ -214,6 +217,9 @@ TEST(EngineJack, AFreshEngineRunsOnJackAtTheServersRate)
     EXPECT_DOUBLE_EQ(processor.lastRate, 48000.0);
     EXPECT_STREQ(engine.GetSubSystemName(), "JACK Audio Connection Kit") << "the settings name what runs";
     EXPECT_STREQ(engine.GetInputDeviceName(), "Input");
+    for (int i = 0; i < log.GetCount(); ++i)
+        EXPECT_EQ(std::string(log.GetText(i)).find("does not run at"), std::string::npos)
+            << "nobody chose the default rate: " << log.GetText(i);
     engine.Start();
     EXPECT_TRUE(WaitFor([&] { return processor.frames.load() >= 48000 / 10; }));
     engine.CloseSession();
