@@ -5,9 +5,12 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace Orvel::Audio::IO
@@ -124,6 +127,42 @@ bool RenameDirection(jack_client_t* client, const std::vector<std::string>& port
     return true;
 }
 
+// The connections of the client's ports now; every port of the client is listed.
+TJackConnections CurrentConnections(jack_client_t* client, const char* clientName)
+{
+    TJackConnections found;
+    for (const std::string& name : ClientPorts(client, clientName))
+    {
+        jack_port_t* port = jack_port_by_name(client, name.c_str());
+        std::vector<std::string>& list = found[name];
+        if (port != nullptr)
+            if (const char** connected = jack_port_get_all_connections(client, port))
+            {
+                for (int i = 0; connected[i] != nullptr; ++i)
+                    list.emplace_back(connected[i]);
+                jack_free(connected);
+            }
+    }
+    return found;
+}
+
+// `connections` less what `taken` holds for the same port.
+void RemoveConnections(TJackConnections& connections, const TJackConnections& taken)
+{
+    for (auto& [name, list] : connections)
+    {
+        const auto it = taken.find(name);
+        if (it == taken.end())
+            continue;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const std::string& other) {
+                                      return std::find(it->second.begin(), it->second.end(), other) !=
+                                             it->second.end();
+                                  }),
+                   list.end());
+    }
+}
+
 } // namespace
 
 bool NameJackPortsByChannel(const char* clientName)
@@ -139,30 +178,52 @@ bool NameJackPortsByChannel(const char* clientName)
     return inputs || outputs;
 }
 
-void RememberJackConnections(const char* clientName)
+TJackConnections GetJackDeviceConnections(const char* clientName, const char* inputDevice, int inputs,
+                                          const char* outputDevice, int outputs)
+{
+    TJackConnections made;
+    if (clientName == nullptr || *clientName == '\0')
+        return made;
+    CHelperClient helper;
+    if (helper.Get() == nullptr)
+        return made;
+    for (const bool input : {true, false})
+    {
+        const char* device = input ? inputDevice : outputDevice;
+        const int channels = input ? inputs : outputs;
+        if (device == nullptr || *device == '\0' || channels <= 0)
+            continue;
+        // The device's ports of the other direction, in the server's order.
+        std::vector<std::string> remote;
+        const std::string pattern = "^" + EscapeRegex(device) + ":";
+        if (const char** ports = jack_get_ports(helper.Get(), pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                                input ? JackPortIsOutput : JackPortIsInput))
+        {
+            for (int i = 0; ports[i] != nullptr; ++i)
+                remote.emplace_back(ports[i]);
+            jack_free(ports);
+        }
+        for (int k = 0; k < channels && k < int(remote.size()); ++k)
+            made[std::string(clientName) + (input ? ":in_" : ":out_") + std::to_string(k + 1)].push_back(
+                remote[std::size_t(k)]);
+    }
+    return made;
+}
+
+void RememberJackConnections(const char* clientName, const TJackConnections& own)
 {
     if (clientName == nullptr || *clientName == '\0')
         return;
     CHelperClient helper;
     if (helper.Get() == nullptr)
         return;
-    std::map<std::string, std::vector<std::string>> found;
+    TJackConnections found = CurrentConnections(helper.Get(), clientName);
     bool any = false;
-    for (const std::string& name : ClientPorts(helper.Get(), clientName))
-    {
-        jack_port_t* port = jack_port_by_name(helper.Get(), name.c_str());
-        std::vector<std::string>& list = found[name];
-        if (port != nullptr)
-            if (const char** connected = jack_port_get_all_connections(helper.Get(), port))
-            {
-                for (int i = 0; connected[i] != nullptr; ++i)
-                    list.emplace_back(connected[i]);
-                jack_free(connected);
-            }
+    for (const auto& [name, list] : found)
         any = any || !list.empty();
-    }
     if (!any)
         return;
+    RemoveConnections(found, own);
     SKept& kept = Kept();
     std::lock_guard<std::mutex> guard(kept.lock);
     const std::string head = std::string(clientName) + ":";
@@ -172,11 +233,11 @@ void RememberJackConnections(const char* clientName)
         kept.connections[name] = std::move(list);
 }
 
-int RestoreJackConnections(const char* clientName)
+int RestoreJackConnections(const char* clientName, const TJackConnections& own)
 {
     if (clientName == nullptr || *clientName == '\0')
         return 0;
-    std::map<std::string, std::vector<std::string>> wanted;
+    TJackConnections wanted;
     {
         SKept& kept = Kept();
         std::lock_guard<std::mutex> guard(kept.lock);
@@ -185,12 +246,13 @@ int RestoreJackConnections(const char* clientName)
             if (name.compare(0, head.size(), head) == 0 && !list.empty())
                 wanted[name] = list;
     }
-    if (wanted.empty())
+    if (wanted.empty() && own.empty())
         return 0;
     CHelperClient helper;
     if (helper.Get() == nullptr)
         return 0;
     int made = 0;
+    TJackConnections shown = own;
     for (const auto& [name, list] : wanted)
     {
         jack_port_t* port = jack_port_by_name(helper.Get(), name.c_str());
@@ -205,7 +267,25 @@ int RestoreJackConnections(const char* clientName)
                                        : jack_connect(helper.Get(), name.c_str(), other.c_str());
             if (result == 0)
                 ++made;
+            if (result == 0 || result == EEXIST)
+                shown[name].push_back(other);
         }
+    }
+    // The server shows a new connection once it has run a cycle with it: a stop
+    // right after this start (another device chosen at once) must read these back,
+    // so they are waited for. Past the limit a stalled server holds the start no
+    // longer; a stop at once would then keep only what shows.
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < limit)
+    {
+        TJackConnections missing = shown;
+        RemoveConnections(missing, CurrentConnections(helper.Get(), clientName));
+        bool any = false;
+        for (const auto& [name, list] : missing)
+            any = any || !list.empty();
+        if (!any)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return made;
 }

@@ -90,7 +90,7 @@ void CAudioSession::RememberJackConnections()
 {
     // A stopped stream's ports are disconnected already: nothing to learn from them.
     if (m_onJack && m_stream != nullptr && !IsServerGone() && Pa_IsStreamActive(m_stream) == 1)
-        IO::RememberJackConnections(JackClientName());
+        IO::RememberJackConnections(JackClientName(), m_ownConnections);
 }
 
 PaError CAudioSession::Open(const PaStreamParameters* input, const PaStreamParameters* output,
@@ -227,7 +227,14 @@ bool CAudioSession::Start()
         return false;
     m_started = true;
     if (m_onJack)
-        IO::RestoreJackConnections(JackClientName());
+    {
+        // PortAudio has just connected the ports to the device's: those connections
+        // are the device choice's, not to be made again for another device.
+        m_ownConnections = IO::GetJackDeviceConnections(
+            JackClientName(), m_inputDevice != nullptr ? m_inputDevice->GetName() : nullptr, m_inputCount,
+            m_outputDevice != nullptr ? m_outputDevice->GetName() : nullptr, m_outputCount);
+        IO::RestoreJackConnections(JackClientName(), m_ownConnections);
+    }
     return true;
 }
 

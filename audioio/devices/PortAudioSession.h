@@ -23,6 +23,7 @@
 
 #include "audiodata/AudioStreams.h"
 #include "audioio/devices/AudioIO.h"
+#include "audioio/devices/JackPortNames.h"
 #include "audioio/devices/JackServerWatch.h"
 #include "core/threads/CriticalSection.h"
 
@@ -118,6 +119,8 @@ private:
     IO::IAudioDevice* m_outputDevice;
     std::atomic<IO::IAudioSessionEventsCallback*> m_eventsCallback{nullptr};
     IO::CJackServerWatch m_serverWatch;
+    // What the stream connected its ports to when it started (the device's ports).
+    IO::TJackConnections m_ownConnections;
     // Started and not stopped since; the block callback asked PortAudio to end the stream.
     bool m_started = false;
     std::atomic<bool> m_callbackEnded{false};
