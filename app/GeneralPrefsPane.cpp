@@ -406,8 +406,12 @@ bool CGeneralPrefsPane::OnCreated()
     {
         text->host.Create(*this);
         text->host.SetVisible(true);
-        m_root->AddChild(CellOf(text->host), CLayoutOptions(), 1);
+        GUI::CWidgetLayoutCell* cell = CellOf(text->host);
+        if (text == m_latencyText.get())
+            m_latencyCell = cell;
+        m_root->AddChild(cell, CLayoutOptions(), 1);
     }
+    ShowLatencyLine();
     m_restartButton.Create(*this);
     m_restartButton.SetCaption("Restart Audio Engine");
     m_root->AddChild(CellOf(m_restartButton, 180), CLayoutOptions(), 1);
@@ -440,6 +444,7 @@ void CGeneralPrefsPane::ClearLayout()
     m_texts.clear();
     m_runningText.reset();
     m_latencyText.reset();
+    m_latencyCell = nullptr;
 }
 
 Audio::IO::IAudioSubSystem* CGeneralPrefsPane::CurrentSubSystem()
@@ -597,6 +602,15 @@ bool CGeneralPrefsPane::IsInputPanelButtonShown() const
 void CGeneralPrefsPane::NotifyRefresh()
 {
     m_refresh.Notify();
+    ShowLatencyLine();
+}
+
+void CGeneralPrefsPane::ShowLatencyLine()
+{
+    // The engine has no figure while no device runs: no line rather than a made-up one.
+    // The line keeps its place, so that the button below it stays where it is.
+    if (m_latencyCell != nullptr)
+        m_latencyCell->SetWidgetVisible(m_engine->GetEstimatedIOLatency() >= 0.0);
 }
 
 std::vector<std::string> CGeneralPrefsPane::GetTexts() const
@@ -608,7 +622,7 @@ std::vector<std::string> CGeneralPrefsPane::GetTexts() const
         texts.emplace_back(value != nullptr ? value : "");
     }
     for (SStatusText* text : {m_runningText.get(), m_latencyText.get()})
-        if (text != nullptr)
+        if (text != nullptr && text->host.IsVisible())
             texts.emplace_back(text->widget.GetViewer().GetValue());
     return texts;
 }
@@ -622,7 +636,7 @@ GUI::IWidget* CGeneralPrefsPane::FindText(const std::string& text)
             return &made->host;
     }
     for (SStatusText* status : {m_runningText.get(), m_latencyText.get()})
-        if (status != nullptr && text == status->widget.GetViewer().GetValue())
+        if (status != nullptr && status->host.IsVisible() && text == status->widget.GetViewer().GetValue())
             return &status->host;
     return nullptr;
 }

@@ -108,7 +108,8 @@ public:
     GUI::Widgets::CButton& GetRestartButton() { return m_restartButton; }
     // The tap tempo trigger's set-up dialog; null until "Tap Tempo Setup..." was first pressed.
     Audio::Plugin::CGUIActionTriggerSetupDialog* GetTapTempoWindow() const { return m_tapTempoWindow.get(); }
-    // The texts of the row labels, then the running and latency lines, as shown now.
+    // The texts of the row labels, then the running and latency lines, as shown now
+    // (no latency line while the engine has no figure).
     std::vector<std::string> GetTexts() const;
     // The native host of the first text that reads `text`; null when none does.
     GUI::IWidget* FindText(const std::string& text);
@@ -164,6 +165,8 @@ private:
 
     bool OnCreated();
     void OnDestroyed();
+    // The latency line shows only while the engine has a figure.
+    void ShowLatencyLine();
     void ClearLayout();
     // A row: the label (120 wide) and the given cells.
     static Graphics::CColor WindowColour();
@@ -260,6 +263,8 @@ private:
     SPrefsText* m_inputLabel = nullptr;
     std::unique_ptr<SStatusText> m_runningText;
     std::unique_ptr<SStatusText> m_latencyText;
+    // The latency line's cell in the layout, which shows or hides it (owned by the layout).
+    GUI::CWidgetLayoutCell* m_latencyCell = nullptr;
     Layout::ILayoutCell* m_outputRow = nullptr;
     Layout::ILayoutCell* m_inputPanelCell = nullptr;
     Layout::ILayoutCell* m_outputPanelCell = nullptr;

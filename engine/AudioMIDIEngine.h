@@ -207,7 +207,11 @@ public:
     double GetTempo() const;
     int GetTimeSigTop() const;
     int GetTimeSigBottom() const;
-    // (input + output latency) x 1000 ms; 0 without a session.
+    // What GetEstimatedIOLatency answers while no device runs: no figure to show.
+    static constexpr double kNoEstimatedIOLatency = -1.0;
+    // The running device's input + output latency in milliseconds (never below 0);
+    // kNoEstimatedIOLatency (negative) while no device runs: no session, the
+    // timer-driven stand-in, or a session that is not running.
     double GetEstimatedIOLatency();
     bool IsSessionRunning();
     // What runs: kNotRunning, kDeviceRunning (an audio device's session) or the

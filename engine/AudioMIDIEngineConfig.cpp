@@ -7,6 +7,7 @@
 #include "engine/DummyAudioSession.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Orvel::Audio::Engine
@@ -70,9 +71,10 @@ int CAudioMIDIEngine::GetTimeSigBottom() const
 
 double CAudioMIDIEngine::GetEstimatedIOLatency()
 {
-    if (m_session == nullptr)
-        return 0.0;
-    return (m_session->GetInputLatency() + m_session->GetOutputLatency()) * 1000.0;
+    if (GetRunningState() != kDeviceRunning)
+        return kNoEstimatedIOLatency;
+    const double latency = (m_session->GetInputLatency() + m_session->GetOutputLatency()) * 1000.0;
+    return std::isfinite(latency) && latency >= 0.0 ? latency : kNoEstimatedIOLatency;
 }
 
 bool CAudioMIDIEngine::IsSessionRunning()

@@ -298,6 +298,35 @@ std::vector<std::string> GetRememberedJackConnections(const char* portName)
     return it != kept.connections.end() ? it->second : std::vector<std::string>();
 }
 
+unsigned GetJackPortsLatency(const char* clientName, bool capture)
+{
+    if (clientName == nullptr || *clientName == '\0')
+        return 0;
+    CHelperClient helper;
+    if (helper.Get() == nullptr)
+        return 0;
+    // What the server would give the client's own ports: their ranges are worked out
+    // on the client's libjack thread some time after a connection changed, while the
+    // ports at the other end have theirs already.
+    const jack_latency_callback_mode_t mode = capture ? JackCaptureLatency : JackPlaybackLatency;
+    const unsigned long direction = capture ? JackPortIsInput : JackPortIsOutput;
+    unsigned latency = 0;
+    for (const auto& [name, others] : CurrentConnections(helper.Get(), clientName))
+    {
+        jack_port_t* port = jack_port_by_name(helper.Get(), name.c_str());
+        if (port == nullptr || (jack_port_flags(port) & direction) == 0)
+            continue;
+        for (const std::string& other : others)
+            if (jack_port_t* connected = jack_port_by_name(helper.Get(), other.c_str()))
+            {
+                jack_latency_range_t range{};
+                jack_port_get_latency_range(connected, mode, &range);
+                latency = std::max<unsigned>(latency, range.max);
+            }
+    }
+    return latency;
+}
+
 int GetJackBufferSize()
 {
     CHelperClient helper;

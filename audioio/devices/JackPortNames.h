@@ -54,6 +54,12 @@ int RestoreJackConnections(const char* clientName, const TJackConnections& own =
 // The connections kept for a port of the client ("client:in_1"), for inspection.
 std::vector<std::string> GetRememberedJackConnections(const char* portName);
 
+// The latency of the client's ports in frames, as the server works it out from the
+// ports they are connected to: the largest capture latency of a port connected to
+// one of its input ports (capture), else the largest playback latency of a port
+// connected to one of its output ports; 0 without connections or a server.
+unsigned GetJackPortsLatency(const char* clientName, bool capture);
+
 // The server's period in frames; 0 without a server.
 int GetJackBufferSize();
 

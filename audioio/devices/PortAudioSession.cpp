@@ -282,14 +282,32 @@ double CAudioSession::GetSampleRate()
     return info ? info->sampleRate : 0.0;
 }
 
+double CAudioSession::GetJackLatency(bool capture)
+{
+    const int channels = capture ? m_inputCount : m_outputCount;
+    if (channels == 0 || !(m_clockRate > 0.0) || m_stream == nullptr || IsServerGone())
+        return 0.0;
+    double frames = IO::GetJackPortsLatency(JackClientName(), capture);
+    // With both directions PortAudio passes the blocks through a buffer of its own
+    // that holds one block between input and output (counted with the output); one
+    // way only, it hands the server's buffers over as they are.
+    if (!capture && m_inputCount > 0)
+        frames += m_framesPerBuffer;
+    return frames / m_clockRate;
+}
+
 double CAudioSession::GetInputLatency()
 {
+    if (m_onJack)
+        return GetJackLatency(true);
     const PaStreamInfo* info = m_stream ? Pa_GetStreamInfo(m_stream) : nullptr;
     return info ? info->inputLatency : 0.0;
 }
 
 double CAudioSession::GetOutputLatency()
 {
+    if (m_onJack)
+        return GetJackLatency(false);
     const PaStreamInfo* info = m_stream ? Pa_GetStreamInfo(m_stream) : nullptr;
     return info ? info->outputLatency : 0.0;
 }

@@ -341,28 +341,46 @@ TEST_F(PrefsPanesTest, TheTempoBoxReadsTheTempoOnThePanesTimer)
 }
 
 // The status lines follow the engine: the running state on its own event, the
-// latency after every change of rate, buffer size or running state.
+// latency after every change of rate, buffer size or running state. The card's
+// sessions hold a block on the way in and two on the way out; only a device that
+// runs has a figure, the stopped engine and the silent stand-in have none.
 TEST_F(PrefsPanesTest, TheStatusLinesFollowTheRunningStateAndTheLatency)
 {
+    Audio().AddSubSystem("Cards").AddDevice("Card", 2, 2);
     Open();
     auto& engine = app->GetEngine();
+    engine.SetSubSystemIndex(0);
+    engine.SetInputDeviceIndex(0);
+    engine.SetOutputDeviceIndex(0);
+    constexpr const char* kRunning = "Audio Engine Is Running";
     struct SCase
     {
         const char* step;
         std::function<void()> act;
         const char* running;
-        const char* latency;
+        const char* latency; // null: no latency line
     };
     const SCase cases[] = {
-        {"256 at 48 kHz", [&] { engine.SetSampleRate(48000.0); engine.SetBufferSize(256); },
-         kRunningSilently, "Estimated I/O Latency: 10.67 ms"},
-        {"96 kHz from the list", [&] { Choose(General().GetSampleRateList(), 3); },
-         kRunningSilently, "Estimated I/O Latency: 5.33 ms"},
-        {"1024", [&] { engine.SetBufferSize(1024); }, kRunningSilently,
-         "Estimated I/O Latency: 21.33 ms"},
+        {"256 at 48 kHz",
+         [&]
+         {
+             engine.SetSampleRate(48000.0);
+             engine.SetBufferSize(256);
+         },
+         kRunning, "Estimated I/O Latency: 16.00 ms"},
+        {"96 kHz from the list", [&] { Choose(General().GetSampleRateList(), 3); }, kRunning,
+         "Estimated I/O Latency: 8.00 ms"},
+        {"1024", [&] { engine.SetBufferSize(1024); }, kRunning, "Estimated I/O Latency: 32.00 ms"},
         {"stopped", [&] { engine.Stop(); }, "Audio Engine Is NOT Running", nullptr},
-        {"restarted", [&] { General().GetRestartButton().Click(); }, kRunningSilently,
-         "Estimated I/O Latency: 21.33 ms"},
+        {"restarted", [&] { General().GetRestartButton().Click(); }, kRunning,
+         "Estimated I/O Latency: 32.00 ms"},
+        {"no device",
+         [&]
+         {
+             engine.SetInputDeviceIndex(-1);
+             engine.SetOutputDeviceIndex(-1);
+         },
+         kRunningSilently, nullptr},
     };
     for (const SCase& c : cases)
     {
@@ -370,11 +388,11 @@ TEST_F(PrefsPanesTest, TheStatusLinesFollowTheRunningStateAndTheLatency)
         c.act();
         Pump();
         const auto texts = General().GetTexts();
-        EXPECT_TRUE(Has(texts, c.running));
+        EXPECT_TRUE(Has(texts, c.running)) << texts.back();
         if (c.latency != nullptr)
-        {
             EXPECT_TRUE(Has(texts, c.latency)) << texts.back();
-        }
+        else
+            EXPECT_FALSE(HasLatencyLine(texts)) << texts.back();
     }
     GUI::IWidget* running = General().FindText(kRunningSilently);
     ASSERT_NE(running, nullptr);

@@ -324,7 +324,9 @@ TEST_F(PrefsPanesTest, ARateOutsideTheTableIsShownAsItRunsAndAChoiceSetsTheEngin
     EXPECT_EQ(app->GetEngine().GetSampleRate(), 48000.0);
 }
 
-TEST_F(PrefsPanesTest, TheDummySessionAt512And48kHzRunsWithItsLatencyAndATypedBufferSizeReopens)
+// The silent stand-in runs at the engine's rate and buffer size, without a device and
+// so without a latency figure; a size typed into the box reopens it.
+TEST_F(PrefsPanesTest, TheDummySessionAt512And48kHzRunsWithoutALatencyFigureAndATypedBufferSizeReopensIt)
 {
     Open();
     auto& engine = app->GetEngine();
@@ -333,7 +335,9 @@ TEST_F(PrefsPanesTest, TheDummySessionAt512And48kHzRunsWithItsLatencyAndATypedBu
     Pump();
     auto texts = General().GetTexts();
     EXPECT_TRUE(Has(texts, kRunningSilently));
-    EXPECT_TRUE(Has(texts, "Estimated I/O Latency: 21.33 ms"));
+    EXPECT_FALSE(HasLatencyLine(texts)) << texts.back();
+    ASSERT_NE(engine.GetSession(), nullptr);
+    EXPECT_EQ(engine.GetSession()->GetBufferSize(), 512);
 
     auto& box = General().GetBufferSizeBox();
     SetFocus(box.GetNativeHandle());
@@ -344,8 +348,11 @@ TEST_F(PrefsPanesTest, TheDummySessionAt512And48kHzRunsWithItsLatencyAndATypedBu
     Pump();
     EXPECT_EQ(engine.GetBufferSize(), 256);
     EXPECT_TRUE(engine.IsSessionRunning());
+    ASSERT_NE(engine.GetSession(), nullptr);
+    EXPECT_EQ(engine.GetSession()->GetBufferSize(), 256) << "the stand-in reopened at the typed size";
     texts = General().GetTexts();
-    EXPECT_TRUE(Has(texts, "Estimated I/O Latency: 10.67 ms"));
+    EXPECT_TRUE(Has(texts, kRunningSilently));
+    EXPECT_FALSE(HasLatencyLine(texts)) << texts.back();
 }
 
 // The buffer size the pane edits, a wrapper held by the pane over the engine,

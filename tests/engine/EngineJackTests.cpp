@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -383,6 +384,81 @@ TEST(EngineJack, ChoosingAnotherClientUndoesThePreviousChoicesConnectionsAndKeep
     choose(deviceB);
     choose(deviceA);
     EXPECT_TRUE(Shows(first, client, onA)) << ConnectionsOf(first, client);
+    engine.CloseSession();
+}
+
+// The server's latency range of a port (its largest value), read by a client of the test's own.
+double LatencyOf(const std::string& port, jack_latency_callback_mode_t mode)
+{
+    jack_status_t status{};
+    jack_client_t* reader = jack_client_open("orvel-latency-reader", JackNoStartServer, &status);
+    jack_latency_range_t latency{};
+    if (reader != nullptr)
+    {
+        if (jack_port_t* handle = jack_port_by_name(reader, port.c_str()))
+            jack_port_get_latency_range(handle, mode, &latency);
+        jack_client_close(reader);
+    }
+    return double(latency.max);
+}
+
+// The figure is the capture latency of the ports that feed the engine's inputs plus
+// the playback latency of the ports its outputs play into and the block PortAudio
+// buffers, whatever the device: the system's ports or another client's (whose ports
+// have no latency of their own, which PortAudio's figure wrapped round to 2^32
+// frames). No device running, no figure.
+TEST(EngineJack, TheLatencyFigureComesFromThePortsLatencyRangesAndIsNoneWithoutARunningDevice)
+{
+    REQUIRE_JACK();
+    const float feed[] = {0.25f, 0.5f};
+    CJackProbe other(feed, "orvel-latency-source");
+    ASSERT_TRUE(other.IsOpen());
+    const std::vector<int> places = RelistJackDevices({other.GetName(), "system"});
+    const int otherDevice = places[0];
+    const int systemDevice = places[1];
+    ASSERT_GE(otherDevice, 0);
+    ASSERT_GE(systemDevice, 0);
+
+    CPassThrough processor;
+    Audio::Engine::CAudioMIDIEngine engine;
+    engine.AttachProcessor(&processor);
+    engine.Init();
+    EXPECT_LT(engine.GetEstimatedIOLatency(), 0.0) << "no session";
+    engine.SetSampleRate(48000.0);
+    engine.SetSubSystemIndex(JackSubSystemIndex());
+    engine.SetInputDeviceIndex(systemDevice);
+    engine.SetOutputDeviceIndex(systemDevice);
+    engine.OpenSession(false);
+    EXPECT_LT(engine.GetEstimatedIOLatency(), 0.0) << "open, not running";
+    engine.Start();
+    ASSERT_TRUE(engine.IsSessionRunning());
+    const double frames = engine.GetSession()->GetBufferSize();
+    const double playback = LatencyOf("system:playback_1", JackPlaybackLatency);
+    // The dummy driver gives its ports a period or more each way.
+    ASSERT_GT(playback, 0.0);
+
+    const struct
+    {
+        const char* device;
+        int index;
+        std::string feedingPort;
+    } cases[] = {
+        {"the system's ports", systemDevice, "system:capture_1"},
+        {"another client's ports", otherDevice, other.GetName() + ":feed_1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.device);
+        engine.SetInputDeviceIndex(c.index);
+        ASSERT_TRUE(engine.IsSessionRunning());
+        const double expected = (LatencyOf(c.feedingPort, JackCaptureLatency) + playback + frames) / 48.0;
+        // A loaded server may settle the ranges a moment after the connections changed.
+        EXPECT_TRUE(WaitFor([&] { return std::fabs(engine.GetEstimatedIOLatency() - expected) < 1e-6; }))
+            << engine.GetEstimatedIOLatency() << " ms, not " << expected;
+    }
+
+    engine.Stop();
+    EXPECT_LT(engine.GetEstimatedIOLatency(), 0.0) << "stopped";
     engine.CloseSession();
 }
 

@@ -61,8 +61,9 @@ public:
     bool Abort() override { return Stop(); }
     bool IsRunning() override { return running; }
     double GetSampleRate() override { return rate; }
-    double GetInputLatency() override { return 0.002; }
-    double GetOutputLatency() override { return 0.003; }
+    // A card that holds a block on the way in and two on the way out.
+    double GetInputLatency() override { return frames / rate; }
+    double GetOutputLatency() override { return 2.0 * frames / rate; }
     int GetBufferSize() override { return frames; }
     void* GetWorkerToken() override { return this; }
 
