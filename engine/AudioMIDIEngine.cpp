@@ -487,6 +487,9 @@ IO::IAudioSession* CAudioMIDIEngine::MakeDummySession()
 
 void CAudioMIDIEngine::OpenSession(bool adoptDeviceBufferSize)
 {
+    // The stand-in ran because no device did: a device that still does not open
+    // leaves it running, as at a start without one.
+    const bool standInRan = IsOnDummySession();
     CloseSession();
     // No block runs now: the senders start afresh, and what was received
     // before is forgotten at the first block of the new session.
@@ -535,12 +538,14 @@ void CAudioMIDIEngine::OpenSession(bool adoptDeviceBufferSize)
             ReportUnreachableJack(*subSystem);
         if (m_session == nullptr)
         {
-            Log(0, "audio: the audio device did not open; the engine has no session");
-            if (m_dummyWhenDeviceFails)
+            if (m_dummyWhenDeviceFails || standInRan)
             {
+                Log(0, "audio: the audio device did not open; the engine runs without it");
                 m_session = MakeDummySession();
                 m_sessionIsDummy = true;
             }
+            else
+                Log(0, "audio: the audio device did not open; the engine has no session");
         }
     }
     else

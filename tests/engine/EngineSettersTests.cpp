@@ -296,6 +296,23 @@ TEST_F(EngineSetters, ARunningDeviceThatStopsByItselfAndDoesNotReopenIsReportedL
     engine->OnDeviceReset(0, nullptr, nullptr);
     PumpGUIThread();
     EXPECT_EQ(lost.count, 1);
+
+    // "Restart Audio Engine" while the device is still gone: the stand-in runs on.
+    engine->Stop();
+    engine->OpenSession(false);
+    engine->Start();
+    EXPECT_TRUE(engine->IsOnDummySession());
+    EXPECT_TRUE(engine->IsSessionRunning());
+    EXPECT_NE(engine->GetRunningState(), Audio::Engine::CAudioMIDIEngine::kNotRunning);
+    EXPECT_EQ(engine->GetEstimatedIOLatency(), Audio::Engine::CAudioMIDIEngine::kNoEstimatedIOLatency);
+
+    // Back: the restart runs the device again.
+    subSystem->failOpen = false;
+    engine->Stop();
+    engine->OpenSession(false);
+    engine->Start();
+    EXPECT_FALSE(engine->IsOnDummySession());
+    EXPECT_EQ(engine->GetRunningState(), Audio::Engine::CAudioMIDIEngine::kDeviceRunning);
     engine->GetDeviceLostEvent().Disconnect(&lost);
 }
 
