@@ -163,6 +163,32 @@ void RemoveConnections(TJackConnections& connections, const TJackConnections& ta
     }
 }
 
+// Whether every connection of `wanted` is there.
+bool Holds(const TJackConnections& connections, const TJackConnections& wanted)
+{
+    TJackConnections missing = wanted;
+    RemoveConnections(missing, connections);
+    return std::all_of(missing.begin(), missing.end(),
+                       [](const auto& entry) { return entry.second.empty(); });
+}
+
+// The server shows a connection once it has run a cycle with it: reads the client's
+// connections into `shown` until they hold `wanted` or two seconds have passed (a
+// server that stalls holds the caller no longer); whether they held.
+bool WaitUntilShown(jack_client_t* client, const char* clientName, const TJackConnections& wanted,
+                    TJackConnections& shown)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (shown = CurrentConnections(client, clientName); !Holds(shown, wanted);
+         shown = CurrentConnections(client, clientName))
+    {
+        if (std::chrono::steady_clock::now() >= limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 } // namespace
 
 bool NameJackPortsByChannel(const char* clientName)
@@ -210,14 +236,17 @@ TJackConnections GetJackDeviceConnections(const char* clientName, const char* in
     return made;
 }
 
-void RememberJackConnections(const char* clientName, const TJackConnections& own)
+void RememberJackConnections(const char* clientName, const TJackConnections& own,
+                             const TJackConnections& unseen)
 {
     if (clientName == nullptr || *clientName == '\0')
         return;
     CHelperClient helper;
     if (helper.Get() == nullptr)
         return;
-    TJackConnections found = CurrentConnections(helper.Get(), clientName);
+    TJackConnections found;
+    if (!WaitUntilShown(helper.Get(), clientName, unseen, found))
+        return;
     bool any = false;
     for (const auto& [name, list] : found)
         any = any || !list.empty();
@@ -233,10 +262,10 @@ void RememberJackConnections(const char* clientName, const TJackConnections& own
         kept.connections[name] = std::move(list);
 }
 
-int RestoreJackConnections(const char* clientName, const TJackConnections& own)
+TJackConnections RestoreJackConnections(const char* clientName, const TJackConnections& own)
 {
     if (clientName == nullptr || *clientName == '\0')
-        return 0;
+        return {};
     TJackConnections wanted;
     {
         SKept& kept = Kept();
@@ -247,12 +276,11 @@ int RestoreJackConnections(const char* clientName, const TJackConnections& own)
                 wanted[name] = list;
     }
     if (wanted.empty() && own.empty())
-        return 0;
+        return {};
     CHelperClient helper;
     if (helper.Get() == nullptr)
-        return 0;
-    int made = 0;
-    TJackConnections shown = own;
+        return {};
+    TJackConnections made = own;
     for (const auto& [name, list] : wanted)
     {
         jack_port_t* port = jack_port_by_name(helper.Get(), name.c_str());
@@ -265,28 +293,13 @@ int RestoreJackConnections(const char* clientName, const TJackConnections& own)
                 continue;
             const int result = isInput ? jack_connect(helper.Get(), other.c_str(), name.c_str())
                                        : jack_connect(helper.Get(), name.c_str(), other.c_str());
-            if (result == 0)
-                ++made;
             if (result == 0 || result == EEXIST)
-                shown[name].push_back(other);
+                made[name].push_back(other);
         }
     }
-    // The server shows a new connection once it has run a cycle with it: a stop
-    // right after this start (another device chosen at once) must read these back,
-    // so they are waited for. Past the limit a stalled server holds the start no
-    // longer; a stop at once would then keep only what shows.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (std::chrono::steady_clock::now() < limit)
-    {
-        TJackConnections missing = shown;
-        RemoveConnections(missing, CurrentConnections(helper.Get(), clientName));
-        bool any = false;
-        for (const auto& [name, list] : missing)
-            any = any || !list.empty();
-        if (!any)
-            break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    TJackConnections shown;
+    WaitUntilShown(helper.Get(), clientName, made, shown);
+    RemoveConnections(made, shown);
     return made;
 }
 

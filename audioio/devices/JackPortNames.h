@@ -41,15 +41,20 @@ TJackConnections GetJackDeviceConnections(const char* clientName, const char* in
 
 // Keeps the connections of the client's ports by port name, less `own` (what the
 // stream made itself), replacing what was kept for the client, when at least one
-// port is connected.
-void RememberJackConnections(const char* clientName, const TJackConnections& own = {});
+// port is connected. `unseen`: what the stream's start made that the server did not
+// show yet; the connections are read once it shows those (two seconds at most). A
+// server that still does not show them gives no view to learn from (it may still
+// show the previous stream's connections on the ports it gave this one): what was
+// kept stays.
+void RememberJackConnections(const char* clientName, const TJackConnections& own = {},
+                             const TJackConnections& unseen = {});
 
 // Connects the client's ports again to what was kept for them; ports still
-// connected and ports that are gone are left as they are. Then waits (a moment,
-// two seconds at most) until the server shows those and `own` (what the stream
-// made itself) to every client, so that a stop right after reads them back.
-// Returns how many connections it made.
-int RestoreJackConnections(const char* clientName, const TJackConnections& own = {});
+// connected and ports that are gone are left as they are. Then waits (two seconds
+// at most) until the server shows those and `own` (what the stream made itself) to
+// every client, so that a stop right after reads them back. Returns what it did
+// not show by then (a server that ran no cycle meanwhile).
+TJackConnections RestoreJackConnections(const char* clientName, const TJackConnections& own = {});
 
 // The connections kept for a port of the client ("client:in_1"), for inspection.
 std::vector<std::string> GetRememberedJackConnections(const char* portName);

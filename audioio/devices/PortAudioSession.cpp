@@ -90,7 +90,7 @@ void CAudioSession::RememberJackConnections()
 {
     // A stopped stream's ports are disconnected already: nothing to learn from them.
     if (m_onJack && m_stream != nullptr && !IsServerGone() && Pa_IsStreamActive(m_stream) == 1)
-        IO::RememberJackConnections(JackClientName(), m_ownConnections);
+        IO::RememberJackConnections(JackClientName(), m_ownConnections, m_unseenConnections);
 }
 
 PaError CAudioSession::Open(const PaStreamParameters* input, const PaStreamParameters* output,
@@ -233,7 +233,7 @@ bool CAudioSession::Start()
         m_ownConnections = IO::GetJackDeviceConnections(
             JackClientName(), m_inputDevice != nullptr ? m_inputDevice->GetName() : nullptr, m_inputCount,
             m_outputDevice != nullptr ? m_outputDevice->GetName() : nullptr, m_outputCount);
-        IO::RestoreJackConnections(JackClientName(), m_ownConnections);
+        m_unseenConnections = IO::RestoreJackConnections(JackClientName(), m_ownConnections);
     }
     return true;
 }

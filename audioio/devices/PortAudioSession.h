@@ -129,8 +129,11 @@ private:
     IO::IAudioDevice* m_outputDevice;
     std::atomic<IO::IAudioSessionEventsCallback*> m_eventsCallback{nullptr};
     IO::CJackServerWatch m_serverWatch;
-    // What the stream connected its ports to when it started (the device's ports).
+    // What the stream connected its ports to when it started (the device's ports),
+    // and what of that and of the connections made again the server did not show by
+    // the end of the start.
     IO::TJackConnections m_ownConnections;
+    IO::TJackConnections m_unseenConnections;
     // Started and not stopped since; the block callback asked PortAudio to end the stream.
     bool m_started = false;
     std::atomic<bool> m_callbackEnded{false};
