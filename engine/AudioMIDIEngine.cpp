@@ -439,9 +439,14 @@ IO::IAudioSession* CAudioMIDIEngine::OpenDeviceSession(IO::IAudioSubSystem& subS
     Core::CCharString text;
     if (session != nullptr)
     {
-        text.Format("audio: the device does not run at %g Hz; the engine uses its own rate, %g Hz",
-                    m_sampleRate, ownRate);
-        Log(1, text.GetString());
+        // The written default is only the rate to try first: taking the device's
+        // rate instead is no news to the user.
+        if (m_sampleRateChosen)
+        {
+            text.Format("audio: the device does not run at %g Hz; the engine uses its own rate, %g Hz",
+                        m_sampleRate, ownRate);
+            Log(1, text.GetString());
+        }
         m_sampleRate = ownRate;
         m_sampleRateChanged.Notify();
         AdoptSessionBufferSize(*session);
@@ -458,10 +463,13 @@ void CAudioMIDIEngine::AdoptSessionBufferSize(IO::IAudioSession& session)
     const int frames = session.GetBufferSize();
     if (!IsUsableBufferSize(m_bufferSize) || frames < 1 || frames == m_bufferSize)
         return;
-    Core::CCharString text;
-    text.Format("audio: the device runs at %d frames, not %d; the engine uses the device's size", frames,
-                m_bufferSize);
-    Log(1, text.GetString());
+    if (m_bufferSizeChosen)
+    {
+        Core::CCharString text;
+        text.Format("audio: the device runs at %d frames, not %d; the engine uses the device's size", frames,
+                    m_bufferSize);
+        Log(1, text.GetString());
+    }
     m_bufferSize = frames;
     m_bufferSizeReported = false;
     m_bufferSizeChanged.Notify();
@@ -480,6 +488,9 @@ IO::IAudioSession* CAudioMIDIEngine::MakeDummySession()
 
 void CAudioMIDIEngine::OpenSession(bool adoptDeviceBufferSize)
 {
+    // The stand-in ran because no device did: a device that still does not open
+    // leaves it running, as at a start without one.
+    const bool standInRan = IsOnDummySession();
     CloseSession();
     // No block runs now: the senders start afresh, and what was received
     // before is forgotten at the first block of the new session.
@@ -528,12 +539,14 @@ void CAudioMIDIEngine::OpenSession(bool adoptDeviceBufferSize)
             ReportUnreachableJack(*subSystem);
         if (m_session == nullptr)
         {
-            Log(0, "audio: the audio device did not open; the engine has no session");
-            if (m_dummyWhenDeviceFails)
+            if (m_dummyWhenDeviceFails || standInRan)
             {
+                Log(0, "audio: the audio device did not open; the engine runs without it");
                 m_session = MakeDummySession();
                 m_sessionIsDummy = true;
             }
+            else
+                Log(0, "audio: the audio device did not open; the engine has no session");
         }
     }
     else

@@ -207,7 +207,11 @@ public:
     double GetTempo() const;
     int GetTimeSigTop() const;
     int GetTimeSigBottom() const;
-    // (input + output latency) x 1000 ms; 0 without a session.
+    // What GetEstimatedIOLatency answers while no device runs: no figure to show.
+    static constexpr double kNoEstimatedIOLatency = -1.0;
+    // The running device's input + output latency in milliseconds (never below 0);
+    // kNoEstimatedIOLatency (negative) while no device runs: no session, the
+    // timer-driven stand-in, or a session that is not running.
     double GetEstimatedIOLatency();
     bool IsSessionRunning();
     // What runs: kNotRunning, kDeviceRunning (an audio device's session) or the
@@ -431,6 +435,11 @@ private:
     // Set while a restart reopens a device that stopped by itself: a device that
     // does not open is replaced by the timer-driven session.
     bool m_dummyWhenDeviceFails = false;
+    // The rate and buffer size are the user's own (read from the settings or set
+    // through SetSampleRate / SetBufferSize), not the written defaults: only then
+    // does adopting the device's own say so.
+    bool m_sampleRateChosen = false;
+    bool m_bufferSizeChosen = false;
     // One report per stored buffer size that cannot open a session.
     bool m_bufferSizeReported = false;
     DSP::CProcessInfo m_noProcessInfo;

@@ -7,6 +7,7 @@
 #include "engine/DummyAudioSession.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace Orvel::Audio::Engine
@@ -70,9 +71,10 @@ int CAudioMIDIEngine::GetTimeSigBottom() const
 
 double CAudioMIDIEngine::GetEstimatedIOLatency()
 {
-    if (m_session == nullptr)
-        return 0.0;
-    return (m_session->GetInputLatency() + m_session->GetOutputLatency()) * 1000.0;
+    if (GetRunningState() != kDeviceRunning)
+        return kNoEstimatedIOLatency;
+    const double latency = (m_session->GetInputLatency() + m_session->GetOutputLatency()) * 1000.0;
+    return std::isfinite(latency) && latency >= 0.0 ? latency : kNoEstimatedIOLatency;
 }
 
 bool CAudioMIDIEngine::IsSessionRunning()
@@ -119,6 +121,7 @@ void CAudioMIDIEngine::SetBufferSize(int frames)
     const SReconfigure state = BeginReconfigure();
     CloseSession();
     m_bufferSize = frames;
+    m_bufferSizeChosen = true;
     m_bufferSizeReported = false;
     EndReconfigure(state);
     m_bufferSizeChanged.Notify();
@@ -138,6 +141,7 @@ void CAudioMIDIEngine::SetSampleRate(double hz)
     const SReconfigure state = BeginReconfigure();
     CloseSession();
     m_sampleRate = hz;
+    m_sampleRateChosen = true;
     EndReconfigure(state);
     m_sampleRateChanged.Notify();
     if (m_session != nullptr && m_sampleRate != hz)

@@ -259,6 +259,7 @@ bool CAudioMIDIEngine::ReadSettings(const Serialization::IReadDataStream& in)
         if (bufferSize != m_bufferSize)
             m_bufferSizeReported = false;
         m_bufferSize = bufferSize;
+        m_bufferSizeChosen = true;
     }
     else
         ok = false;
@@ -268,7 +269,10 @@ bool CAudioMIDIEngine::ReadSettings(const Serialization::IReadDataStream& in)
     if (in.ReadDouble("sampleRate", sampleRate))
     {
         if (std::isfinite(sampleRate) && sampleRate > 0.0)
+        {
             m_sampleRate = sampleRate;
+            m_sampleRateChosen = true;
+        }
         else
         {
             LogRefused("sampleRate");

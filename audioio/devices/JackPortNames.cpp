@@ -1,11 +1,16 @@
 #include "audioio/devices/JackPortNames.h"
 
+#include "audioio/devices/JackMessages.h"
+
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 namespace Orvel::Audio::IO
@@ -34,6 +39,7 @@ class CHelperClient
 public:
     CHelperClient()
     {
+        InstallJackMessageHandler();
         m_client = jack_client_open("orvel-port-names", JackOptions(JackNoStartServer | JackUseExactName), &m_status);
         if (m_client == nullptr)
             m_client = jack_client_open("orvel-port-names", JackNoStartServer, &m_status);
@@ -121,6 +127,68 @@ bool RenameDirection(jack_client_t* client, const std::vector<std::string>& port
     return true;
 }
 
+// The connections of the client's ports now; every port of the client is listed.
+TJackConnections CurrentConnections(jack_client_t* client, const char* clientName)
+{
+    TJackConnections found;
+    for (const std::string& name : ClientPorts(client, clientName))
+    {
+        jack_port_t* port = jack_port_by_name(client, name.c_str());
+        std::vector<std::string>& list = found[name];
+        if (port != nullptr)
+            if (const char** connected = jack_port_get_all_connections(client, port))
+            {
+                for (int i = 0; connected[i] != nullptr; ++i)
+                    list.emplace_back(connected[i]);
+                jack_free(connected);
+            }
+    }
+    return found;
+}
+
+// `connections` less what `taken` holds for the same port.
+void RemoveConnections(TJackConnections& connections, const TJackConnections& taken)
+{
+    for (auto& [name, list] : connections)
+    {
+        const auto it = taken.find(name);
+        if (it == taken.end())
+            continue;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const std::string& other) {
+                                      return std::find(it->second.begin(), it->second.end(), other) !=
+                                             it->second.end();
+                                  }),
+                   list.end());
+    }
+}
+
+// Whether every connection of `wanted` is there.
+bool Holds(const TJackConnections& connections, const TJackConnections& wanted)
+{
+    TJackConnections missing = wanted;
+    RemoveConnections(missing, connections);
+    return std::all_of(missing.begin(), missing.end(),
+                       [](const auto& entry) { return entry.second.empty(); });
+}
+
+// The server shows a connection once it has run a cycle with it: reads the client's
+// connections into `shown` until they hold `wanted` or two seconds have passed (a
+// server that stalls holds the caller no longer); whether they held.
+bool WaitUntilShown(jack_client_t* client, const char* clientName, const TJackConnections& wanted,
+                    TJackConnections& shown)
+{
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (shown = CurrentConnections(client, clientName); !Holds(shown, wanted);
+         shown = CurrentConnections(client, clientName))
+    {
+        if (std::chrono::steady_clock::now() >= limit)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
+}
+
 } // namespace
 
 bool NameJackPortsByChannel(const char* clientName)
@@ -136,30 +204,55 @@ bool NameJackPortsByChannel(const char* clientName)
     return inputs || outputs;
 }
 
-void RememberJackConnections(const char* clientName)
+TJackConnections GetJackDeviceConnections(const char* clientName, const char* inputDevice, int inputs,
+                                          const char* outputDevice, int outputs)
+{
+    TJackConnections made;
+    if (clientName == nullptr || *clientName == '\0')
+        return made;
+    CHelperClient helper;
+    if (helper.Get() == nullptr)
+        return made;
+    for (const bool input : {true, false})
+    {
+        const char* device = input ? inputDevice : outputDevice;
+        const int channels = input ? inputs : outputs;
+        if (device == nullptr || *device == '\0' || channels <= 0)
+            continue;
+        // The device's ports of the other direction, in the server's order.
+        std::vector<std::string> remote;
+        const std::string pattern = "^" + EscapeRegex(device) + ":";
+        if (const char** ports = jack_get_ports(helper.Get(), pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE,
+                                                input ? JackPortIsOutput : JackPortIsInput))
+        {
+            for (int i = 0; ports[i] != nullptr; ++i)
+                remote.emplace_back(ports[i]);
+            jack_free(ports);
+        }
+        for (int k = 0; k < channels && k < int(remote.size()); ++k)
+            made[std::string(clientName) + (input ? ":in_" : ":out_") + std::to_string(k + 1)].push_back(
+                remote[std::size_t(k)]);
+    }
+    return made;
+}
+
+void RememberJackConnections(const char* clientName, const TJackConnections& own,
+                             const TJackConnections& unseen)
 {
     if (clientName == nullptr || *clientName == '\0')
         return;
     CHelperClient helper;
     if (helper.Get() == nullptr)
         return;
-    std::map<std::string, std::vector<std::string>> found;
+    TJackConnections found;
+    if (!WaitUntilShown(helper.Get(), clientName, unseen, found))
+        return;
     bool any = false;
-    for (const std::string& name : ClientPorts(helper.Get(), clientName))
-    {
-        jack_port_t* port = jack_port_by_name(helper.Get(), name.c_str());
-        std::vector<std::string>& list = found[name];
-        if (port != nullptr)
-            if (const char** connected = jack_port_get_all_connections(helper.Get(), port))
-            {
-                for (int i = 0; connected[i] != nullptr; ++i)
-                    list.emplace_back(connected[i]);
-                jack_free(connected);
-            }
+    for (const auto& [name, list] : found)
         any = any || !list.empty();
-    }
     if (!any)
         return;
+    RemoveConnections(found, own);
     SKept& kept = Kept();
     std::lock_guard<std::mutex> guard(kept.lock);
     const std::string head = std::string(clientName) + ":";
@@ -169,11 +262,11 @@ void RememberJackConnections(const char* clientName)
         kept.connections[name] = std::move(list);
 }
 
-int RestoreJackConnections(const char* clientName)
+TJackConnections RestoreJackConnections(const char* clientName, const TJackConnections& own)
 {
     if (clientName == nullptr || *clientName == '\0')
-        return 0;
-    std::map<std::string, std::vector<std::string>> wanted;
+        return {};
+    TJackConnections wanted;
     {
         SKept& kept = Kept();
         std::lock_guard<std::mutex> guard(kept.lock);
@@ -182,12 +275,12 @@ int RestoreJackConnections(const char* clientName)
             if (name.compare(0, head.size(), head) == 0 && !list.empty())
                 wanted[name] = list;
     }
-    if (wanted.empty())
-        return 0;
+    if (wanted.empty() && own.empty())
+        return {};
     CHelperClient helper;
     if (helper.Get() == nullptr)
-        return 0;
-    int made = 0;
+        return {};
+    TJackConnections made = own;
     for (const auto& [name, list] : wanted)
     {
         jack_port_t* port = jack_port_by_name(helper.Get(), name.c_str());
@@ -200,10 +293,13 @@ int RestoreJackConnections(const char* clientName)
                 continue;
             const int result = isInput ? jack_connect(helper.Get(), other.c_str(), name.c_str())
                                        : jack_connect(helper.Get(), name.c_str(), other.c_str());
-            if (result == 0)
-                ++made;
+            if (result == 0 || result == EEXIST)
+                made[name].push_back(other);
         }
     }
+    TJackConnections shown;
+    WaitUntilShown(helper.Get(), clientName, made, shown);
+    RemoveConnections(made, shown);
     return made;
 }
 
@@ -213,6 +309,35 @@ std::vector<std::string> GetRememberedJackConnections(const char* portName)
     std::lock_guard<std::mutex> guard(kept.lock);
     const auto it = kept.connections.find(portName != nullptr ? portName : "");
     return it != kept.connections.end() ? it->second : std::vector<std::string>();
+}
+
+unsigned GetJackPortsLatency(const char* clientName, bool capture)
+{
+    if (clientName == nullptr || *clientName == '\0')
+        return 0;
+    CHelperClient helper;
+    if (helper.Get() == nullptr)
+        return 0;
+    // What the server would give the client's own ports: their ranges are worked out
+    // on the client's libjack thread some time after a connection changed, while the
+    // ports at the other end have theirs already.
+    const jack_latency_callback_mode_t mode = capture ? JackCaptureLatency : JackPlaybackLatency;
+    const unsigned long direction = capture ? JackPortIsInput : JackPortIsOutput;
+    unsigned latency = 0;
+    for (const auto& [name, others] : CurrentConnections(helper.Get(), clientName))
+    {
+        jack_port_t* port = jack_port_by_name(helper.Get(), name.c_str());
+        if (port == nullptr || (jack_port_flags(port) & direction) == 0)
+            continue;
+        for (const std::string& other : others)
+            if (jack_port_t* connected = jack_port_by_name(helper.Get(), other.c_str()))
+            {
+                jack_latency_range_t range{};
+                jack_port_get_latency_range(connected, mode, &range);
+                latency = std::max<unsigned>(latency, range.max);
+            }
+    }
+    return latency;
 }
 
 int GetJackBufferSize()

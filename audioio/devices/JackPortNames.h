@@ -9,7 +9,14 @@
 // stream stops, and make those connections again once the next stream runs. The
 // client name stays the program's. Any thread but a JACK callback; every helper
 // does nothing (and answers 0 or false) without a JACK server.
+//
+// A stream connects its ports to the chosen device's ports (another client's, such
+// as "system") when it starts. Those connections belong to that choice: they are
+// not kept, so that choosing another device does not leave the previous one
+// connected beside it. What was connected otherwise (by hand, a patchbay or a
+// session manager) is kept and made again.
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -21,17 +28,42 @@ namespace Orvel::Audio::IO
 // (no server, no such client or the names were right already).
 bool NameJackPortsByChannel(const char* clientName);
 
-// Keeps the connections of the client's ports by port name (replacing what was
-// kept for the client) when at least one port is connected.
-void RememberJackConnections(const char* clientName);
+// A client's connections: full port name -> the ports it is connected to.
+using TJackConnections = std::map<std::string, std::vector<std::string>>;
+
+// The connections a stream of the client makes when it starts, as PortAudio's JACK
+// host API makes them: its k-th input port from the k-th output port of the input
+// device's client, its k-th output port to the k-th input port of the output
+// device's client, for as many channels as it opened. A device name is its JACK
+// client's; null (or 0 channels) for a side without device.
+TJackConnections GetJackDeviceConnections(const char* clientName, const char* inputDevice, int inputs,
+                                          const char* outputDevice, int outputs);
+
+// Keeps the connections of the client's ports by port name, less `own` (what the
+// stream made itself), replacing what was kept for the client, when at least one
+// port is connected. `unseen`: what the stream's start made that the server did not
+// show yet; the connections are read once it shows those (two seconds at most). A
+// server that still does not show them gives no view to learn from (it may still
+// show the previous stream's connections on the ports it gave this one): what was
+// kept stays.
+void RememberJackConnections(const char* clientName, const TJackConnections& own = {},
+                             const TJackConnections& unseen = {});
 
 // Connects the client's ports again to what was kept for them; ports still
-// connected and ports that are gone are left as they are. Returns how many
-// connections it made.
-int RestoreJackConnections(const char* clientName);
+// connected and ports that are gone are left as they are. Then waits (two seconds
+// at most) until the server shows those and `own` (what the stream made itself) to
+// every client, so that a stop right after reads them back. Returns what it did
+// not show by then (a server that ran no cycle meanwhile).
+TJackConnections RestoreJackConnections(const char* clientName, const TJackConnections& own = {});
 
 // The connections kept for a port of the client ("client:in_1"), for inspection.
 std::vector<std::string> GetRememberedJackConnections(const char* portName);
+
+// The latency of the client's ports in frames, as the server works it out from the
+// ports they are connected to: the largest capture latency of a port connected to
+// one of its input ports (capture), else the largest playback latency of a port
+// connected to one of its output ports; 0 without connections or a server.
+unsigned GetJackPortsLatency(const char* clientName, bool capture);
 
 // The server's period in frames; 0 without a server.
 int GetJackBufferSize();

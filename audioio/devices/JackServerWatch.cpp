@@ -1,5 +1,7 @@
 #include "audioio/devices/JackServerWatch.h"
 
+#include "audioio/devices/JackMessages.h"
+
 #include <jack/jack.h>
 
 namespace Orvel::Audio::IO
@@ -31,6 +33,7 @@ bool CJackServerWatch::Open(TGoneCallback onGone, void* context)
     m_gone.store(false, std::memory_order_release);
     m_onGone = onGone;
     m_context = context;
+    InstallJackMessageHandler();
     jack_status_t status{};
     jack_client_t* client = jack_client_open("orvel-server-watch", JackNoStartServer, &status);
     if (client == nullptr)

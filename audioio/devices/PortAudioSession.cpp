@@ -90,7 +90,7 @@ void CAudioSession::RememberJackConnections()
 {
     // A stopped stream's ports are disconnected already: nothing to learn from them.
     if (m_onJack && m_stream != nullptr && !IsServerGone() && Pa_IsStreamActive(m_stream) == 1)
-        IO::RememberJackConnections(JackClientName());
+        IO::RememberJackConnections(JackClientName(), m_ownConnections, m_unseenConnections);
 }
 
 PaError CAudioSession::Open(const PaStreamParameters* input, const PaStreamParameters* output,
@@ -227,7 +227,14 @@ bool CAudioSession::Start()
         return false;
     m_started = true;
     if (m_onJack)
-        IO::RestoreJackConnections(JackClientName());
+    {
+        // PortAudio has just connected the ports to the device's: those connections
+        // are the device choice's, not to be made again for another device.
+        m_ownConnections = IO::GetJackDeviceConnections(
+            JackClientName(), m_inputDevice != nullptr ? m_inputDevice->GetName() : nullptr, m_inputCount,
+            m_outputDevice != nullptr ? m_outputDevice->GetName() : nullptr, m_outputCount);
+        m_unseenConnections = IO::RestoreJackConnections(JackClientName(), m_ownConnections);
+    }
     return true;
 }
 
@@ -275,14 +282,32 @@ double CAudioSession::GetSampleRate()
     return info ? info->sampleRate : 0.0;
 }
 
+double CAudioSession::GetJackLatency(bool capture)
+{
+    const int channels = capture ? m_inputCount : m_outputCount;
+    if (channels == 0 || !(m_clockRate > 0.0) || m_stream == nullptr || IsServerGone())
+        return 0.0;
+    double frames = IO::GetJackPortsLatency(JackClientName(), capture);
+    // With both directions PortAudio passes the blocks through a buffer of its own
+    // that holds one block between input and output (counted with the output); one
+    // way only, it hands the server's buffers over as they are.
+    if (!capture && m_inputCount > 0)
+        frames += m_framesPerBuffer;
+    return frames / m_clockRate;
+}
+
 double CAudioSession::GetInputLatency()
 {
+    if (m_onJack)
+        return GetJackLatency(true);
     const PaStreamInfo* info = m_stream ? Pa_GetStreamInfo(m_stream) : nullptr;
     return info ? info->inputLatency : 0.0;
 }
 
 double CAudioSession::GetOutputLatency()
 {
+    if (m_onJack)
+        return GetJackLatency(false);
     const PaStreamInfo* info = m_stream ? Pa_GetStreamInfo(m_stream) : nullptr;
     return info ? info->outputLatency : 0.0;
 }

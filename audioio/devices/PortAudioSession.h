@@ -16,6 +16,12 @@
 // deleting the session leaves the stream to the process (PortAudio would wait for
 // a callback that never comes).
 //
+// On a JACK device the latencies come from the latency ranges of the ports the
+// session's own ports are connected to (jack_port_get_latency_range), as the server
+// propagates them. PortAudio's own figures take the device's first port's total
+// latency less one period in unsigned frames: for a device that is another program
+// (whose ports have no latency of their own) that wraps round to about 2^32 frames.
+//
 // Threads: the stream callback runs on the host API's audio thread and holds
 // the session lock for the whole block; SetIOCallback takes the same lock, so
 // a replacement takes effect between blocks. Everything else runs on the GUI
@@ -23,6 +29,7 @@
 
 #include "audiodata/AudioStreams.h"
 #include "audioio/devices/AudioIO.h"
+#include "audioio/devices/JackPortNames.h"
 #include "audioio/devices/JackServerWatch.h"
 #include "core/threads/CriticalSection.h"
 
@@ -74,6 +81,9 @@ public:
     bool Abort() override;
     bool IsRunning() override;
     double GetSampleRate() override;
+    // Seconds; on JACK the ports' capture (playback) latency, the output with the
+    // block PortAudio buffers in a stream of both directions. 0 without a stream or
+    // channels of that direction.
     double GetInputLatency() override;
     double GetOutputLatency() override;
     int GetBufferSize() override { return m_framesPerBuffer; }
@@ -97,6 +107,7 @@ private:
     // On a JACK device: ports named by channel, their connections kept across streams.
     void NameJackPorts();
     void RememberJackConnections();
+    double GetJackLatency(bool capture);
     // The watch's notification (libjack thread).
     static void OnServerGone(void* self);
     // Once the server went: waits for a block still running, and no later block
@@ -118,6 +129,11 @@ private:
     IO::IAudioDevice* m_outputDevice;
     std::atomic<IO::IAudioSessionEventsCallback*> m_eventsCallback{nullptr};
     IO::CJackServerWatch m_serverWatch;
+    // What the stream connected its ports to when it started (the device's ports),
+    // and what of that and of the connections made again the server did not show by
+    // the end of the start.
+    IO::TJackConnections m_ownConnections;
+    IO::TJackConnections m_unseenConnections;
     // Started and not stopped since; the block callback asked PortAudio to end the stream.
     bool m_started = false;
     std::atomic<bool> m_callbackEnded{false};

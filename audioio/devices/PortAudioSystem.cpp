@@ -1,6 +1,7 @@
 #include "audioio/devices/PortAudioSystem.h"
 
 #include "audioio/devices/ALSAMessages.h"
+#include "audioio/devices/JackMessages.h"
 #include "audioio/devices/JackPortNames.h"
 #include "audioio/devices/JackServerWatch.h"
 #include "audioio/devices/PortAudioSession.h"
@@ -263,6 +264,9 @@ bool CAudioSystem::Init()
     if (m_initialized)
         return true;
     IO::CALSAProbeScope quiet;
+    // PortAudio's JACK host API opens a client to find a server: without one,
+    // libjack's lines must not reach the console.
+    IO::InstallJackMessageHandler();
     const PaError error = Pa_Initialize();
     if (error != paNoError)
     {

@@ -46,6 +46,13 @@ inline bool Has(const std::vector<std::string>& texts, const std::string& text)
     return std::find(texts.begin(), texts.end(), text) != texts.end();
 }
 
+// Whether one of `texts` is a latency line, whatever its figure.
+inline bool HasLatencyLine(const std::vector<std::string>& texts)
+{
+    return std::any_of(texts.begin(), texts.end(),
+                       [](const std::string& text) { return text.rfind("Estimated I/O Latency:", 0) == 0; });
+}
+
 // The user's own step through a closed list: Down or Up moves the selection and
 // notifies as a choice does.
 inline void Step(GUI::IWidget& list, int key)

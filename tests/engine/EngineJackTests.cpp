@@ -4,6 +4,7 @@
 // the sound card. Skips with the reason when no server answers.
 
 #include "audioio/devices/AudioMIDISystems.h"
+#include "core/objects/MessageLog.h"
 #include "engine/AudioMIDIEngine.h"
 #include "engine/DummyAudioSession.h"
 #include "tests/common/WaitFor.h"
@@ -17,11 +18,15 @@
 #include <pa_jack.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <iterator>
-#include <cstring>
+#include <ostream>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -199,6 +204,8 @@ TEST(EngineJack, AFreshEngineRunsOnJackAtTheServersRate)
     REQUIRE_JACK();
     CPassThrough processor;
     Audio::Engine::CAudioMIDIEngine engine;
+    CoreUtilities::CMemMessageLog log;
+    engine.SetMessageLog(&log);
     CEventCounter rateChanged;
     engine.GetSampleRateChangedEvent().Connect(&rateChanged);
     engine.AttachProcessor(&processor);
@@ -214,10 +221,245 @@ TEST(EngineJack, AFreshEngineRunsOnJackAtTheServersRate)
     EXPECT_DOUBLE_EQ(processor.lastRate, 48000.0);
     EXPECT_STREQ(engine.GetSubSystemName(), "JACK Audio Connection Kit") << "the settings name what runs";
     EXPECT_STREQ(engine.GetInputDeviceName(), "Input");
+    for (int i = 0; i < log.GetCount(); ++i)
+        EXPECT_EQ(std::string(log.GetText(i)).find("does not run at"), std::string::npos)
+            << "nobody chose the default rate: " << log.GetText(i);
     engine.Start();
     EXPECT_TRUE(WaitFor([&] { return processor.frames.load() >= 48000 / 10; }));
     engine.CloseSession();
     engine.GetSampleRateChangedEvent().Disconnect(&rateChanged);
+}
+
+// PortAudio lists JACK's clients as devices when it starts: it starts again to see
+// the probes that a test opened. The clients' places in that list, -1 for one not there.
+std::vector<int> RelistJackDevices(const std::vector<std::string>& clients)
+{
+    std::vector<int> places(clients.size(), -1);
+    Audio::IO::IAudioSystem& system = Audio::GetAudioSystem();
+    system.Terminate();
+    if (!system.Init())
+        return places;
+    auto& subSystems = system.GetSubSystems();
+    for (int i = 0; i < subSystems.GetCount(); ++i)
+        if (const char* name = subSystems.GetAt(i).GetName();
+            name != nullptr && std::strcmp(name, kJackHostApi) == 0)
+        {
+            auto& devices = subSystems.GetAt(i).GetDevices();
+            for (int d = 0; d < devices.GetCount(); ++d)
+                for (std::size_t k = 0; k < clients.size(); ++k)
+                    if (const char* device = devices.GetAt(d).GetName();
+                        device != nullptr && clients[k] == device)
+                        places[k] = d;
+        }
+    return places;
+}
+
+int JackSubSystemIndex()
+{
+    auto& subSystems = Audio::GetAudioSystem().GetSubSystems();
+    for (int i = 0; i < subSystems.GetCount(); ++i)
+        if (const char* name = subSystems.GetAt(i).GetName();
+            name != nullptr && std::strcmp(name, kJackHostApi) == 0)
+            return i;
+    return -1;
+}
+
+// The engine's two inputs and two outputs, as the probe finds them connected.
+struct SEngineConnections
+{
+    std::vector<std::string> in1, in2, out1, out2;
+    bool operator==(const SEngineConnections& other) const
+    {
+        return in1 == other.in1 && in2 == other.in2 && out1 == other.out1 && out2 == other.out2;
+    }
+};
+
+std::ostream& operator<<(std::ostream& out, const SEngineConnections& c)
+{
+    const auto list = [&](const char* port, const std::vector<std::string>& names)
+    {
+        out << port << ": {";
+        for (const std::string& name : names)
+            out << " " << name;
+        out << " } ";
+    };
+    list("in_1", c.in1);
+    list("in_2", c.in2);
+    list("out_1", c.out1);
+    list("out_2", c.out2);
+    return out;
+}
+
+SEngineConnections ConnectionsOf(const CJackProbe& probe, const std::string& client)
+{
+    return {probe.ConnectionsOf(client + ":in_1"), probe.ConnectionsOf(client + ":in_2"),
+            probe.ConnectionsOf(client + ":out_1"), probe.ConnectionsOf(client + ":out_2")};
+}
+
+// Another client sees a connection once the server has run a cycle with it.
+bool Shows(const CJackProbe& probe, const std::string& client, const SEngineConnections& expected)
+{
+    return WaitFor([&] { return ConnectionsOf(probe, client) == expected; });
+}
+
+std::vector<std::string> Sorted(std::vector<std::string> names)
+{
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Choosing another program's client as the device connects the engine to that
+// client's ports in place of the previous device's: the previous choice's
+// connections go (with the README's route, Tidewell's outputs left on Gritbox's
+// inputs beside the capture ports made a feedback loop), and connections made by
+// hand to other ports stay through every change.
+TEST(EngineJack, ChoosingAnotherClientUndoesThePreviousChoicesConnectionsAndKeepsTheHandMadeOnes)
+{
+    REQUIRE_JACK();
+    const float feed[] = {0.25f, 0.5f};
+    CJackProbe first(feed, "orvel-device-a");
+    CJackProbe second(feed, "orvel-device-b");
+    ASSERT_TRUE(first.IsOpen() && second.IsOpen());
+    const std::string a = first.GetName();
+    const std::string b = second.GetName();
+    const std::vector<int> places = RelistJackDevices({a, b});
+    const int deviceA = places[0];
+    const int deviceB = places[1];
+    ASSERT_GE(deviceA, 0) << a << " is not listed as a JACK device";
+    ASSERT_GE(deviceB, 0) << b << " is not listed as a JACK device";
+
+    CPassThrough processor;
+    Audio::Engine::CAudioMIDIEngine engine;
+    engine.AttachProcessor(&processor);
+    engine.Init();
+    engine.SetSampleRate(48000.0);
+    engine.SetSubSystemIndex(JackSubSystemIndex());
+    const auto choose = [&](int device)
+    {
+        engine.SetInputDeviceIndex(device);
+        engine.SetOutputDeviceIndex(device);
+    };
+    choose(deviceA);
+    engine.OpenSession(false);
+    engine.Start();
+    ASSERT_TRUE(engine.IsSessionRunning());
+    const std::string client = EngineClient();
+    ASSERT_FALSE(client.empty());
+
+    const SEngineConnections onA{{a + ":feed_1"}, {a + ":feed_2"}, {a + ":record_1"}, {a + ":record_2"}};
+    EXPECT_TRUE(Shows(first, client, onA))
+        << "the engine connects itself to the chosen client: " << ConnectionsOf(first, client);
+
+    // By hand, to ports of a client that is not the device.
+    ASSERT_TRUE(first.Connect("system:capture_1", client + ":in_2"));
+    ASSERT_TRUE(first.Connect(client + ":out_1", "system:playback_2"));
+    const auto withHandMade = [&](const std::string& device)
+    {
+        return SEngineConnections{{device + ":feed_1"},
+                                  Sorted({device + ":feed_2", "system:capture_1"}),
+                                  Sorted({device + ":record_1", "system:playback_2"}),
+                                  {device + ":record_2"}};
+    };
+    ASSERT_TRUE(Shows(first, client, withHandMade(a))) << ConnectionsOf(first, client);
+
+    choose(deviceB);
+    ASSERT_TRUE(engine.IsSessionRunning());
+    EXPECT_TRUE(Shows(first, client, withHandMade(b)))
+        << "on " << b << ", nothing of " << a << " is left: " << ConnectionsOf(first, client);
+    choose(deviceA);
+    ASSERT_TRUE(engine.IsSessionRunning());
+    EXPECT_TRUE(Shows(first, client, withHandMade(a)))
+        << "back on " << a << ": " << ConnectionsOf(first, client);
+
+    // A restart on the same device keeps it all too.
+    engine.Stop();
+    engine.OpenSession(false);
+    engine.Start();
+    EXPECT_TRUE(Shows(first, client, withHandMade(a))) << "after a restart: " << ConnectionsOf(first, client);
+
+    // Undone by hand, they are not made again.
+    ASSERT_TRUE(first.Disconnect("system:capture_1", client + ":in_2"));
+    ASSERT_TRUE(first.Disconnect(client + ":out_1", "system:playback_2"));
+    ASSERT_TRUE(Shows(first, client, onA)) << ConnectionsOf(first, client);
+    choose(deviceB);
+    choose(deviceA);
+    EXPECT_TRUE(Shows(first, client, onA)) << ConnectionsOf(first, client);
+    engine.CloseSession();
+}
+
+// The server's latency range of a port (its largest value), read by a client of the test's own.
+double LatencyOf(const std::string& port, jack_latency_callback_mode_t mode)
+{
+    jack_status_t status{};
+    jack_client_t* reader = jack_client_open("orvel-latency-reader", JackNoStartServer, &status);
+    jack_latency_range_t latency{};
+    if (reader != nullptr)
+    {
+        if (jack_port_t* handle = jack_port_by_name(reader, port.c_str()))
+            jack_port_get_latency_range(handle, mode, &latency);
+        jack_client_close(reader);
+    }
+    return double(latency.max);
+}
+
+// The figure is the capture latency of the ports that feed the engine's inputs plus
+// the playback latency of the ports its outputs play into and the block PortAudio
+// buffers, whatever the device: the system's ports or another client's (whose ports
+// have no latency of their own, which PortAudio's figure wrapped round to 2^32
+// frames). No device running, no figure.
+TEST(EngineJack, TheLatencyFigureComesFromThePortsLatencyRangesAndIsNoneWithoutARunningDevice)
+{
+    REQUIRE_JACK();
+    const float feed[] = {0.25f, 0.5f};
+    CJackProbe other(feed, "orvel-latency-source");
+    ASSERT_TRUE(other.IsOpen());
+    const std::vector<int> places = RelistJackDevices({other.GetName(), "system"});
+    const int otherDevice = places[0];
+    const int systemDevice = places[1];
+    ASSERT_GE(otherDevice, 0);
+    ASSERT_GE(systemDevice, 0);
+
+    CPassThrough processor;
+    Audio::Engine::CAudioMIDIEngine engine;
+    engine.AttachProcessor(&processor);
+    engine.Init();
+    EXPECT_LT(engine.GetEstimatedIOLatency(), 0.0) << "no session";
+    engine.SetSampleRate(48000.0);
+    engine.SetSubSystemIndex(JackSubSystemIndex());
+    engine.SetInputDeviceIndex(systemDevice);
+    engine.SetOutputDeviceIndex(systemDevice);
+    engine.OpenSession(false);
+    EXPECT_LT(engine.GetEstimatedIOLatency(), 0.0) << "open, not running";
+    engine.Start();
+    ASSERT_TRUE(engine.IsSessionRunning());
+    const double frames = engine.GetSession()->GetBufferSize();
+    const double playback = LatencyOf("system:playback_1", JackPlaybackLatency);
+    // The dummy driver gives its ports a period or more each way.
+    ASSERT_GT(playback, 0.0);
+
+    const struct
+    {
+        const char* device;
+        int index;
+        std::string feedingPort;
+    } cases[] = {
+        {"the system's ports", systemDevice, "system:capture_1"},
+        {"another client's ports", otherDevice, other.GetName() + ":feed_1"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.device);
+        engine.SetInputDeviceIndex(c.index);
+        ASSERT_TRUE(engine.IsSessionRunning());
+        const double expected = (LatencyOf(c.feedingPort, JackCaptureLatency) + playback + frames) / 48.0;
+        // A loaded server may settle the ranges a moment after the connections changed.
+        EXPECT_TRUE(WaitFor([&] { return std::fabs(engine.GetEstimatedIOLatency() - expected) < 1e-6; }))
+            << engine.GetEstimatedIOLatency() << " ms, not " << expected;
+    }
+
+    engine.Stop();
+    EXPECT_LT(engine.GetEstimatedIOLatency(), 0.0) << "stopped";
+    engine.CloseSession();
 }
 
 } // namespace

@@ -296,6 +296,23 @@ TEST_F(EngineSetters, ARunningDeviceThatStopsByItselfAndDoesNotReopenIsReportedL
     engine->OnDeviceReset(0, nullptr, nullptr);
     PumpGUIThread();
     EXPECT_EQ(lost.count, 1);
+
+    // "Restart Audio Engine" while the device is still gone: the stand-in runs on.
+    engine->Stop();
+    engine->OpenSession(false);
+    engine->Start();
+    EXPECT_TRUE(engine->IsOnDummySession());
+    EXPECT_TRUE(engine->IsSessionRunning());
+    EXPECT_NE(engine->GetRunningState(), Audio::Engine::CAudioMIDIEngine::kNotRunning);
+    EXPECT_EQ(engine->GetEstimatedIOLatency(), Audio::Engine::CAudioMIDIEngine::kNoEstimatedIOLatency);
+
+    // Back: the restart runs the device again.
+    subSystem->failOpen = false;
+    engine->Stop();
+    engine->OpenSession(false);
+    engine->Start();
+    EXPECT_FALSE(engine->IsOnDummySession());
+    EXPECT_EQ(engine->GetRunningState(), Audio::Engine::CAudioMIDIEngine::kDeviceRunning);
     engine->GetDeviceLostEvent().Disconnect(&lost);
 }
 
@@ -314,11 +331,27 @@ TEST_F(EngineSetters, ADeviceChangeFiresDevicesChangedWhileItIsOpen)
     engine->GetDevicesChangedEvent().Disconnect(&devices);
 }
 
-TEST_F(EngineSetters, LatencyIsBothDirectionsInMilliseconds)
+// Only a running device has a figure: without one the engine says none, so that no
+// "0.00 ms" is shown for the stand-in or for nothing at all.
+TEST_F(EngineSetters, LatencyIsBothDirectionsInMillisecondsOfARunningDeviceOnly)
 {
-    EXPECT_DOUBLE_EQ(engine->GetEstimatedIOLatency(), 0.0);
+    using Audio::Engine::CAudioMIDIEngine;
+    EXPECT_EQ(engine->GetEstimatedIOLatency(), CAudioMIDIEngine::kNoEstimatedIOLatency) << "no session";
     engine->OpenSession(false);
-    EXPECT_NEAR(engine->GetEstimatedIOLatency(), 5.0, 1e-9);
+    EXPECT_EQ(engine->GetEstimatedIOLatency(), CAudioMIDIEngine::kNoEstimatedIOLatency) << "not running";
+    engine->Start();
+    const double block = engine->GetSession()->GetBufferSize() / engine->GetSession()->GetSampleRate();
+    EXPECT_NEAR(engine->GetEstimatedIOLatency(), 3000.0 * block, 1e-9) << "a block in and two out";
+    engine->Stop();
+    EXPECT_EQ(engine->GetEstimatedIOLatency(), CAudioMIDIEngine::kNoEstimatedIOLatency) << "stopped";
+
+    engine->SetInputDeviceIndex(-1);
+    engine->SetOutputDeviceIndex(-1);
+    engine->OpenSession(false);
+    engine->Start();
+    ASSERT_TRUE(engine->IsOnDummySession());
+    ASSERT_TRUE(engine->IsSessionRunning());
+    EXPECT_EQ(engine->GetEstimatedIOLatency(), CAudioMIDIEngine::kNoEstimatedIOLatency) << "the stand-in";
 }
 
 } // namespace

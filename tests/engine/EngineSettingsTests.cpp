@@ -7,6 +7,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -252,6 +253,63 @@ TEST_F(EngineSettings, ChannelMapsFollowTheirCountAndItems)
             EXPECT_EQ(engine->GetInputChannelMap(k),
                       k < static_cast<int>(c.expected.size()) ? c.expected[static_cast<std::size_t>(k)] : -1)
                 << "entry " << k;
+    }
+}
+
+// A device that runs at another rate or buffer size than the engine's is adopted;
+// that is said only when the engine's value was the user's (from the settings or a
+// setter), never about the written defaults on a first start.
+TEST_F(EngineSettings, AdoptingTheDevicesRateOrSizeIsSaidOnlyOverTheUsersOwnValue)
+{
+    struct SCase
+    {
+        const char* what;
+        std::function<void()> choose;
+        int lines; // about the rate, and as many about the size
+    };
+    const SCase cases[] = {
+        {"a first start", [] {}, 0},
+        {"the settings' values",
+         [this]
+         {
+             EXPECT_TRUE(Read(Counted("sampleRate bufferSize subSystemName") +
+                              "subSystemName=\"JACK Audio Connection Kit\" sampleRate=\"44100\" "
+                              "bufferSize=\"256\">" +
+                              Maps() + "</Config>"));
+         },
+         1},
+        {"values set through the setters",
+         [this]
+         {
+             engine->SetSampleRate(96000.0);
+             engine->SetBufferSize(1024);
+         },
+         1},
+    };
+    Tests::CFakeSubSystem& jack = audio.AddSubSystem("JACK Audio Connection Kit");
+    Tests::CFakeDevice& system = jack.AddDevice("system", 2, 2, 48000.0);
+    jack.defaultInput = jack.defaultOutput = &system;
+    jack.onlyRate = 48000.0;
+    jack.onlyFrames = 512;
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MakeEngine();
+        c.choose();
+        log.Clear();
+        engine->OpenSession(false);
+        ASSERT_NE(engine->GetSession(), nullptr);
+        EXPECT_DOUBLE_EQ(engine->GetSampleRate(), 48000.0);
+        EXPECT_EQ(engine->GetBufferSize(), 512);
+        int rateLines = 0, sizeLines = 0;
+        for (int i = 0; i < log.GetCount(); ++i)
+        {
+            rateLines += std::string(log.GetText(i)).find("does not run at") != std::string::npos;
+            sizeLines += std::string(log.GetText(i)).find("runs at 512 frames") != std::string::npos;
+        }
+        EXPECT_EQ(rateLines, c.lines);
+        EXPECT_EQ(sizeLines, c.lines);
+        EngineFixture::TearDown();
     }
 }
 

@@ -2,12 +2,13 @@
 
 #include "tests/common/JackClientPorts.h"
 
+#include <algorithm>
 #include <cerrno>
 
 namespace Orvel::Tests
 {
 
-CJackProbe::CJackProbe(const float (&feed)[kPorts])
+CJackProbe::CJackProbe(const float (&feed)[kPorts], const char* name)
 {
     for (int k = 0; k < kPorts; ++k)
     {
@@ -16,7 +17,7 @@ CJackProbe::CJackProbe(const float (&feed)[kPorts])
         m_max[k].store(-1.0f);
     }
     jack_status_t status{};
-    jack_client_t* client = jack_client_open("orvel-probe", JackNoStartServer, &status);
+    jack_client_t* client = jack_client_open(name, JackNoStartServer, &status);
     if (client == nullptr)
         return;
     for (int k = 0; k < kPorts; ++k)
@@ -74,6 +75,38 @@ __attribute__((no_sanitize("thread"))) int CJackProbe::OnProcess(jack_nframes_t 
 std::vector<std::string> CJackProbe::PortsOf(const std::string& client, unsigned long flags) const
 {
     return Orvel::Tests::JackClientPorts(m_client, client, flags);
+}
+
+std::string CJackProbe::GetName() const
+{
+    return m_client != nullptr ? jack_get_client_name(m_client) : "";
+}
+
+std::vector<std::string> CJackProbe::ConnectionsOf(const std::string& port) const
+{
+    std::vector<std::string> names;
+    jack_port_t* handle = m_client != nullptr ? jack_port_by_name(m_client, port.c_str()) : nullptr;
+    if (handle == nullptr)
+        return names;
+    if (const char** connected = jack_port_get_all_connections(m_client, handle))
+    {
+        for (int i = 0; connected[i] != nullptr; ++i)
+            names.emplace_back(connected[i]);
+        jack_free(connected);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool CJackProbe::Connect(const std::string& output, const std::string& input)
+{
+    const int result = m_client != nullptr ? jack_connect(m_client, output.c_str(), input.c_str()) : -1;
+    return result == 0 || result == EEXIST;
+}
+
+bool CJackProbe::Disconnect(const std::string& output, const std::string& input)
+{
+    return m_client != nullptr && jack_disconnect(m_client, output.c_str(), input.c_str()) == 0;
 }
 
 bool CJackProbe::ConnectTo(const std::string& client)

@@ -20,17 +20,25 @@ public:
     static constexpr int kPorts = 2;
 
     // Feeds feed[k] on output port k. Not usable (IsOpen false) without a server.
-    explicit CJackProbe(const float (&feed)[kPorts]);
+    // The server may add to `name` when a client of that name is there already.
+    explicit CJackProbe(const float (&feed)[kPorts], const char* name = "orvel-probe");
     ~CJackProbe();
     CJackProbe(const CJackProbe&) = delete;
     CJackProbe& operator=(const CJackProbe&) = delete;
 
     bool IsOpen() const { return m_client != nullptr; }
+    // The client's name on the server.
+    std::string GetName() const;
     // The audio ports of JACK client `client` with these flags, in registration order.
     std::vector<std::string> PortsOf(const std::string& client, unsigned long flags) const;
     // Connects feed k to the k-th input port of `client` and its k-th output
     // port to record k; false when a connection failed.
     bool ConnectTo(const std::string& client);
+    // The ports that `port` ("client:in_1") is connected to, sorted.
+    std::vector<std::string> ConnectionsOf(const std::string& port) const;
+    // Connects an output port to an input port of any clients; false when it failed.
+    bool Connect(const std::string& output, const std::string& input);
+    bool Disconnect(const std::string& output, const std::string& input);
     // The smallest and largest sample of record port k over its last block.
     float GetMin(int port) const { return m_min[port].load(); }
     float GetMax(int port) const { return m_max[port].load(); }

@@ -241,8 +241,8 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
 // JACK killed under a playing Gritbox: a warning over the editor says so and the
 // meters fall to the floor (the engine goes on over silence). With JACK back,
 // "Restart Audio Engine" answers at once and says why it cannot reach the server
-// again in this run; SIGTERM with that warning open ends the program with 0 after
-// writing the settings.
+// again in this run, and the silent stand-in runs on; SIGTERM with that warning open
+// ends the program with 0 after writing the settings.
 TEST_F(X11GritboxFace, WhenJackIsKilledItSaysSoTheMetersFallAndARestartSaysWhy)
 {
     CPrivateJackServer server;
@@ -328,6 +328,32 @@ TEST_F(X11GritboxFace, WhenJackIsKilledItSaysSoTheMetersFallAndARestartSaysWhy)
     const ::Window why = WaitForWindow("Audio Device Lost");
     ASSERT_NE(why, 0u) << "the restart did not say why it cannot reach JACK\n" << Log();
     EXPECT_NE(Log().find("cannot reach JACK again until it is started anew"), std::string::npos) << Log();
+    // Answered, the restart ends: the silent stand-in that ran before it runs on, and
+    // no latency line gives a figure for it (once the engine stopped instead and showed
+    // "0.00 ms"); the Restart button follows the running line. Until the pane repaints
+    // it shows the lines of before the restart, which these are not.
+    PressReturnIn(why);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Audio Device Lost") == 0 || !Running(); },
+                        kWindowWait));
+    const std::string standIn = "Audio Engine Is Running Silently (No Audio Device Is Open)";
+    constexpr int kButtonHeight = 20; // a line of text is about 13 pixels high
+    SPixels page;
+    const auto standInThenButton = [&]
+    {
+        page = CaptureWindow(m_display, prefs);
+        const std::vector<SBox> lines = DialogLines(page);
+        for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+            if (ReadDialogLine(page, lines[i], {standIn}).likeness >= kDialogLikeness)
+                return lines[i + 1].height >= kButtonHeight;
+        return false;
+    };
+    bool shown = false;
+    WaitFor([&] { return (shown = standInThenButton()) || !Running(); }, kWindowWait);
+    EXPECT_TRUE(shown) << "not running silently, or with a latency line";
+    SavePng(page, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Gritbox-prefs-restart-without-jack.png");
+    // Again, and the warning stays open.
+    ClickIn(prefs, kRestartButton);
+    ASSERT_NE(WaitForWindow("Audio Device Lost"), 0u) << Log();
 
     const std::filesystem::path settings = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
     std::error_code error;

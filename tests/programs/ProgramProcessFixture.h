@@ -362,6 +362,57 @@ private:
     pid_t m_pid = 0;
 };
 
+// The viewable top-level windows: a list's drop-down is one while it is open.
+inline std::size_t ViewableTopLevels(Display* display)
+{
+    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    std::size_t viewable = 0;
+    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
+        return 0;
+    for (unsigned int i = 0; i < count; ++i)
+    {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable)
+            ++viewable;
+    }
+    if (children != nullptr)
+        XFree(children);
+    return viewable;
+}
+
+// A drop-down list's item chosen as a user does: a click at (x, y) in `window` opens
+// the list, `steps` steps down (up when negative) and Return choose. `shown`: the
+// viewable top-levels while no list is open.
+inline bool ChooseInList(Display* display, Window window, int x, int y, int steps, std::size_t shown)
+{
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    // A list closed a moment ago may not have gone yet.
+    if (!WaitFor([&] { return ViewableTopLevels(display) == shown; }, kWindowWait))
+        return false;
+    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+    XTestFakeButtonEvent(display, 1, True, CurrentTime);
+    XTestFakeButtonEvent(display, 1, False, CurrentTime);
+    XSync(display, False);
+    // The keys go to the open list, not to the dialog (whose Return is "Ok").
+    if (!WaitFor([&] { return ViewableTopLevels(display) > shown; }, kWindowWait))
+        return false;
+    const KeyCode step = XKeysymToKeycode(display, steps < 0 ? XK_Up : XK_Down);
+    for (int i = 0; i < std::abs(steps); ++i)
+    {
+        XTestFakeKeyEvent(display, step, True, CurrentTime);
+        XTestFakeKeyEvent(display, step, False, CurrentTime);
+    }
+    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
+    XTestFakeKeyEvent(display, enter, True, CurrentTime);
+    XTestFakeKeyEvent(display, enter, False, CurrentTime);
+    XSync(display, False);
+    return true;
+}
+
 class CProgramProcessTest : public testing::Test
 {
 protected:

@@ -690,57 +690,13 @@ bool HasBlackSquare(const SScreenshot& shot, int side)
     return false;
 }
 
-// The driver type chosen in the preferences as a user does: a click opens its list,
-// a step up or down and Return choose. The list's place in the General pane: right of
-// its label, on the second row (Gritbox has a configuration row above it).
-// The viewable top-level windows: a list's drop-down is one while it is open.
-std::size_t ViewableTopLevels(Display* display)
-{
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
-    unsigned int count = 0;
-    std::size_t viewable = 0;
-    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
-        return 0;
-    for (unsigned int i = 0; i < count; ++i)
-    {
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
-            ++viewable;
-    }
-    if (children != nullptr)
-        XFree(children);
-    return viewable;
-}
-
-// `shown`: the viewable top-levels while no list is open.
+// The driver type chosen in the preferences as a user does. The list's place in the
+// General pane: right of its label, on the second row (Gritbox has a configuration row
+// above it).
 bool ChooseDriverType(Display* display, Window prefs, int steps, std::size_t shown)
 {
     constexpr int kDriverListX = 297, kDriverListY = 85;
-    int x = 0, y = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, prefs, DefaultRootWindow(display), kDriverListX, kDriverListY, &x, &y, &child);
-    // A list closed a moment ago may not have gone yet.
-    if (!WaitFor([&] { return ViewableTopLevels(display) == shown; }, kWindowWait))
-        return false;
-    const std::size_t before = shown;
-    XTestFakeMotionEvent(display, -1, x, y, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
-    // The keys go to the open list, not to the dialog (whose Return is "Ok").
-    if (!WaitFor([&] { return ViewableTopLevels(display) > before; }, kWindowWait))
-        return false;
-    const KeyCode step = XKeysymToKeycode(display, steps < 0 ? XK_Up : XK_Down);
-    for (int i = 0; i < std::abs(steps); ++i)
-    {
-        XTestFakeKeyEvent(display, step, True, CurrentTime);
-        XTestFakeKeyEvent(display, step, False, CurrentTime);
-    }
-    const KeyCode enter = XKeysymToKeycode(display, XK_Return);
-    XTestFakeKeyEvent(display, enter, True, CurrentTime);
-    XTestFakeKeyEvent(display, enter, False, CurrentTime);
-    XSync(display, False);
-    return true;
+    return ChooseInList(display, prefs, kDriverListX, kDriverListY, steps, shown);
 }
 
 // "Network Audio" chosen in the preferences while a receiver holds the device's port:

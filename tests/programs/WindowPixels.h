@@ -164,6 +164,26 @@ inline int CountOtherThan(const SPixels& pixels, SBox box, std::uint32_t colour,
     return count;
 }
 
+// The lines of `within`, top first: each band of rows that hold a pixel off
+// `background` by more than `tolerance`, as wide as `within`.
+inline std::vector<SBox> FindLines(const SPixels& pixels, SBox within, std::uint32_t background,
+                                   int tolerance)
+{
+    std::vector<SBox> lines;
+    const int bottom = std::min(pixels.height, within.y + within.height);
+    for (int y = std::max(0, within.y); y < bottom; ++y)
+    {
+        const bool inked = CountOtherThan(pixels, {within.x, y, within.width, 1}, background, tolerance) > 0;
+        if (!inked)
+            continue;
+        if (!lines.empty() && lines.back().y + lines.back().height == y)
+            ++lines.back().height;
+        else
+            lines.push_back({within.x, y, within.width, 1});
+    }
+    return lines;
+}
+
 // Ink as a set of pixels, cropped to its own bounding box.
 struct SInk
 {
@@ -336,6 +356,44 @@ inline SReading ReadText(const SPixels& pixels, SBox box, std::uint32_t textColo
                 reading = {candidate, likeness};
         }
     return reading;
+}
+
+// The framework's dialogs (the preferences, the message boxes) draw their texts black
+// on white.
+constexpr std::uint32_t kDialogText = 0x000000;
+constexpr std::uint32_t kDialogBackground = 0xFFFFFF;
+
+// A dialog's text read against candidates drawn as the framework draws it: the one it
+// shows reads as alike as ink gets, another one of its width about 0.96.
+constexpr double kDialogLikeness = 0.98;
+
+// The lines of a dialog's picture, top first, `margin` pixels off the window's edges
+// (frames, tab borders): lines of text, and controls as the bands their frames make.
+inline std::vector<SBox> DialogLines(const SPixels& window, int margin = 20)
+{
+    return FindLines(window, {margin, margin, window.width - 2 * margin, window.height - 2 * margin},
+                     kDialogBackground, 8);
+}
+
+// Which of `candidates` the line `line` of a dialog's picture shows.
+inline SReading ReadDialogLine(const SPixels& window, SBox line, const std::vector<std::string>& candidates)
+{
+    return ReadText(window, {line.x, line.y - 1, line.width, line.height + 2}, kDialogText, kDialogBackground,
+                    candidates, false);
+}
+
+// Which of `candidates` a line of a dialog's picture shows: the most alike reading
+// among its lines.
+inline SReading ReadDialogLine(const SPixels& window, const std::vector<std::string>& candidates)
+{
+    SReading best;
+    for (const SBox& line : DialogLines(window))
+    {
+        const SReading reading = ReadDialogLine(window, line, candidates);
+        if (reading.likeness > best.likeness)
+            best = reading;
+    }
+    return best;
 }
 
 } // namespace Orvel::Tests

@@ -1,0 +1,262 @@
+// The programs' audio device as a user meets it: the preferences' latency line and the
+// JACK connections while another program's client is chosen as the input and the system
+// again, and what a first start writes to the console about a rate nobody chose and
+// about a JACK server that is not there.
+
+#include "tests/common/WaitFor.h"
+#include "tests/programs/ProgramProcessFixture.h"
+#include "tests/programs/WindowPixels.h"
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace Orvel::Tests
+{
+namespace
+{
+
+// A client of the test's own without ports, which reads the server's graph.
+class CJackGraph
+{
+public:
+    CJackGraph()
+    {
+        jack_status_t status{};
+        m_client = jack_client_open("orvel-graph-reader", JackNoStartServer, &status);
+    }
+    ~CJackGraph()
+    {
+        if (m_client != nullptr)
+            jack_client_close(m_client);
+    }
+    CJackGraph(const CJackGraph&) = delete;
+    CJackGraph& operator=(const CJackGraph&) = delete;
+
+    bool IsOpen() const { return m_client != nullptr; }
+    std::vector<std::string> PortsOf(const std::string& client, unsigned long flags) const
+    {
+        return JackClientPorts(m_client, client, flags);
+    }
+    // What `port` is connected to, sorted.
+    std::vector<std::string> ConnectionsOf(const std::string& port) const
+    {
+        std::vector<std::string> names;
+        jack_port_t* handle = m_client != nullptr ? jack_port_by_name(m_client, port.c_str()) : nullptr;
+        if (handle == nullptr)
+            return names;
+        if (const char** connected = jack_port_get_all_connections(m_client, handle))
+        {
+            for (int i = 0; connected[i] != nullptr; ++i)
+                names.emplace_back(connected[i]);
+            jack_free(connected);
+        }
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    bool Connect(const std::string& output, const std::string& input) const
+    {
+        return m_client != nullptr && jack_connect(m_client, output.c_str(), input.c_str()) == 0;
+    }
+    // The largest frame count of the port's latency range.
+    double LatencyOf(const std::string& port, jack_latency_callback_mode_t mode) const
+    {
+        jack_latency_range_t range{};
+        if (jack_port_t* handle = m_client != nullptr ? jack_port_by_name(m_client, port.c_str()) : nullptr)
+            jack_port_get_latency_range(handle, mode, &range);
+        return double(range.max);
+    }
+    double GetRate() const { return m_client != nullptr ? double(jack_get_sample_rate(m_client)) : 0.0; }
+    double GetPeriod() const { return m_client != nullptr ? double(jack_get_buffer_size(m_client)) : 0.0; }
+    // The clients with audio output ports, in the order of their first port: the order
+    // in which PortAudio lists them as input devices.
+    std::vector<std::string> InputDevices() const
+    {
+        std::vector<std::string> clients;
+        const char** ports =
+            m_client != nullptr ? jack_get_ports(m_client, nullptr, JACK_DEFAULT_AUDIO_TYPE, 0) : nullptr;
+        if (ports == nullptr)
+            return clients;
+        std::vector<std::string> seen;
+        for (int i = 0; ports[i] != nullptr; ++i)
+        {
+            const std::string name = ports[i];
+            const std::string client = name.substr(0, name.find(':'));
+            if (std::find(seen.begin(), seen.end(), client) != seen.end())
+                continue;
+            seen.push_back(client);
+            if (!PortsOf(client, JackPortIsOutput).empty())
+                clients.push_back(client);
+        }
+        jack_free(ports);
+        return clients;
+    }
+
+private:
+    jack_client_t* m_client = nullptr;
+};
+
+std::string LatencyText(double milliseconds)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "Estimated I/O Latency: %.2f ms", milliseconds);
+    return text;
+}
+
+using X11AudioDeviceProcess = CProgramProcessTest;
+
+// Tidewell chosen as Gritbox's input in the preferences: Gritbox's input is connected to
+// Tidewell's output in place of the system's capture port (with the README's route back
+// into Tidewell, the system's port left beside it made a feedback loop nobody saw), the
+// latency line gives what the ports' latency ranges give, and choosing the system again
+// leaves nothing of Tidewell connected. A connection made by hand stays through both.
+TEST_F(X11AudioDeviceProcess,
+       AnotherProgramAsTheInputShowsThePortsLatencyAndTheSystemAgainLeavesItUnconnected)
+{
+    CJackGraph graph;
+    ASSERT_TRUE(graph.IsOpen());
+    // Tidewell first: Gritbox lists the JACK clients that run when it starts.
+    const std::filesystem::path tidewellLog =
+        std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-as-input.log";
+    const pid_t tidewell = Spawn("Tidewell", true, {}, tidewellLog);
+    ASSERT_GT(tidewell, 0);
+    CSecondProgram tidewellProgram(tidewell, SIGKILL);
+    Window question = 0;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return (question = FindWindowByTitle(m_display, "Configure Audio Interface?")) != 0 ||
+                   !tidewellProgram.Runs();
+        },
+        kWindowWait));
+    ASSERT_NE(question, 0u) << ReadFile(tidewellLog);
+    RequestClose(question);
+    ASSERT_TRUE(WaitFor(
+        [&] { return graph.PortsOf("Tidewell", JackPortIsOutput).size() == 2 || !tidewellProgram.Runs(); },
+        kWindowWait))
+        << ReadFile(tidewellLog);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
+                        kWindowWait));
+
+    Start("Gritbox");
+    question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << "no first-run question\n" << Log();
+    PressReturnIn(question);
+    const Window prefs = WaitForWindow("Audio/MIDI Preferences");
+    ASSERT_NE(prefs, 0u) << "Ok did not open the preferences\n" << Log();
+    const std::string input = "Gritbox:in_1";
+    const auto connected = [&](const std::vector<std::string>& expected)
+    { return WaitFor([&] { return graph.ConnectionsOf(input) == expected || !Running(); }, kWindowWait); };
+    ASSERT_TRUE(connected({"system:capture_1"})) << "Gritbox starts on the system's ports\n" << Log();
+    // By hand, beside what the device connects.
+    ASSERT_TRUE(graph.Connect("system:capture_2", input));
+    ASSERT_TRUE(connected({"system:capture_1", "system:capture_2"}));
+
+    // The input list: "No Device", then the clients with outputs (Gritbox's own came later).
+    std::vector<std::string> devices = graph.InputDevices();
+    devices.erase(std::remove(devices.begin(), devices.end(), "Gritbox"), devices.end());
+    const auto place = [&](const char* client)
+    { return int(std::find(devices.begin(), devices.end(), client) - devices.begin()); };
+    ASSERT_LT(place("Tidewell"), int(devices.size()));
+    ASSERT_LT(place("system"), int(devices.size()));
+    constexpr int kInputListX = 297, kInputListY = 112; // right of "Audio Input:", the third row
+    const std::size_t shown = ViewableTopLevels(m_display);
+
+    // The figure: the capture latency of the port that feeds the input, the playback
+    // latency of the port the output plays into, and the block PortAudio holds.
+    const double rate = graph.GetRate(), block = 1000.0 * graph.GetPeriod() / rate;
+    const auto latencyOf = [&](const std::string& feed)
+    {
+        const double frames = graph.LatencyOf(feed, JackCaptureLatency) +
+                              graph.LatencyOf("system:playback_1", JackPlaybackLatency);
+        return 1000.0 * frames / rate + block;
+    };
+    const auto shows = [&](double milliseconds, const char* png)
+    {
+        // Figures a block or two either way as well: the reading tells the figure, not
+        // only that there is one.
+        const std::string expected = LatencyText(milliseconds);
+        std::vector<std::string> candidates;
+        for (int blocks = -2; blocks <= 2; ++blocks)
+            candidates.push_back(LatencyText(milliseconds + blocks * block));
+        SReading reading;
+        SPixels shot;
+        WaitFor(
+            [&]
+            {
+                shot = CaptureWindow(m_display, prefs);
+                reading = ReadDialogLine(shot, candidates);
+                return (reading.text == expected && reading.likeness >= kDialogLikeness) || !Running();
+            },
+            kWindowWait);
+        SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / png);
+        std::printf("%s: the preferences read \"%s\" (likeness %.2f), %s expected\n", png,
+                    reading.text.c_str(), reading.likeness, expected.c_str());
+        return reading.text == expected && reading.likeness >= kDialogLikeness;
+    };
+
+    ASSERT_TRUE(
+        ChooseInList(m_display, prefs, kInputListX, kInputListY, place("Tidewell") - place("system"), shown));
+    EXPECT_TRUE(connected({"Tidewell:out_1", "system:capture_2"}))
+        << "on Tidewell: " << testing::PrintToString(graph.ConnectionsOf(input)) << "\n"
+        << Log();
+    EXPECT_TRUE(shows(latencyOf("Tidewell:out_1"), "Gritbox-prefs-tidewell-input.png"));
+
+    ASSERT_TRUE(
+        ChooseInList(m_display, prefs, kInputListX, kInputListY, place("system") - place("Tidewell"), shown));
+    EXPECT_TRUE(connected({"system:capture_1", "system:capture_2"}))
+        << "back on the system: " << testing::PrintToString(graph.ConnectionsOf(input)) << "\n"
+        << Log();
+    EXPECT_TRUE(shows(latencyOf("system:capture_1"), "Gritbox-prefs-system-input.png"));
+
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+    int status = 0;
+    EXPECT_TRUE(tidewellProgram.Stop(status)) << ReadFile(tidewellLog);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(tidewellLog);
+}
+
+class X11ProgramFirstStart : public CProgramProcessTest, public testing::WithParamInterface<const char*>
+{
+};
+
+// A first start says nothing about what the user never chose: on JACK, nothing of the
+// written default rate (44100 Hz) that the server does not run at; without a JACK
+// server (JACK_DEFAULT_SERVER naming none), none of libjack's lines, and one line of
+// the program's own that no JACK server runs.
+TEST_P(X11ProgramFirstStart, SaysNothingOfTheDefaultRateNorLibjacksLinesWithoutAServer)
+{
+    const char* program = GetParam();
+    const std::string server = std::getenv("JACK_DEFAULT_SERVER");
+    for (const bool withJack : {true, false})
+    {
+        SCOPED_TRACE(withJack ? "on the test's JACK server" : "without a JACK server");
+        std::filesystem::remove_all(m_configHome / "Zentrik" / program);
+        const std::string name = withJack ? server : "orvel-no-such-server-" + std::to_string(getpid());
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        Start(program);
+        setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+        ASSERT_NE(WaitForWindow("Configure Audio Interface?"), 0u) << "no first-run question\n" << Log();
+        kill(m_child, SIGTERM);
+        EXPECT_EQ(WaitForExit(), 0) << Log();
+        const std::string said = Log();
+        EXPECT_EQ(said.find("does not run at"), std::string::npos) << said;
+        for (const char* libjacks : {"Cannot connect to server", "jack server is not running", "JackShm"})
+            EXPECT_EQ(said.find(libjacks), std::string::npos) << said;
+        std::size_t ours = 0;
+        for (std::size_t at = said.find("no JACK server"); at != std::string::npos;
+             at = said.find("no JACK server", at + 1))
+            ++ours;
+        EXPECT_EQ(ours, withJack ? 0u : 1u) << said;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, X11ProgramFirstStart, testing::Values("Gritbox", "Tidewell"));
+
+} // namespace
+} // namespace Orvel::Tests
