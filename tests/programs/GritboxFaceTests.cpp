@@ -9,6 +9,7 @@
 // picture before committing it.
 
 #include "tests/programs/GritboxFaceFixture.h"
+#include "tests/programs/WindowPixels.h"
 
 #include "plugin/interfaces/PresetsManager.h"
 #include "programs/gritbox/GritboxProduct.h"
