@@ -336,7 +336,8 @@ TEST_F(X11GritboxFace, WhenJackIsKilledItSaysSoTheMetersFallAndARestartSaysWhy)
     PressReturnIn(why);
     ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Audio Device Lost") == 0 || !Running(); },
                         kWindowWait));
-    const std::string standIn = "Audio Engine Is Running Silently (No Audio Device Is Open)";
+    const std::vector<std::string> standIn{"Audio Engine Is Running Silently (No Audio Device Is Open)"};
+    const std::vector<SDrawnText> drawn = DrawCandidates(standIn, kDialogText, kDialogBackground, false);
     constexpr int kButtonHeight = 20; // a line of text is about 13 pixels high
     SPixels page;
     const auto standInThenButton = [&]
@@ -344,7 +345,7 @@ TEST_F(X11GritboxFace, WhenJackIsKilledItSaysSoTheMetersFallAndARestartSaysWhy)
         page = CaptureWindow(m_display, prefs);
         const std::vector<SBox> lines = DialogLines(page);
         for (std::size_t i = 0; i + 1 < lines.size(); ++i)
-            if (ReadDialogLine(page, lines[i], {standIn}).likeness >= kDialogLikeness)
+            if (ReadInk(DialogInk(page, lines[i]), drawn).likeness >= kDialogLikeness)
                 return lines[i + 1].height >= kButtonHeight;
         return false;
     };

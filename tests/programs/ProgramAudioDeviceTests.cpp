@@ -62,6 +62,10 @@ public:
     {
         return m_client != nullptr && jack_connect(m_client, output.c_str(), input.c_str()) == 0;
     }
+    bool Disconnect(const std::string& output, const std::string& input) const
+    {
+        return m_client != nullptr && jack_disconnect(m_client, output.c_str(), input.c_str()) == 0;
+    }
     // The largest frame count of the port's latency range.
     double LatencyOf(const std::string& port, jack_latency_callback_mode_t mode) const
     {
@@ -139,8 +143,30 @@ TEST_F(X11AudioDeviceProcess,
         [&] { return graph.PortsOf("Tidewell", JackPortIsOutput).size() == 2 || !tidewellProgram.Runs(); },
         kWindowWait))
         << ReadFile(tidewellLog);
+    // Tidewell hears nothing: its outputs carry no capture latency then, and Gritbox's
+    // figure on them is not the one on the system's capture ports.
+    for (const char* k : {"1", "2"})
+    {
+        const std::string capture = std::string("system:capture_") + k,
+                          tidewellIn = std::string("Tidewell:in_") + k;
+        ASSERT_TRUE(
+            WaitFor([&] { return graph.ConnectionsOf(tidewellIn) == std::vector<std::string>{capture}; }));
+        ASSERT_TRUE(graph.Disconnect(capture, tidewellIn));
+    }
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            return graph.LatencyOf("Tidewell:out_1", JackCaptureLatency) <
+                   graph.LatencyOf("system:capture_1", JackCaptureLatency);
+        }));
     ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
                         kWindowWait));
+
+    // A client with a port of no latency of its own, for a connection made by hand.
+    CToneProbe tone;
+    ASSERT_TRUE(tone.IsOpen());
+    const std::vector<std::string> toneFeed = graph.PortsOf("orvel-tone-probe", JackPortIsOutput);
+    ASSERT_EQ(toneFeed.size(), 1u);
 
     Start("Gritbox");
     question = WaitForWindow("Configure Audio Interface?");
@@ -149,12 +175,15 @@ TEST_F(X11AudioDeviceProcess,
     const Window prefs = WaitForWindow("Audio/MIDI Preferences");
     ASSERT_NE(prefs, 0u) << "Ok did not open the preferences\n" << Log();
     const std::string input = "Gritbox:in_1";
-    const auto connected = [&](const std::vector<std::string>& expected)
-    { return WaitFor([&] { return graph.ConnectionsOf(input) == expected || !Running(); }, kWindowWait); };
+    const auto connected = [&](std::vector<std::string> expected)
+    {
+        std::sort(expected.begin(), expected.end());
+        return WaitFor([&] { return graph.ConnectionsOf(input) == expected || !Running(); }, kWindowWait);
+    };
     ASSERT_TRUE(connected({"system:capture_1"})) << "Gritbox starts on the system's ports\n" << Log();
     // By hand, beside what the device connects.
-    ASSERT_TRUE(graph.Connect("system:capture_2", input));
-    ASSERT_TRUE(connected({"system:capture_1", "system:capture_2"}));
+    ASSERT_TRUE(graph.Connect(toneFeed.front(), input));
+    ASSERT_TRUE(connected({toneFeed.front(), "system:capture_1"}));
 
     // The input list: "No Device", then the clients with outputs (Gritbox's own came later).
     std::vector<std::string> devices = graph.InputDevices();
@@ -164,54 +193,68 @@ TEST_F(X11AudioDeviceProcess,
     ASSERT_LT(place("Tidewell"), int(devices.size()));
     ASSERT_LT(place("system"), int(devices.size()));
     constexpr int kInputListX = 297, kInputListY = 112; // right of "Audio Input:", the third row
-    const std::size_t shown = ViewableTopLevels(m_display);
 
-    // The figure: the capture latency of the port that feeds the input, the playback
-    // latency of the port the output plays into, and the block PortAudio holds.
+    // The figure the ports' latency ranges give: the largest capture latency of what
+    // feeds Gritbox's input, the largest playback latency of what its outputs play
+    // into, and the block PortAudio holds.
     const double rate = graph.GetRate(), block = 1000.0 * graph.GetPeriod() / rate;
-    const auto latencyOf = [&](const std::string& feed)
+    const auto figure = [&]
     {
-        const double frames = graph.LatencyOf(feed, JackCaptureLatency) +
-                              graph.LatencyOf("system:playback_1", JackPlaybackLatency);
-        return 1000.0 * frames / rate + block;
+        double capture = 0.0, playback = 0.0;
+        for (const std::string& port : graph.ConnectionsOf(input))
+            capture = std::max(capture, graph.LatencyOf(port, JackCaptureLatency));
+        for (const std::string& output : graph.PortsOf("Gritbox", JackPortIsOutput))
+            for (const std::string& port : graph.ConnectionsOf(output))
+                playback = std::max(playback, graph.LatencyOf(port, JackPlaybackLatency));
+        return 1000.0 * (capture + playback) / rate + block;
     };
-    const auto shows = [&](double milliseconds, const char* png)
+    // The latency line as it reads once it gives that figure ("" when it never does).
+    const auto shown = [&](const char* png)
     {
-        // Figures a block or two either way as well: the reading tells the figure, not
-        // only that there is one.
-        const std::string expected = LatencyText(milliseconds);
-        std::vector<std::string> candidates;
-        for (int blocks = -2; blocks <= 2; ++blocks)
-            candidates.push_back(LatencyText(milliseconds + blocks * block));
+        std::string expected;
         SReading reading;
         SPixels shot;
+        const auto reads = [&] { return reading.text == expected && reading.likeness >= kDialogLikeness; };
         WaitFor(
             [&]
             {
+                // Figures a block or two either way as well: the reading tells the figure,
+                // not only that there is one.
+                const double milliseconds = figure();
+                expected = LatencyText(milliseconds);
+                std::vector<std::string> candidates;
+                for (int blocks = -2; blocks <= 2; ++blocks)
+                    candidates.push_back(LatencyText(milliseconds + blocks * block));
                 shot = CaptureWindow(m_display, prefs);
                 reading = ReadDialogLine(shot, candidates);
-                return (reading.text == expected && reading.likeness >= kDialogLikeness) || !Running();
+                return reads() || !Running();
             },
             kWindowWait);
         SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / png);
         std::printf("%s: the preferences read \"%s\" (likeness %.2f), %s expected\n", png,
                     reading.text.c_str(), reading.likeness, expected.c_str());
-        return reading.text == expected && reading.likeness >= kDialogLikeness;
+        return reads() ? expected : std::string();
     };
 
-    ASSERT_TRUE(
-        ChooseInList(m_display, prefs, kInputListX, kInputListY, place("Tidewell") - place("system"), shown));
-    EXPECT_TRUE(connected({"Tidewell:out_1", "system:capture_2"}))
+    const std::size_t windows = ViewableTopLevels(m_display);
+    ASSERT_TRUE(ChooseInList(m_display, prefs, kInputListX, kInputListY, place("Tidewell") - place("system"),
+                             windows));
+    EXPECT_TRUE(connected({toneFeed.front(), "Tidewell:out_1"}))
         << "on Tidewell: " << testing::PrintToString(graph.ConnectionsOf(input)) << "\n"
         << Log();
-    EXPECT_TRUE(shows(latencyOf("Tidewell:out_1"), "Gritbox-prefs-tidewell-input.png"));
+    const std::string onTidewell = shown("Gritbox-prefs-tidewell-input.png");
+    EXPECT_NE(onTidewell, "");
 
-    ASSERT_TRUE(
-        ChooseInList(m_display, prefs, kInputListX, kInputListY, place("system") - place("Tidewell"), shown));
-    EXPECT_TRUE(connected({"system:capture_1", "system:capture_2"}))
+    ASSERT_TRUE(ChooseInList(m_display, prefs, kInputListX, kInputListY, place("system") - place("Tidewell"),
+                             windows));
+    EXPECT_TRUE(connected({toneFeed.front(), "system:capture_1"}))
         << "back on the system: " << testing::PrintToString(graph.ConnectionsOf(input)) << "\n"
         << Log();
-    EXPECT_TRUE(shows(latencyOf("system:capture_1"), "Gritbox-prefs-system-input.png"));
+    const std::string onSystem = shown("Gritbox-prefs-system-input.png");
+    EXPECT_NE(onSystem, "");
+    // Tidewell hears nothing, so its outputs carry less latency than the capture ports:
+    // neither reading can be the picture of the other choice.
+    EXPECT_NE(onTidewell, onSystem);
 
     ASSERT_TRUE(Running()) << Log();
     kill(m_child, SIGTERM);

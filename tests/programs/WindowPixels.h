@@ -335,27 +335,50 @@ struct SReading
     double likeness = 0.0;
 };
 
-// Which of `candidates` the ink in `box` shows: each drawn at the whole pixel sizes
-// a skin gives its fonts, the most alike one wins.
+// The candidates of a reading, each drawn at the whole pixel sizes a skin gives its fonts.
+struct SDrawnText
+{
+    const std::string* text;
+    SInk ink;
+};
+
+inline std::vector<SDrawnText> DrawCandidates(const std::vector<std::string>& candidates,
+                                              std::uint32_t textColour, std::uint32_t background, bool bold,
+                                              ETextSmoothing smoothing = ETextSmoothing::Subpixel)
+{
+    std::vector<SDrawnText> drawn;
+    for (const std::string& candidate : candidates)
+        for (double size = 8.0; size <= 40.0; size += 1.0)
+            drawn.push_back({&candidate, InkOfText(candidate, size, bold, textColour, background, smoothing)});
+    return drawn;
+}
+
+// Which of the drawn candidates `shown` is: the most alike one of about its size.
+inline SReading ReadInk(const SInk& shown, const std::vector<SDrawnText>& drawn)
+{
+    SReading reading;
+    if (shown.on.empty())
+        return reading;
+    for (const SDrawnText& candidate : drawn)
+    {
+        if (std::abs(candidate.ink.height - shown.height) > 1 ||
+            std::abs(candidate.ink.width - shown.width) > 2)
+            continue;
+        const double likeness = Likeness(shown, candidate.ink);
+        if (likeness > reading.likeness)
+            reading = {*candidate.text, likeness};
+    }
+    return reading;
+}
+
+// Which of `candidates` the ink in `box` shows: the most alike one wins.
 inline SReading ReadText(const SPixels& pixels, SBox box, std::uint32_t textColour, std::uint32_t background,
                          const std::vector<std::string>& candidates, bool bold,
                          ETextSmoothing smoothing = ETextSmoothing::Subpixel)
 {
-    SReading reading;
     const SInk shown = InkOf(pixels, box, textColour, background);
-    if (shown.on.empty())
-        return reading;
-    for (const std::string& candidate : candidates)
-        for (double size = 8.0; size <= 40.0; size += 1.0)
-        {
-            const SInk drawn = InkOfText(candidate, size, bold, textColour, background, smoothing);
-            if (std::abs(drawn.height - shown.height) > 1 || std::abs(drawn.width - shown.width) > 2)
-                continue;
-            const double likeness = Likeness(shown, drawn);
-            if (likeness > reading.likeness)
-                reading = {candidate, likeness};
-        }
-    return reading;
+    return shown.on.empty() ? SReading{}
+                            : ReadInk(shown, DrawCandidates(candidates, textColour, background, bold, smoothing));
 }
 
 // The framework's dialogs (the preferences, the message boxes) draw their texts black
@@ -375,21 +398,21 @@ inline std::vector<SBox> DialogLines(const SPixels& window, int margin = 20)
                      kDialogBackground, 8);
 }
 
-// Which of `candidates` the line `line` of a dialog's picture shows.
-inline SReading ReadDialogLine(const SPixels& window, SBox line, const std::vector<std::string>& candidates)
+// The ink of the line `line` of a dialog's picture.
+inline SInk DialogInk(const SPixels& window, SBox line)
 {
-    return ReadText(window, {line.x, line.y - 1, line.width, line.height + 2}, kDialogText, kDialogBackground,
-                    candidates, false);
+    return InkOf(window, {line.x, line.y - 1, line.width, line.height + 2}, kDialogText, kDialogBackground);
 }
 
 // Which of `candidates` a line of a dialog's picture shows: the most alike reading
 // among its lines.
 inline SReading ReadDialogLine(const SPixels& window, const std::vector<std::string>& candidates)
 {
+    const std::vector<SDrawnText> drawn = DrawCandidates(candidates, kDialogText, kDialogBackground, false);
     SReading best;
     for (const SBox& line : DialogLines(window))
     {
-        const SReading reading = ReadDialogLine(window, line, candidates);
+        const SReading reading = ReadInk(DialogInk(window, line), drawn);
         if (reading.likeness > best.likeness)
             best = reading;
     }
