@@ -340,8 +340,8 @@ TEST_F(EngineSetters, LatencyIsBothDirectionsInMillisecondsOfARunningDeviceOnly)
     engine->OpenSession(false);
     EXPECT_EQ(engine->GetEstimatedIOLatency(), CAudioMIDIEngine::kNoEstimatedIOLatency) << "not running";
     engine->Start();
-    const double block = engine->GetSession()->GetBufferSize() / engine->GetSession()->GetSampleRate();
-    EXPECT_NEAR(engine->GetEstimatedIOLatency(), 3000.0 * block, 1e-9) << "a block in and two out";
+    // The fake card's sessions take 2 ms on the way in and 3 ms on the way out.
+    EXPECT_NEAR(engine->GetEstimatedIOLatency(), 5.0, 1e-9) << "both ways, in milliseconds";
     engine->Stop();
     EXPECT_EQ(engine->GetEstimatedIOLatency(), CAudioMIDIEngine::kNoEstimatedIOLatency) << "stopped";
 
