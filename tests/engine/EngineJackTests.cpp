@@ -382,6 +382,10 @@ TEST(EngineJack, ChoosingAnotherClientUndoesThePreviousChoicesConnectionsAndKeep
     ASSERT_TRUE(first.Disconnect(client + ":out_1", "system:playback_2"));
     ASSERT_TRUE(Shows(first, client, onA)) << ConnectionsOf(first, client);
     choose(deviceB);
+    // The server shows B's connections before A is chosen again (on a loaded machine it
+    // can take seconds): the change back learns what B made from that view.
+    const SEngineConnections onB{{b + ":feed_1"}, {b + ":feed_2"}, {b + ":record_1"}, {b + ":record_2"}};
+    ASSERT_TRUE(Shows(first, client, onB)) << ConnectionsOf(first, client);
     choose(deviceA);
     EXPECT_TRUE(Shows(first, client, onA)) << ConnectionsOf(first, client);
     engine.CloseSession();
