@@ -40,10 +40,6 @@ inline const std::vector<KeySym> kTypedZoom200{XK_End,       XK_BackSpace, XK_Ba
                                                XK_BackSpace, XK_BackSpace, XK_2,         XK_0,
                                                XK_0,         XK_Return};
 
-// A pop-up menu's entries are 20 pixels high below a 3-pixel edge.
-constexpr int kMenuEdge = 3;
-constexpr int kMenuItemHeight = 20;
-
 // A knob's film strip as drawn by the data maker: frames one above the other.
 struct SStrip
 {

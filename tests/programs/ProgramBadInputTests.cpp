@@ -227,19 +227,7 @@ TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineEachAndT
         ASSERT_TRUE(WaitFor([&] { return sender.IsConnected() || !Running(); }, kWindowWait))
             << "the sender found no receiver after the bad bytes\n"
             << Log();
-        // Recordings until one holds the tone: the receiver first fills its buffer.
-        double fundamental = 0.0, elsewhere = 0.0;
-        WaitFor(
-            [&]
-            {
-                probe.StartRecording();
-                if (!WaitFor([&] { return probe.IsRecorded(); }, kWindowWait))
-                    return true;
-                fundamental = probe.LevelAt(CToneProbe::kFrequency);
-                elsewhere = probe.LevelAt(CToneProbe::kFrequency * 2.5);
-                return fundamental > 100.0 || !Running();
-            },
-            kWindowWait);
+        const auto [fundamental, elsewhere] = probe.RecordUntilTone([&] { return Running(); }, kWindowWait);
         EXPECT_LT(before, 1.0) << "sound came out before the sender's stream";
         EXPECT_GT(fundamental, 100.0) << "the sender's tone does not come out after the bad bytes\n" << Log();
         EXPECT_GT(fundamental, 10.0 * elsewhere);

@@ -14,17 +14,12 @@ namespace Orvel::Tests
 namespace
 {
 
-constexpr const char* kQuestion = "Configure Audio Interface?";
-constexpr const char* kMenu = "#OrvelMenu:0";
 // The face's background, away from every control, in the editor window's pixels.
 constexpr int kBackgroundX = 40;
 constexpr int kBackgroundY = 300;
 // The menu bar's "Edit" item, in the editor window's pixels (the strip is its top 20).
 constexpr int kEditX = 12;
 constexpr int kEditY = 10;
-// A popup menu's padding and an entry's height.
-constexpr int kMenuPadding = 3;
-constexpr int kMenuItemHeight = 20;
 // The repeats the server sends while a menu is open: each would have closed it.
 constexpr int kRepeats = 3;
 
@@ -117,8 +112,8 @@ protected:
         XWindowAttributes attributes{};
         XGetWindowAttributes(m_display, menu, &attributes);
         const int y = index >= 0
-                          ? kMenuPadding + index * kMenuItemHeight + kMenuItemHeight / 2
-                          : attributes.height - kMenuPadding + index * kMenuItemHeight + kMenuItemHeight / 2;
+                          ? kMenuEdge + index * kMenuItemHeight + kMenuItemHeight / 2
+                          : attributes.height - kMenuEdge + index * kMenuItemHeight + kMenuItemHeight / 2;
         PointIn(menu, 24, y);
         ClickIn(menu, 24, y, 1);
     }
@@ -148,7 +143,7 @@ TEST_F(X11GritboxHeldKey, MenusOpenAndWaitForAChoiceWhileAnEscapeThatClosedTheQu
                                                                 << Log();
 
     ClickIn(editor, kBackgroundX, kBackgroundY, 3);
-    Window menu = WaitForWindow(kMenu);
+    Window menu = WaitForWindow(kMainMenu);
     ASSERT_NE(menu, 0u) << "no main menu\n" << Log();
     ASSERT_TRUE(SeeRepeats(editor, escape.GetCode(), kRepeats)) << Log();
     ChooseMenuEntry(menu, -1);
@@ -158,7 +153,7 @@ TEST_F(X11GritboxHeldKey, MenusOpenAndWaitForAChoiceWhileAnEscapeThatClosedTheQu
     ASSERT_TRUE(Gone("About Gritbox")) << Log();
 
     ClickIn(editor, kEditX, kEditY, 1);
-    menu = WaitForWindow(kMenu);
+    menu = WaitForWindow(kMainMenu);
     ASSERT_NE(menu, 0u) << "no Edit menu\n" << Log();
     ASSERT_TRUE(SeeRepeats(editor, escape.GetCode(), kRepeats)) << Log();
     ChooseMenuEntry(menu, 2);

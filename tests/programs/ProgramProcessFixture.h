@@ -37,6 +37,13 @@
 namespace Orvel::Tests
 {
 
+// The first-run question's title and the main menu's window name.
+constexpr const char* kQuestion = "Configure Audio Interface?";
+constexpr const char* kMainMenu = "#OrvelMenu:0";
+// A pop-up menu's entries are 20 pixels high below a 3-pixel edge.
+constexpr int kMenuEdge = 3;
+constexpr int kMenuItemHeight = 20;
+
 using namespace std::chrono_literals;
 
 // Starting an ASan build under a loaded machine takes its time: the waits are long,
@@ -222,6 +229,31 @@ public:
             s1 = s0;
         }
         return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - k * s1 * s2));
+    }
+    // The levels at the tone and at 2.5 times its frequency, from recordings made until one
+    // holds the tone (a receiver first fills its buffer), `running` turns false or `wait`
+    // runs out.
+    struct SToneLevels
+    {
+        double fundamental = 0.0;
+        double elsewhere = 0.0;
+    };
+    template <class Running, class Duration>
+    SToneLevels RecordUntilTone(Running&& running, Duration wait)
+    {
+        SToneLevels levels;
+        WaitFor(
+            [&]
+            {
+                StartRecording();
+                if (!WaitFor([&] { return IsRecorded(); }, wait))
+                    return true;
+                levels.fundamental = LevelAt(kFrequency);
+                levels.elsewhere = LevelAt(kFrequency * 2.5);
+                return levels.fundamental > 100.0 || !running();
+            },
+            wait);
+        return levels;
     }
     // The 2nd to 5th harmonics against the fundamental, in dB.
     std::vector<double> HarmonicsDb() const

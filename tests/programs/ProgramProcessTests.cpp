@@ -206,19 +206,7 @@ TEST_F(X11TidewellProcess, PlaysAToneStreamedToThePortOfItsPresetArgumentAndQuit
         CToneSender sender(port, 2, CToneProbe::kFrequency);
         ASSERT_TRUE(WaitFor([&] { return sender.IsConnected() || !Running(); }, kWindowWait))
             << "the sender found no receiver on port " << port << "\n" << Log();
-        // Recordings until one holds the tone: the receiver first fills its buffer.
-        double fundamental = 0.0, elsewhere = 0.0;
-        WaitFor(
-            [&]
-            {
-                probe.StartRecording();
-                if (!WaitFor([&] { return probe.IsRecorded(); }, kWindowWait))
-                    return true;
-                fundamental = probe.LevelAt(CToneProbe::kFrequency);
-                elsewhere = probe.LevelAt(CToneProbe::kFrequency * 2.5);
-                return fundamental > 100.0 || !Running();
-            },
-            kWindowWait);
+        const auto [fundamental, elsewhere] = probe.RecordUntilTone([&] { return Running(); }, kWindowWait);
         std::printf("Tidewell from port %d: 440 Hz at %.1f, before sending %.1f, at 1100 Hz %.1f\n", port,
                     fundamental, before, elsewhere);
         EXPECT_GT(fundamental, 100.0) << "the streamed tone does not come out\n" << Log();

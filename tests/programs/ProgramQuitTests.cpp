@@ -22,8 +22,6 @@ namespace Orvel::Tests
 namespace
 {
 
-constexpr const char* kQuestion = "Configure Audio Interface?";
-constexpr const char* kMainMenu = "#OrvelMenu:0";
 // The face's background, away from every control, in the editor window's pixels.
 constexpr int kBackgroundX = 40;
 constexpr int kBackgroundY = 300;
@@ -36,9 +34,7 @@ constexpr int kFaceHeight = 340;
 constexpr int kPresetMenuX = 898;
 constexpr int kPresetSaveX = 930;
 constexpr int kPresetBarY = 40;
-// A popup menu's rows: its padding, an entry's and a separator's height.
-constexpr int kMenuPadding = 3;
-constexpr int kMenuItemHeight = 20;
+// A popup menu's separator's height (its edge and entries are the fixture's).
 constexpr int kMenuSeparatorHeight = 7;
 // The file dialog: the entry list's first row and a row's height, its OK button.
 constexpr int kFileListFirstRowY = 33;
@@ -156,7 +152,7 @@ protected:
         if (menu == 0 || XGetWindowAttributes(m_display, menu, &attributes) == 0)
             return 0;
         const int load =
-            attributes.height - kMenuPadding - 8 * kMenuItemHeight - 2 * kMenuSeparatorHeight + kMenuItemHeight / 2;
+            attributes.height - kMenuEdge - 8 * kMenuItemHeight - 2 * kMenuSeparatorHeight + kMenuItemHeight / 2;
         PointIn(menu, 24, load);
         ClickIn(menu, 24, load, 1);
         return WaitForWindow("Load Preset");
