@@ -55,21 +55,8 @@ private:
 class X11GritboxHeldKey : public CProgramProcessTest
 {
 protected:
-    void PointIn(Window window, int x, int y)
-    {
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(m_display, -1, rootX, rootY, CurrentTime);
-        XSync(m_display, False);
-    }
-    void ClickIn(Window window, int x, int y, unsigned button)
-    {
-        PointIn(window, x, y);
-        XTestFakeButtonEvent(m_display, button, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, button, False, CurrentTime);
-        XSync(m_display, False);
-    }
+    void PointIn(Window window, int x, int y) { Tests::PointIn(m_display, window, x, y); }
+    void ClickIn(Window window, int x, int y, unsigned button) { Tests::ClickIn(m_display, window, x, y, button); }
     // The key's release sent to `window`, as xdotool sends it: a window that is gone
     // gets nothing (the error is the test connection's, and ignored).
     void SendReleaseTo(Window window, KeyCode code)

@@ -414,21 +414,34 @@ inline std::size_t ViewableTopLevels(Display* display)
     return viewable;
 }
 
+// The pointer moved to (x, y) of `window` (its own pixels), through XTest.
+inline void PointIn(Display* display, Window window, int x, int y)
+{
+    int rootX = 0, rootY = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
+    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
+    XSync(display, False);
+}
+
+// A click of `button` at (x, y) of `window`, through XTest.
+inline void ClickIn(Display* display, Window window, int x, int y, unsigned button = 1)
+{
+    PointIn(display, window, x, y);
+    XTestFakeButtonEvent(display, button, True, CurrentTime);
+    XTestFakeButtonEvent(display, button, False, CurrentTime);
+    XSync(display, False);
+}
+
 // A drop-down list's item chosen as a user does: a click at (x, y) in `window` opens
 // the list, `steps` steps down (up when negative) and Return choose. `shown`: the
 // viewable top-levels while no list is open.
 inline bool ChooseInList(Display* display, Window window, int x, int y, int steps, std::size_t shown)
 {
-    int rootX = 0, rootY = 0;
-    Window child = 0;
-    XTranslateCoordinates(display, window, DefaultRootWindow(display), x, y, &rootX, &rootY, &child);
     // A list closed a moment ago may not have gone yet.
     if (!WaitFor([&] { return ViewableTopLevels(display) == shown; }, kWindowWait))
         return false;
-    XTestFakeMotionEvent(display, -1, rootX, rootY, CurrentTime);
-    XTestFakeButtonEvent(display, 1, True, CurrentTime);
-    XTestFakeButtonEvent(display, 1, False, CurrentTime);
-    XSync(display, False);
+    ClickIn(display, window, x, y);
     // The keys go to the open list, not to the dialog (whose Return is "Ok").
     if (!WaitFor([&] { return ViewableTopLevels(display) > shown; }, kWindowWait))
         return false;

@@ -123,16 +123,7 @@ class X11ProgramStatus : public CProgramProcessTest
 {
 protected:
     // A left click at a point of `window` (its own pixels), through XTest.
-    void ClickIn(Window window, int x, int y)
-    {
-        int rootX = 0, rootY = 0;
-        Window child = 0;
-        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), x, y, &rootX, &rootY, &child);
-        XTestFakeMotionEvent(m_display, -1, rootX, rootY, CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-        XSync(m_display, False);
-    }
+    void ClickIn(Window window, int x, int y) { Tests::ClickIn(m_display, window, x, y); }
 
     // Reads the pane until `done` holds of it (or the program ends, or the wait does).
     template <typename F>
