@@ -112,11 +112,7 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
     m_editor = WaitForWindow("Gritbox");
     ASSERT_NE(m_editor, 0u) << "no editor window\n" << Log();
     // The first-run question goes unanswered (its close box).
-    const ::Window question = WaitForWindow("Configure Audio Interface?");
-    ASSERT_NE(question, 0u) << Log();
-    RequestClose(question);
-    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
-                        kWindowWait));
+    ASSERT_TRUE(CloseQuestion()) << "no first-run question, or it stayed open\n" << Log();
 
     // The face at rest, silent, with the pointer away from it, against the reference.
     XTestFakeMotionEvent(m_display, -1, 0, 0, CurrentTime);
@@ -251,11 +247,7 @@ TEST_F(X11GritboxFace, WhenJackIsKilledItSaysSoTheMetersFallAndARestartSaysWhy)
     Start("Gritbox");
     m_editor = WaitForWindow("Gritbox");
     ASSERT_NE(m_editor, 0u) << "no editor window\n" << Log();
-    const ::Window question = WaitForWindow("Configure Audio Interface?");
-    ASSERT_NE(question, 0u) << Log();
-    RequestClose(question);
-    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
-                        kWindowWait));
+    ASSERT_TRUE(CloseQuestion()) << "no first-run question, or it stayed open\n" << Log();
     XTestFakeMotionEvent(m_display, -1, 0, 0, CurrentTime);
     XSync(m_display, False);
     {
@@ -376,11 +368,7 @@ TEST_F(X11GritboxFace, AKnobSweepsItsRangeOverAHandsDragAndTheZoomedWindowStaysO
     Start("Gritbox");
     m_editor = WaitForWindow("Gritbox");
     ASSERT_NE(m_editor, 0u) << "no editor window\n" << Log();
-    const ::Window question = WaitForWindow("Configure Audio Interface?");
-    ASSERT_NE(question, 0u) << Log();
-    RequestClose(question);
-    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
-                        kWindowWait));
+    ASSERT_TRUE(CloseQuestion()) << "no first-run question, or it stayed open\n" << Log();
     // Until the face is drawn the knob's place shows no frame of it.
     int bass = -1;
     WaitFor(

@@ -253,11 +253,7 @@ TEST_F(X11GritboxOnASmallScreen, A200PercentZoomIsLimitedToWhatFitsTheWorkArea)
     Start("Gritbox");
     m_editor = WaitForWindow("Gritbox");
     ASSERT_NE(m_editor, 0u) << "no editor window\n" << Log();
-    const ::Window question = WaitForWindow("Configure Audio Interface?");
-    ASSERT_NE(question, 0u) << Log();
-    RequestClose(question);
-    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
-                        kWindowWait));
+    ASSERT_TRUE(CloseQuestion()) << "no first-run question, or it stayed open\n" << Log();
     const SStrip knob =
         SStrip::Load(std::filesystem::path(ORVEL_PROGRAMS_DIR) / "Gritbox data" / "Skins" / "knob.png", 64);
     ASSERT_TRUE(WaitFor(

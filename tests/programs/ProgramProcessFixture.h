@@ -549,6 +549,16 @@ protected:
     void PressReturnIn(Window window) { TypeKeyIn(m_display, window, XK_Return, false); }
     void PressCtrlKeyIn(Window window, KeySym key) { TypeKeyIn(m_display, window, key, true); }
     void RequestClose(Window window) { SendCloseRequest(m_display, window); }
+    // The first-run question, once it shows, closed unanswered by its close box; whether
+    // it came and went.
+    bool CloseQuestion()
+    {
+        const Window question = WaitForWindow(kQuestion);
+        if (question == 0)
+            return false;
+        RequestClose(question);
+        return WaitFor([&] { return FindWindowByTitle(m_display, kQuestion) == 0; }, kWindowWait);
+    }
 
     // The program's exit status once it ended (-1 when it did not).
     int WaitForExit()
