@@ -39,4 +39,21 @@ inline std::vector<std::string> JackClientPorts(jack_client_t* probe, const std:
     return names;
 }
 
+// What `port` ("client:in_1") is connected to, sorted; empty without a probe or port.
+inline std::vector<std::string> JackPortConnections(jack_client_t* probe, const std::string& port)
+{
+    std::vector<std::string> names;
+    jack_port_t* handle = probe != nullptr ? jack_port_by_name(probe, port.c_str()) : nullptr;
+    if (handle == nullptr)
+        return names;
+    if (const char** connected = jack_port_get_all_connections(probe, handle))
+    {
+        for (int i = 0; connected[i] != nullptr; ++i)
+            names.emplace_back(connected[i]);
+        jack_free(connected);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 } // namespace Orvel::Tests

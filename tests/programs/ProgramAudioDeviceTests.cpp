@@ -45,18 +45,7 @@ public:
     // What `port` is connected to, sorted.
     std::vector<std::string> ConnectionsOf(const std::string& port) const
     {
-        std::vector<std::string> names;
-        jack_port_t* handle = m_client != nullptr ? jack_port_by_name(m_client, port.c_str()) : nullptr;
-        if (handle == nullptr)
-            return names;
-        if (const char** connected = jack_port_get_all_connections(m_client, handle))
-        {
-            for (int i = 0; connected[i] != nullptr; ++i)
-                names.emplace_back(connected[i]);
-            jack_free(connected);
-        }
-        std::sort(names.begin(), names.end());
-        return names;
+        return JackPortConnections(m_client, port);
     }
     bool Connect(const std::string& output, const std::string& input) const
     {
