@@ -272,6 +272,21 @@ void CLightWidgetAdapter::CInputManager::ApplyAutoFocusAtPointer()
     ApplyAutoFocus(point);
 }
 
+ILightWidget* CLightWidgetAdapter::CInputManager::WheelTarget()
+{
+    if (m_host->GetNativeHandle() == nullptr || IsWindowActive(*m_host))
+    {
+        ApplyAutoFocusAtPointer();
+        return m_focus;
+    }
+    if (m_content == nullptr || m_host->HasMouseCapture())
+        return nullptr;
+    Core::C2DPoint point = GetCursorPosUnaware();
+    ScreenToClientLogical(m_host->GetNativeHandle(), point);
+    ILightWidget* widget = MouseHitTest(*m_content, point, true);
+    return widget != nullptr && widget->GetAutoFocus() ? widget : nullptr;
+}
+
 ILightWidget* CLightWidgetAdapter::CInputManager::SetMouseCapture(ILightWidget* widget)
 {
     ILightWidget* old = m_capture;
@@ -551,15 +566,18 @@ bool CLightWidgetAdapter::CMouseTarget::OnMouseDrag(const IMouseEvent& event)
     return handled;
 }
 
-// The wheel goes to the focus, which follows the pointer onto the widgets that take it on
-// entering. A window that had lost its focus while the pointer stayed still (to a box
-// that opened under the pointer and closed again) has none: the widget under the pointer
-// takes it first, as on entering.
+// The wheel turns what is under the pointer. In the active window it goes to the focus,
+// which follows the pointer onto the widgets that take it on entering; a window that had
+// lost its focus while the pointer stayed still (to a box that opened under the pointer
+// and closed again) has none: the widget under the pointer takes it first, as on
+// entering. A window that is not active (the keyboard is another window's, maybe
+// another program's) gets the wheel all the same, as X and desktops give it to the
+// window under the pointer: the widget under the pointer that takes the focus on entering
+// turns without taking it, so that the keyboard stays where the user left it.
 void CLightWidgetAdapter::CMouseTarget::OnMouseWheel(const IMouseWheelEvent& event)
 {
-    m_inputManager->ApplyAutoFocusAtPointer();
-    if (ILightWidget* focus = m_inputManager->GetFocus())
-        focus->GetMouseTarget()->OnMouseWheel(event);
+    if (ILightWidget* target = m_inputManager->WheelTarget())
+        target->GetMouseTarget()->OnMouseWheel(event);
 }
 
 void CLightWidgetAdapter::CMouseTarget::OnTouchDown(const IMultiTouchEvent& event)

@@ -97,6 +97,8 @@ public:
     void ApplyAutoFocus(const Core::C2DPoint& point);
     // Auto focus where the pointer is, unless the host holds the mouse capture.
     void ApplyAutoFocusAtPointer();
+    // The widget a wheel notch turns (null: none). See OnMouseWheel.
+    ILightWidget* WheelTarget();
     // For inspection.
     int GetDragSourceUsers() const { return m_dragSourceUsers; }
     int GetDropTypeUsers() const { return m_dropTypeUsers; }

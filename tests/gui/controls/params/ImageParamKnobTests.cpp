@@ -4,6 +4,7 @@
 // each counted as gestures on a real parameter.
 
 #include "../../ParamControlHostFixture.h"
+#include "../../WidgetTestWindows.h"
 #include "gui/controls/params/ImageParamKnob.h"
 #include "gui/dialogs/ParamFineEditDialog.h"
 
@@ -548,6 +549,46 @@ TEST_F(ImageParamKnobTest, RightAfterItsBoxClosesTheWheelTurnsTheKnobUnderThePoi
         EXPECT_NEAR(param.GetValue(), c.value + 0.2, 1e-9) << c.typed << ": the keys did not follow";
         EXPECT_FALSE(param.IsCaptured()) << c.typed;
     }
+}
+
+// Another window has the keyboard (another program's, as X sees it): the wheel over the
+// knob turns it all the same, without taking the keyboard from the other window. Over
+// the window's background it turns nothing, not even the knob that had the focus when
+// the window was last active. Once the window is active the knob takes the focus again.
+TEST_F(ImageParamKnobTest, TheWheelTurnsTheKnobOfAWindowThatIsNotActiveAndLeavesTheKeyboardWhereItIs)
+{
+    param.SetValue(0.2);
+    MakeKnob(11);
+    knob->GetMouseControl().wheelEndDelay = 0;
+    MoveTo(10, 10);
+    SetActiveWindow(window.GetHandle());
+    Wheel(1);
+    ASSERT_TRUE(knob->HasFocus());
+    ASSERT_NEAR(param.GetValue(), 0.3, 1e-9);
+
+    HWND other = WidgetTests::CreateHost(200, 100);
+    ASSERT_NE(other, nullptr);
+    SetWindowPos(other, nullptr, 700, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SetActiveWindow(other);
+    SetFocus(other);
+    Pump();
+    ASSERT_EQ(GetActiveWindow(), other);
+    MoveTo(200, 150);
+    Wheel(1);
+    EXPECT_NEAR(param.GetValue(), 0.3, 1e-9) << "the background turned the knob";
+    MoveTo(10, 10);
+    Wheel(1);
+    Wheel(1);
+    EXPECT_NEAR(param.GetValue(), 0.5, 1e-9) << "the wheel did not reach the knob of the inactive window";
+    EXPECT_EQ(GetActiveWindow(), other) << "the wheel activated the knob's window";
+    EXPECT_EQ(GetFocus(), other) << "the wheel took the keyboard";
+    EXPECT_FALSE(param.IsCaptured());
+
+    SetActiveWindow(window.GetHandle());
+    Wheel(1);
+    EXPECT_NEAR(param.GetValue(), 0.6, 1e-9);
+    EXPECT_TRUE(knob->HasFocus());
+    DestroyWindow(other);
 }
 
 } // namespace
