@@ -58,10 +58,10 @@ void CAudioPluginSkinGUI::SetSkinZoomPercent(double percent)
             return;
         m_skinZoom = zoom;
     }
+    // The zoom is no part of a preset: it neither marks the preset nor makes an undo
+    // step (the same for following the host's zoom).
     QueueZoomUpdate();
-    PostHistoryStep();
     m_skinZoomChangedEvent.Notify();
-    m_stateChangedEvent.Notify();
 }
 
 void CAudioPluginSkinGUI::SetFollowHostZoomValue(bool on)
@@ -74,8 +74,6 @@ void CAudioPluginSkinGUI::SetFollowHostZoomValue(bool on)
     }
     m_followHostZoomChangedEvent.Notify();
     QueueZoomUpdate();
-    PostHistoryStep();
-    m_stateChangedEvent.Notify();
 }
 
 void CAudioPluginSkinGUI::SetSkinFilePath(const char* path)

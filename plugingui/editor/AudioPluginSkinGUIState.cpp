@@ -246,7 +246,10 @@ void CAudioPluginSkinGUI::SerializeGUIState(Serialization::IWriteDataStream& out
     out.WriteBool("useDefault", m_useDefaultSkin);
     if (!m_useDefaultSkin)
         out.WriteString("skinFile", EncodeSkinPath(m_skinFile).c_str());
-    if (!Serialization::IsPresetApplicativeContext(out.GetContext()))
+    // The zoom is the window's, not the sound's: presets leave it out, and so do undo
+    // steps, so that taking back an edit never changes the window's size.
+    if (!Serialization::IsPresetApplicativeContext(out.GetContext()) &&
+        !Serialization::IsUndoApplicativeContext(out.GetContext()))
     {
         out.WriteDouble("skinZoom", m_skinZoom);
         if (!m_hostZoomAlwaysFollowed)
@@ -264,6 +267,7 @@ bool CAudioPluginSkinGUI::ReadGUIState(const Serialization::IReadDataStream& in)
     const Core::IConstNamedAttributes* context = in.GetContext();
     const bool holdsData = HoldsData(in);
     const bool preset = Serialization::IsPresetApplicativeContext(context);
+    const bool undo = Serialization::IsUndoApplicativeContext(context);
     const bool init = Serialization::IsInitApplicativeContext(context);
     const double zoomBefore = GetEffectiveZoom();
 
@@ -297,7 +301,7 @@ bool CAudioPluginSkinGUI::ReadGUIState(const Serialization::IReadDataStream& in)
         m_useDefaultSkin = useDefault;
         if (fileRead)
             m_skinFile = file;
-        if (!preset)
+        if (!preset && !undo)
         {
             double zoom = m_skinZoom;
             // A zoom that cannot be built with keeps the current one.

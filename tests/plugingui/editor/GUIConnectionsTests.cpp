@@ -63,8 +63,10 @@ TEST_F(GUIConnectionsTest, TwiceIsOnceAndNullRemovesWhatWasMade)
     EXPECT_TRUE(widget.IsRefreshRequested());
 }
 
-// The editor's own changes reach the model as item changes and undo steps,
-// its gestures as the model's edit capture; after Close nothing does.
+// The editor's own changes reach the model as item changes and undo steps, its
+// gestures as the model's edit capture; after Close nothing does. The zoom and whether
+// it follows the host's are the window's, which presets leave out: neither reaches the
+// model (so they mark no preset and make no undo step).
 TEST_F(GUIConnectionsTest, EditorChangesUndoStepsAndGesturesAreTheModels)
 {
     MakeGUI();
@@ -78,18 +80,20 @@ TEST_F(GUIConnectionsTest, EditorChangesUndoStepsAndGesturesAreTheModels)
     {
         const char* what;
         std::function<void()> change;
+        bool reaches;
     };
     const Case cases[] = {
-        {"skin zoom", [&] { gui->SetSkinZoomPercent(150.0); }},
-        {"follow host zoom", [&] { gui->SetFollowHostZoomValue(!gui->GetFollowHostZoom()); }},
-        {"skin model value", [&] { SkinParam("page")->SetValue(2.0); }},
+        {"skin zoom", [&] { gui->SetSkinZoomPercent(150.0); }, false},
+        {"follow host zoom", [&] { gui->SetFollowHostZoomValue(!gui->GetFollowHostZoom()); }, false},
+        {"skin model value", [&] { SkinParam("page")->SetValue(2.0); }, true},
     };
     for (const Case& c : cases)
     {
         changed.count = undoEvents.count = 0;
         c.change();
-        EXPECT_GE(changed.count, 1) << c.what;
-        EXPECT_GE(undoEvents.count, 1) << c.what;
+        Pump();
+        EXPECT_EQ(changed.count >= 1, c.reaches) << c.what << ": " << changed.count << " changes";
+        EXPECT_EQ(undoEvents.count >= 1, c.reaches) << c.what << ": " << undoEvents.count << " undo events";
     }
 
     // A gesture on the skin holds the model's capture, with a parameter's gesture inside it.
@@ -114,21 +118,31 @@ TEST_F(GUIConnectionsTest, EditorChangesUndoStepsAndGesturesAreTheModels)
     Model().GetUndoEvent().Disconnect(&undoEvents);
 }
 
-// The model's undo recorder takes a zoom change as one step, and waits while the skin is in a gesture.
-TEST_F(GUIConnectionsTest, AnEditorChangeIsOneStepOfTheModelsHistory)
+// The model's undo recorder takes a change of the skin's model as one step, and waits
+// while the skin is in a gesture. A zoom change is no step, and an undo leaves the zoom.
+TEST_F(GUIConnectionsTest, AnEditorChangeIsOneStepOfTheModelsHistoryAndTheZoomNone)
 {
     MakeGUI();
+    ASSERT_TRUE(gui->Open(NewHostWindow(), nullptr));
+    Pump();
     Audio::Plugin::CPluginUndoRecorder recorder(Model());
     const int before = Model().GetHistory().GetStepCount();
+    gui->SetSkinZoomPercent(150.0);
+    Pump();
+    EXPECT_FALSE(recorder.Flush()) << "the zoom made a step";
     AppEngine::CGUISkinData& skin = gui->GetSkinWidget().GetSkinData();
     skin.Capture();
-    gui->SetSkinZoomPercent(150.0);
+    ASSERT_NE(SkinParam("page"), nullptr);
+    SkinParam("page")->SetValue(2.0);
     EXPECT_FALSE(recorder.Flush());
     skin.Release();
     EXPECT_TRUE(recorder.Flush());
     EXPECT_EQ(Model().GetHistory().GetStepCount(), before + 1);
     recorder.Undo();
-    EXPECT_EQ(gui->GetSkinZoom(), 1.0);
+    Pump();
+    EXPECT_EQ(SkinParam("page")->GetValue(), 0.0);
+    EXPECT_EQ(gui->GetSkinZoom(), 1.5) << "the undo changed the zoom";
+    gui->Close();
 }
 
 // Another thread connects while the window's thread pumps: the body runs

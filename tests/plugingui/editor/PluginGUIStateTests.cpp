@@ -80,7 +80,7 @@ TEST_F(PluginGUIState, KeysWrittenPerContext)
     const SKeysCase cases[] = {
         {"Preset", false, false, true, false, false},
         {"Init", true, false, false, true, true},
-        {"Undo", false, false, true, true, true},
+        {"Undo", false, false, true, false, false},
         {nullptr, false, true, true, true, false},
     };
     for (const SKeysCase& c : cases)
@@ -141,7 +141,8 @@ TEST_F(PluginGUIState, SkinFoldersTravelAsTokens)
     EXPECT_EQ(gui->GetSkinFile(), SkinsFolder() + "default.xml");
 }
 
-TEST_F(PluginGUIState, PresetStatesKeepTheZoomAndEmptyStreamsSetFollowingByContext)
+// The zoom is the window's: neither a preset nor an undo step changes it.
+TEST_F(PluginGUIState, PresetAndUndoStatesKeepTheZoomAndEmptyStreamsSetFollowingByContext)
 {
     MakeGUI();
     gui->SetSkinZoom(1.25);
@@ -149,20 +150,21 @@ TEST_F(PluginGUIState, PresetStatesKeepTheZoomAndEmptyStreamsSetFollowingByConte
     zoomed.WriteInt("version", 1);
     zoomed.WriteDouble("skinZoom", 2.0);
     zoomed.WriteBool("followHostZoom", false);
-    const Core::CNamedAttributes preset = Context("Preset");
+    for (const char* name : {"Preset", "Undo"})
     {
-        CMemDataObject data(&preset);
+        const Core::CNamedAttributes context = Context(name);
+        CMemDataObject data(&context);
         zoomed.CopyTo(data);
         gui->DeSerialize(data);
+        EXPECT_EQ(gui->GetSkinZoom(), 1.25) << name;
+        EXPECT_TRUE(gui->GetFollowHostZoom()) << name;
     }
-    EXPECT_EQ(gui->GetSkinZoom(), 1.25);
-    EXPECT_TRUE(gui->GetFollowHostZoom());
 
     const struct
     {
         const char* context;
         bool before, after;
-    } cases[] = {{"Init", false, true}, {nullptr, true, false}, {"Undo", true, false}};
+    } cases[] = {{"Init", false, true}, {nullptr, true, false}, {"Undo", true, true}};
     for (const auto& c : cases)
     {
         gui->SetFollowHostZoom(c.before);

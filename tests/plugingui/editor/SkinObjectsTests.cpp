@@ -187,6 +187,48 @@ TEST_F(SkinObjectsTest, SettersWithoutAWindowRecordNoStep)
     gui->GetSkinZoomChangedEvent().Disconnect(&zoomEvents);
 }
 
+// The face's zoom changed as its value control changes it (a gesture around the new
+// value) is the window's, not the sound's: it neither marks the loaded preset nor makes
+// an undo step, where a parameter changed the same way does both.
+TEST_F(SkinObjectsTest, TheZoomNeitherMarksThePresetNorMakesAnUndoStep)
+{
+    OpenWithSkinUsing("gui.zoom");
+    auto* history =
+        dynamic_cast<Serialization::CIncrementalHistoryManager*>(gui->GetConnections().GetHistoryManager());
+    ASSERT_NE(history, nullptr);
+    std::filesystem::create_directories(UserFolder());
+    ASSERT_TRUE(presets->SavePreset((UserFolder() + "Z.preset").c_str(), "Preset"));
+    ASSERT_TRUE(gui->LoadPresetFromFile((UserFolder() + "Z.preset").c_str(), nullptr));
+    AppEngine::CGUISkinWidget& widget = gui->GetSkinWidget();
+    const auto refresh = [&]
+    {
+        Pump();
+        widget.ProcessRefresh();
+        Pump();
+    };
+    refresh();
+    ASSERT_FALSE(gui->GetChangedSincePresetLoaded());
+    const int steps = history->GetStepCount();
+
+    auto* zoom = Runtime::GetInterfaceAs<DataModel::Objects::ICaptureParam>(Object("gui.zoom"));
+    ASSERT_NE(zoom, nullptr);
+    zoom->Capture();
+    zoom->SetValue(150.0);
+    zoom->Release();
+    refresh();
+    EXPECT_DOUBLE_EQ(gui->GetSkinZoom(), 1.5);
+    EXPECT_FALSE(gui->GetChangedSincePresetLoaded()) << "the zoom marked the preset";
+    EXPECT_EQ(history->GetStepCount(), steps) << "the zoom made an undo step";
+
+    Params().GetAt(1).Capture();
+    Params().GetAt(1).SetValue(Params().GetAt(1).GetValue() + 1.0);
+    Params().GetAt(1).Release();
+    refresh();
+    EXPECT_TRUE(gui->GetChangedSincePresetLoaded());
+    EXPECT_EQ(history->GetStepCount(), steps + 1);
+    gui->Close();
+}
+
 constexpr int kSkinObjectsKeyDown = 0x28;
 constexpr int kSkinObjectsKeyUp = 0x26;
 constexpr int kSkinObjectsKeyReturn = 0x0D;

@@ -3,6 +3,7 @@
 // typed values, preset loads and zoom changes, with the editor's steps saved at random
 // moments as its refresh does. Every undo must give back the state the user had
 // before the step it takes back: the changes not saved yet, else the last saved step.
+// The zoom is no part of that state (presets leave it out): no undo or redo changes it.
 // Each session is seeded; a failure names its seed and action, so it replays.
 
 #include "tests/plugingui/PluginGUIFixture.h"
@@ -22,11 +23,10 @@ namespace Orvel::Tests
 namespace
 {
 
-// What the user sees: the three parameters, the zoom, the preset shown and its mark.
+// What the user sees and undo gives back: the parameters, the preset shown and its mark.
 struct SUndoView
 {
     std::vector<double> params;
-    double zoom = 0.0;
     std::string preset;
     bool marked = false;
 
@@ -38,7 +38,7 @@ std::string Describe(const SUndoView& view)
     std::ostringstream text;
     for (double value : view.params)
         text << value << " ";
-    text << "zoom " << view.zoom << " preset \"" << std::filesystem::path(view.preset).filename().string() << "\""
+    text << "preset \"" << std::filesystem::path(view.preset).filename().string() << "\""
          << (view.marked ? " *" : "");
     return text.str();
 }
@@ -76,7 +76,6 @@ protected:
         SUndoView view;
         for (int i = 0; i < Params().GetCount(); ++i)
             view.params.push_back(Param(i));
-        view.zoom = gui->GetSkinZoom();
         view.preset = gui->GetPresetAbsolutePath();
         view.marked = gui->GetChangedSincePresetLoaded();
         return view;
@@ -201,14 +200,15 @@ protected:
                 const bool undo = action < 95;
                 did = undo ? "undo" : "redo";
                 const SUndoView before = View();
+                const double zoom = gui->GetSkinZoom();
                 const SUndoView expected = Expected(undo);
                 undo ? history->Undo() : history->Redo();
                 const SUndoView got = View();
-                if (got != expected)
+                if (got != expected || gui->GetSkinZoom() != zoom)
                 {
                     ADD_FAILURE() << "seed " << seed << ", action " << step << " (" << did << ")\n  before   "
                                   << Describe(before) << "\n  expected " << Describe(expected) << "\n  got      "
-                                  << Describe(got);
+                                  << Describe(got) << "\n  zoom " << zoom << ", then " << gui->GetSkinZoom();
                     if (wheelParam >= 0)
                         Params().GetAt(wheelParam).Release();
                     return false;
