@@ -60,7 +60,8 @@ bool ParamInputWheelReversed(const Core::IConstNamedAttributes& attributes)
 
 int ParamInputWheelEndDelay(const Core::IConstNamedAttributes& attributes)
 {
-    return Skin::GetIntAttribute(attributes, "mouse_wheel_end_capture_delay_ms", 200);
+    return Skin::GetIntAttribute(attributes, "mouse_wheel_end_capture_delay_ms",
+                                 DataModel::GUIWidgets::kWheelGestureEndDelayMs);
 }
 
 int CurrentPositionsCount(Ctl::IParamViewerConfig& viewer)

@@ -19,6 +19,11 @@ class ITimerProvider;
 namespace Orvel::DataModel::GUIWidgets
 {
 
+// The wheel controls' default delay: notches less than half a second apart are one
+// turn of the wheel, one gesture and so one undo step, as a drag is; a notch that comes
+// later starts a new one.
+constexpr int kWheelGestureEndDelayMs = 500;
+
 class CMouseWheelCaptureTimerHelper
 {
 public:

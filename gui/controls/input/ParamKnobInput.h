@@ -68,7 +68,7 @@ public:
     // A double click opens the fine-edit dialog.
     bool fineEditEnabled = true;
     // Milliseconds after the last wheel notch until its gesture ends.
-    int wheelEndDelay = 200;
+    int wheelEndDelay = kWheelGestureEndDelayMs;
 
 protected:
     // For controls that add to the press (the slider's jump).

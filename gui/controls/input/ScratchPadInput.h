@@ -88,7 +88,7 @@ private:
     // The event's point in the host's coordinates.
     Core::C2DPoint HostPoint(const GUI::IMouseEvent& event) const;
 
-    int m_wheelEndDelay = 200;
+    int m_wheelEndDelay = kWheelGestureEndDelayMs;
     GUI::ILightWidget* m_widget;
     Controls::IParamControl* m_x;
     Controls::IParamControl* m_y;

@@ -148,7 +148,7 @@ private:
     Core::TArgCommand<CSkinParamDropDownUserControl, const GUI::IKeyEvent&> m_characterReleaseCommand{
         this, &CSkinParamDropDownUserControl::OnCharacterRelease};
     GUI::IWidgetBase* m_releaseWidget = nullptr;
-    int m_wheelEndDelay = 200;
+    int m_wheelEndDelay = kWheelGestureEndDelayMs;
     Controls::CParamControl* m_control;
     bool m_reverseWheel = false;
     CMouseWheelCaptureTimerHelper m_wheelHelper;

@@ -248,20 +248,30 @@ TEST_F(ImageParamKnobTest, ABurstOfNotchesIsOneGestureEndingTheDelayAfterTheLast
     MakeKnob(101);
     MoveTo(10, 10);
     gestures.Clear();
+    // By default notches less than half a second apart are one turn: one gesture, one
+    // undo step.
     for (int i = 0; i < 5; ++i)
     {
         Wheel(1);
-        clock.Advance(199);
+        clock.Advance(499);
         Pump();
     }
     EXPECT_NEAR(param.GetValue(), 0.05, 1e-9);
     EXPECT_EQ(gestures.captures, 1);
-    EXPECT_TRUE(param.IsCaptured()) << "199 ms after the last notch";
+    EXPECT_TRUE(param.IsCaptured()) << "499 ms after the last notch";
     clock.Advance(1);
     Pump();
-    EXPECT_FALSE(param.IsCaptured()) << "200 ms after the last notch";
+    EXPECT_FALSE(param.IsCaptured()) << "500 ms after the last notch";
     EXPECT_EQ(gestures.releases, 1);
     EXPECT_EQ(gestures.changes, 5);
+    // A notch that comes later starts a turn of its own.
+    clock.Advance(100);
+    Wheel(-1);
+    clock.Advance(500);
+    Pump();
+    EXPECT_NEAR(param.GetValue(), 0.04, 1e-9);
+    EXPECT_EQ(gestures.captures, 2);
+    EXPECT_EQ(gestures.releases, 2);
 
     // Without a delay every notch is a gesture of its own; a reversed wheel goes down.
     knob->GetMouseControl().wheelEndDelay = 0;
