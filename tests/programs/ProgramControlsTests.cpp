@@ -1,11 +1,14 @@
 // Gritbox's controls answering a user right away, through its windows: a preset named on
 // the command line starts unmarked, a knob takes the wheel right after a value was typed
 // into it, a preset argument that names no file is said not to be found (the box's text
-// copied with Ctrl+C and read from the CLIPBOARD selection), and a 200 % zoom on a
-// screen too small for it stays within the work area, on an X server of the test's own
-// whose work area leaves a dock at the left.
+// copied with Ctrl+C and read from the CLIPBOARD selection), a 200 % zoom on a screen
+// too small for it stays within the work area, on an X server of the test's own whose
+// work area leaves a dock at the left, and, with Tidewell beside Gritbox (with and
+// without a window manager), the wheel turns the control under the pointer in the
+// window that does not have the keyboard.
 
 #include "tests/programs/GritboxFaceFixture.h"
+#include "tests/programs/WindowPixels.h"
 
 #include "plugin/interfaces/PresetsManager.h"
 #include "programs/gritbox/GritboxProduct.h"
@@ -28,21 +31,18 @@ namespace
 
 using X11GritboxControls = X11GritboxFace;
 
-// Gritbox on an X server of the test's own, 1600 x 900, whose work area (_NET_WORKAREA,
-// as a window manager announces it) leaves a dock of kDock pixels at the left. While
-// the test runs, DISPLAY and the fixture's connection name that server.
-class X11GritboxOnASmallScreen : public X11GritboxFace
+// Gritbox's fixture on an X server of the test's own (Xvfb), managed by openbox when
+// asked. While the test runs, DISPLAY and the fixture's connection name that server.
+class X11GritboxOnItsOwnServer : public X11GritboxFace
 {
 protected:
-    static constexpr int kWidth = 1600, kHeight = 900, kDock = 70;
-
-    void SetUp() override
+    // Starts the server, and openbox on it when `managed`; skips when a tool is missing.
+    void StartServer(int width, int height, bool managed)
     {
-        X11GritboxFace::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (std::system("command -v Xvfb >/dev/null") != 0)
-            GTEST_SKIP() << "Xvfb is not installed";
+        for (const char* tool : {"Xvfb", "openbox"})
+            if ((managed || std::string(tool) == "Xvfb") &&
+                std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
+                GTEST_SKIP() << tool << " is not installed";
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
         m_server = fork();
@@ -50,10 +50,8 @@ protected:
         {
             close(pipeFds[0]);
             const std::string fd = std::to_string(pipeFds[1]);
-            const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
+            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+            Quiet();
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
                    "tcp", static_cast<char*>(nullptr));
             _exit(127);
@@ -65,33 +63,87 @@ protected:
             number += digit;
         close(pipeFds[0]);
         ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        m_previousDisplay = std::getenv("DISPLAY");
+        if (const char* previous = std::getenv("DISPLAY"))
+            m_previousDisplay = previous;
         setenv("DISPLAY", (":" + number).c_str(), 1);
         XCloseDisplay(m_display);
         m_display = XOpenDisplay(nullptr);
         ASSERT_NE(m_display, nullptr);
-        const long area[] = {kDock, 0, kWidth - kDock, kHeight};
-        XChangeProperty(m_display, DefaultRootWindow(m_display),
-                        XInternAtom(m_display, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(area), 4);
-        XSync(m_display, False);
+        if (!managed)
+            return;
+        m_manager = fork();
+        if (m_manager == 0)
+        {
+            Quiet();
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
+        ASSERT_TRUE(WaitFor(
+            [&]
+            {
+                Atom type = 0;
+                int format = 0;
+                unsigned long count = 0, after = 0;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, XA_WINDOW,
+                                   &type, &format, &count, &after, &data);
+                if (data != nullptr)
+                    XFree(data);
+                return count == 1;
+            },
+            kWindowWait))
+            << "openbox did not start";
     }
 
     void TearDown() override
     {
         X11GritboxFace::TearDown();
         m_display = nullptr;
-        if (m_server > 0)
-        {
-            kill(m_server, SIGTERM);
-            waitpid(m_server, nullptr, 0);
-        }
+        for (pid_t* child : {&m_manager, &m_server})
+            if (*child > 0)
+            {
+                kill(*child, SIGTERM);
+                waitpid(*child, nullptr, 0);
+                *child = 0;
+            }
         if (!m_previousDisplay.empty())
             setenv("DISPLAY", m_previousDisplay.c_str(), 1);
     }
 
+    static void Quiet()
+    {
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, 1);
+        dup2(quiet, 2);
+    }
+
     pid_t m_server = 0;
+    pid_t m_manager = 0;
     std::string m_previousDisplay;
+};
+
+// Gritbox on a server of its own, 1600 x 900, whose work area (_NET_WORKAREA, as a
+// window manager announces it) leaves a dock of kDock pixels at the left.
+class X11GritboxOnASmallScreen : public X11GritboxOnItsOwnServer
+{
+protected:
+    static constexpr int kWidth = 1600, kHeight = 900, kDock = 70;
+
+    void SetUp() override
+    {
+        X11GritboxFace::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        StartServer(kWidth, kHeight, false);
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        const long area[] = {kDock, 0, kWidth - kDock, kHeight};
+        XChangeProperty(m_display, DefaultRootWindow(m_display),
+                        XInternAtom(m_display, "_NET_WORKAREA", False), XA_CARDINAL, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(area), 4);
+        XSync(m_display, False);
+    }
 };
 
 // The preset bar's changed mark ("*", in the skin's accent colour) lies right of the
@@ -303,6 +355,160 @@ TEST_F(X11GritboxOnASmallScreen, A200PercentZoomIsLimitedToWhatFitsTheWorkArea)
     RequestClose(m_editor);
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
+
+// Gritbox and Tidewell side by side on a server of the test's own, without and with a
+// window manager (openbox).
+class X11TwoProgramsSideBySide : public X11GritboxOnItsOwnServer, public testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        X11GritboxFace::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        StartServer(1920, 1080, GetParam());
+    }
+
+    // The window that has the keyboard, or its top-level when a child of it has it.
+    ::Window Focused()
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        for (::Window window = focus; window != 0 && window != DefaultRootWindow(m_display);)
+        {
+            if (window == m_editor || window == m_tidewell)
+                return window;
+            ::Window root = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(m_display, window, &root, &parent, &children, &count) == 0)
+                break;
+            if (children != nullptr)
+                XFree(children);
+            window = parent;
+        }
+        return focus;
+    }
+    // Gives `window` the keyboard as a desktop does, and whether it has it then.
+    bool Focus(::Window window)
+    {
+        return WaitFor(
+            [&]
+            {
+                XRaiseWindow(m_display, window);
+                XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
+                XSync(m_display, False);
+                return Focused() == window;
+            },
+            kWindowWait);
+    }
+    // The pixels of Tidewell's Rcv Gain value, below its knob.
+    std::vector<std::uint32_t> RcvGainText()
+    {
+        const SPixels shot = CaptureWindow(m_display, m_tidewell);
+        std::vector<std::uint32_t> text;
+        const int top = shot.height - kTidewellFaceHeight;
+        if (shot.width < kTidewellFaceWidth || top < 0)
+            return text;
+        for (int y = kRcvGainText.y - 8; y < kRcvGainText.y + 8; ++y)
+            for (int x = kRcvGainText.x - 30; x < kRcvGainText.x + 30; ++x)
+                text.push_back(shot.At(x, top + y));
+        return text;
+    }
+
+    // Tidewell's face (docs/pictures/tidewell.png): its Rcv Gain knob and the value below it.
+    static constexpr int kTidewellFaceWidth = 936, kTidewellFaceHeight = 428;
+    static constexpr SPoint kRcvGainKnob{787, 181};
+    static constexpr SPoint kRcvGainText{787, 217};
+    ::Window m_tidewell = 0;
+};
+
+// X gives the wheel to the window under the pointer: it turns the control under the
+// pointer in the window without the keyboard, and the keyboard stays where it was, both
+// ways. Notches sent back to back are one undo step, as a drag is: each Ctrl+Z takes back
+// a whole turn.
+TEST_P(X11TwoProgramsSideBySide, TheWheelTurnsTheControlUnderThePointerInTheWindowWithoutTheKeyboard)
+{
+    const SStrip knob =
+        SStrip::Load(std::filesystem::path(ORVEL_PROGRAMS_DIR) / "Gritbox data" / "Skins" / "knob.png", 64);
+    ASSERT_EQ(knob.frames, 64);
+    Start("Gritbox");
+    m_editor = WaitForWindow("Gritbox");
+    ASSERT_NE(m_editor, 0u) << "no Gritbox window\n" << Log();
+    ASSERT_TRUE(CloseQuestion()) << Log();
+    const std::filesystem::path tidewellLog = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-wheel.log";
+    CSecondProgram tidewell(Spawn("Tidewell", true, {}, tidewellLog), SIGKILL);
+    WaitFor([&] { return (m_tidewell = FindWindowByTitle(m_display, "Tidewell")) != 0 || !tidewell.Runs(); },
+            kWindowWait);
+    ASSERT_NE(m_tidewell, 0u) << "no Tidewell window\n" << ReadFile(tidewellLog);
+    const ::Window question = WaitForWindow(kQuestion);
+    ASSERT_NE(question, 0u) << ReadFile(tidewellLog);
+    RequestClose(question);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, kQuestion) == 0; }, kWindowWait));
+
+    // Side by side, Gritbox at the left.
+    XMoveWindow(m_display, m_editor, 0, 40);
+    XMoveWindow(m_display, m_tidewell, 975, 40);
+    XSync(m_display, False);
+    const auto bassFrame = [&] { return KnobFrame(Shot("Gritbox-wheel.png"), knob, kBassKnob); };
+    int bass = -1;
+    ASSERT_TRUE(WaitFor([&] { return (bass = bassFrame()) == 32 || !Running(); }, kWindowWait))
+        << "Gritbox's face is not drawn\n" << Log();
+    std::vector<std::uint32_t> rcvGain;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            const std::vector<std::uint32_t> before = rcvGain;
+            rcvGain = RcvGainText();
+            return (!rcvGain.empty() && rcvGain == before) || !tidewell.Runs();
+        },
+        kWindowWait))
+        << "Tidewell's face is not drawn\n" << ReadFile(tidewellLog);
+
+    // Tidewell has the keyboard; two notches over Gritbox's Bass.
+    ASSERT_TRUE(Focus(m_tidewell)) << "Tidewell did not get the keyboard";
+    Shot("Gritbox-wheel.png");
+    PointAt(kBassKnob);
+    Click(4);
+    Click(4);
+    EXPECT_TRUE(WaitFor([&] { return (bass = bassFrame()) >= 34 || !Running(); }, kWindowWait))
+        << "the wheel did not turn Bass in the window without the keyboard: frame " << bass;
+    EXPECT_EQ(bass, 34);
+    EXPECT_EQ(Focused(), m_tidewell) << "the wheel took the keyboard from Tidewell";
+
+    // Gritbox has the keyboard; a notch over Tidewell's Rcv Gain.
+    ASSERT_TRUE(Focus(m_editor)) << "Gritbox did not get the keyboard";
+    PointIn(m_display, m_tidewell, kRcvGainKnob.x,
+            kRcvGainKnob.y + std::max(0, CaptureWindow(m_display, m_tidewell).height - kTidewellFaceHeight));
+    Click(4);
+    EXPECT_TRUE(WaitFor([&] { return RcvGainText() != rcvGain || !tidewell.Runs(); }, kWindowWait))
+        << "the wheel did not turn Rcv Gain in the window without the keyboard";
+    EXPECT_EQ(Focused(), m_editor) << "the wheel took the keyboard from Gritbox";
+
+    // Four notches back to back over Bass, in the window with the keyboard: one Ctrl+Z
+    // takes back all four, the next the two notches before them.
+    PointAt(kBassKnob);
+    for (int notch = 0; notch < 4; ++notch)
+        Click(4);
+    EXPECT_TRUE(WaitFor([&] { return (bass = bassFrame()) >= 38 || !Running(); }, kWindowWait)) << bass;
+    PressCtrlKeyIn(m_editor, XK_z);
+    EXPECT_TRUE(WaitFor([&] { return (bass = bassFrame()) <= 34 || !Running(); }, kWindowWait)) << bass;
+    EXPECT_EQ(bass, 34) << "one Ctrl+Z did not take back the whole turn";
+    PressCtrlKeyIn(m_editor, XK_z);
+    EXPECT_TRUE(WaitFor([&] { return (bass = bassFrame()) <= 32 || !Running(); }, kWindowWait)) << bass;
+    EXPECT_EQ(bass, 32);
+
+    ASSERT_TRUE(Running()) << Log();
+    ASSERT_TRUE(tidewell.Runs()) << ReadFile(tidewellLog);
+    int status = 0;
+    EXPECT_TRUE(tidewell.Stop(status));
+    RequestClose(m_editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, X11TwoProgramsSideBySide, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return info.param ? "UnderOpenbox" : "WithoutWindowManager"; });
 
 } // namespace
 } // namespace Orvel::Tests

@@ -66,21 +66,26 @@ inline std::string TitleOf(Display* display, Window window)
     return title;
 }
 
-// A viewable top-level window whose title is `title` (none: 0).
-inline Window FindWindowByTitle(Display* display, const char* title)
+// A viewable top-level window whose title is `title` (none: 0), front first; under a
+// window manager the program's window lies inside the manager's frame, `depth` levels
+// below `parent` at most.
+inline Window FindWindowByTitle(Display* display, const char* title, Window parent = 0, int depth = 3)
 {
-    Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
+    Window root = 0, above = 0, *children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
+    if (XQueryTree(display, parent != 0 ? parent : DefaultRootWindow(display), &root, &above, &children,
+                   &count) == 0)
         return 0;
     Window found = 0;
     for (unsigned int i = count; i-- > 0 && found == 0;)
     {
         XWindowAttributes attributes;
-        if (TitleOf(display, children[i]) == title &&
-            XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-            attributes.map_state == IsViewable)
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+        if (TitleOf(display, children[i]) == title)
             found = children[i];
+        else if (depth > 1)
+            found = FindWindowByTitle(display, title, children[i], depth - 1);
     }
     if (children != nullptr)
         XFree(children);
