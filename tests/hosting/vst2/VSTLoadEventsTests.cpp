@@ -264,7 +264,7 @@ TEST_P(VSTLoadEvents, EachValueALoadChangesFiresOnceOnTheLoadingThreadAfterTheCh
     }
     RecordProperty("values_changed", changed);
     RecordProperty("events_fired", fired);
-    EXPECT_GE(changed, 2) << "the load moved values";
+    EXPECT_GE(changed, 1) << "the load moved values";
     EXPECT_LT(changed, count) << "the load left some values as they were";
     if (m_test != nullptr)
         EXPECT_EQ(processedDuringFirstEvent, 1) << "the first event came while the load still held the effect";

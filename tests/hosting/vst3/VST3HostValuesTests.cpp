@@ -185,7 +185,17 @@ TEST_F(VST3HostValues, EachValueALoadChangesFiresOnce)
             params.GetAt(i).GetValueChangedEvent().RemoveListener(listener, false);
         }
         EXPECT_GE(changed, 1);
-        EXPECT_LT(changed, params.GetCount());
+        if (kind != ELoad::QuietProgram)
+        {
+            // The same load again changes nothing, and nothing fires.
+            CVST3ValueEvents again;
+            params.GetAt(0).GetValueChangedEvent().AddListener(&again);
+            ASSERT_TRUE(kind == ELoad::PresetFile ? adapter->GetPresetFile().LoadData(file.data(), file.size())
+                                                  : adapter->DeSerialize(record));
+            Orvel::Core::ICommand* listener = &again;
+            params.GetAt(0).GetValueChangedEvent().RemoveListener(listener, false);
+            EXPECT_EQ(again.count, 0);
+        }
         adapter.reset();
     }
 }

@@ -374,6 +374,9 @@ TEST_F(VST3PluginValue, ABundleReachedByAnotherNameOrHardLinksIsListedOnceByAPat
         {"a copy of hard links in another folder", "B/Pad.vst3", true},
     };
     Place("TestVst3Slot", "A/Pad.vst3");
+    // B first, for the scan and for the paths stored relative to the folders:
+    // the path made there is found before the bundle it reaches.
+    setenv("VST3_PATH", ((m_root / "B").string() + ":" + (m_root / "A").string()).c_str(), 1);
     const CVST3ScanFormat vst3;
     for (const SLayout& layout : layouts)
     {
@@ -389,7 +392,6 @@ TEST_F(VST3PluginValue, ABundleReachedByAnotherNameOrHardLinksIsListedOnceByAPat
             Orvel::Audio::Hosting::CPluginsScanner scanner((m_root / "out").c_str());
             scanner.SetFormats(nullptr, &vst3);
             scanner.SetVSTPluginsPaths("");
-            // B first: the path made there is found before the bundle it reaches.
             scanner.SetVST3PluginsPaths(((m_root / "B").string() + ";" + (m_root / "A").string()).c_str());
             Orvel::CoreUtilities::CMemMessageLog log;
             ASSERT_TRUE(scanner.Start(&log, nullptr, nullptr));
@@ -403,7 +405,11 @@ TEST_F(VST3PluginValue, ABundleReachedByAnotherNameOrHardLinksIsListedOnceByAPat
             for (const auto& entry : fs::recursive_directory_iterator(m_root / "out" / "Plugins"))
                 if (entry.is_regular_file())
                     infos.push_back(fs::relative(entry.path(), m_root / "out" / "Plugins").string());
-            EXPECT_EQ(infos, (std::vector<std::string>{"VST3/Orvel Test Factory/Test VST3 Plug-in [VST3].plgnfo"}));
+            std::string texts;
+            for (int i = 0; i < log.GetCount(); ++i)
+                texts += std::string(log.GetText(i)) + "\n";
+            EXPECT_EQ(infos, (std::vector<std::string>{"VST3/Orvel Test Factory/Test VST3 Plug-in [VST3].plgnfo"}))
+                << "scan " << run << "\n" << texts;
             // The listed path loads.
             CVST3PluginPropertyValue value;
             EXPECT_TRUE(value.LoadPlugin(lines[0], VST3ValueClass(kSlotClass))) << lines[0];
