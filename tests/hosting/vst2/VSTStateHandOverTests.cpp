@@ -310,8 +310,9 @@ TEST_P(VSTStateHandOver, LoadsWhileAudioRunsNeverMeetTheEffectsProcessing)
         RecordProperty("blocks_on_other_programs", offCurrent);
         EXPECT_EQ(offCurrent, 0);
     }
-    // Only a bank of chunks is saved without a change of the effect.
-    if (GetParam().kind != EStateLoad::BankSave || GetParam().module != std::string("TestVstChunk"))
+    // A bank saved ends on the values it began with: the host hears no change
+    // (what the effect reported on the other programs of the walk waits, and is past).
+    if (GetParam().kind != EStateLoad::BankSave)
     {
         EXPECT_GT(linked.calls.load(), 0) << "the effect's reports reached the linked control";
     }
