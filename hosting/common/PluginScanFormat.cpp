@@ -1,5 +1,7 @@
 #include "hosting/common/PluginScanFormat.h"
 
+#include "platform/vst3/VST3Module.h"
+
 namespace Orvel::Audio::Hosting
 {
 
@@ -39,11 +41,16 @@ std::string CPluginScanFormat::GetStampPath(const char* modulePath) const
     std::string path = modulePath != nullptr ? modulePath : "";
     if (!m_bundles)
         return path;
+    // The binary that loads the bundle (a bundle linked under another name holds one of its own name)...
+    std::string binary = Platform::VST3::GetVST3ModuleBinaryPath(path.c_str());
+    if (!binary.empty())
+        return binary;
+    // ... else where it would be, which is no file.
     const std::string name = ScanEntryName(modulePath);
     const std::size_t dot = name.rfind('.');
     while (path.size() > 1 && path.back() == '/')
         path.pop_back();
-    return path + "/Contents/x86_64-linux/" + name.substr(0, dot) + ".so";
+    return path + "/" + Platform::VST3::kVST3BundleArchitectureFolder + "/" + name.substr(0, dot) + ".so";
 }
 
 std::string CPluginScanFormat::GetListedModule(const char* modulePath) const

@@ -5,9 +5,11 @@
 // files go, and how its plug-ins are walked.
 //
 // A VST 2 module is a file ("X.so"). A VST 3 module is a folder ("X.vst3",
-// the bundle) taken whole: it is not walked into, and its stamp comes from
-// the module file inside it, X.vst3/Contents/x86_64-linux/X.so. The VST 3
-// format leaves only the walk over a module's plug-ins to the VST 3 hosting.
+// the bundle) taken whole: it is not walked into, and its identity and stamp
+// come from the binary that loads it, X.vst3/Contents/x86_64-linux/X.so (for a
+// bundle linked under another name, the binary named after the bundle it
+// leads to). The VST 3 format leaves only the walk over a module's plug-ins to
+// the VST 3 hosting.
 
 #include "hosting/common/PluginPropertyValueFactory.h"
 
@@ -54,7 +56,9 @@ public:
     const char* GetInfoFolderName() const override { return m_infoFolderName.c_str(); }
     const char* GetNameSuffix() const override { return m_nameSuffix.c_str(); }
     bool IsModule(const char* path, bool isFolder) const override;
-    // The path itself; for a bundle "X.ext": X.ext/Contents/x86_64-linux/X.so.
+    // The path itself; for a bundle "X.ext" the binary that loads it
+    // (X.ext/Contents/x86_64-linux/X.so, or the one named after the bundle a
+    // link leads to), else the first of these, which does not exist.
     std::string GetStampPath(const char* modulePath) const override;
     // The path itself; for a bundle format the path up to the last component
     // that names a bundle ("/p/X.vst3/Contents/x86_64-linux/X.so" gives "/p/X.vst3").

@@ -85,7 +85,7 @@ public:
         for (const auto& entry : oldList.GetEntries())
         {
             Core::CFileIdentity identity;
-            if (Core::GetFileIdentity(entry.first, identity))
+            if (Core::GetFileIdentity(m_format.GetStampPath(entry.first.c_str()), identity))
                 ++m_rememberedPaths[identity];
         }
     }
@@ -112,6 +112,15 @@ private:
             m_log.LogMessage(2, ("Skipping " + path + " (no such file)").c_str(), 1);
             return;
         }
+        // A module is the binary that loads it: a bundle reached by two
+        // paths, or copied with hard links, holds the same one.
+        const std::string binary = m_format.GetStampPath(path.c_str());
+        if (!Core::GetFileIdentity(binary, identity))
+        {
+            // Nothing to load either; not listed, so found once the binary is there.
+            m_log.LogMessage(2, ("Skipping " + path + " (no module binary " + binary + ")").c_str(), 1);
+            return;
+        }
         const auto [first, added] = m_taken.emplace(identity, path);
         if (!added)
         {
@@ -120,7 +129,7 @@ private:
             return;
         }
         std::string stamp;
-        ComputeFileStamp(m_format.GetStampPath(path.c_str()).c_str(), stamp);
+        ComputeFileStamp(binary.c_str(), stamp);
         const auto remembered = m_rememberedPaths.find(identity);
         const bool rememberedOnce = remembered == m_rememberedPaths.end() || remembered->second == 1;
         if (rememberedOnce && m_oldList.IsUnchanged(path.c_str(), stamp.c_str()))

@@ -126,7 +126,11 @@ bool CVSTAudioProcessor::Enter(bool wait)
     {
         m_changesWaiting.fetch_add(1);
         m_processLock.Lock();
-        m_changesWaiting.fetch_sub(1);
+        {
+            const std::lock_guard<std::mutex> guard(m_offlineWaitMutex);
+            m_changesWaiting.fetch_sub(1);
+        }
+        m_changeTookLock.notify_all();
     }
     else if (!m_processLock.TryLock())
         return false;
@@ -137,13 +141,16 @@ bool CVSTAudioProcessor::Enter(bool wait)
     return true;
 }
 
-void CVSTAudioProcessor::Leave()
+void CVSTAudioProcessor::Leave(std::vector<int>* loadChanges)
 {
     // What other threads set meanwhile goes before the lock is free: off the
     // audio thread no block may follow (the audio thread gives it at the top
     // of its next block, as ever).
     if (m_holderDepth == 1 && m_audioThread.load() != std::this_thread::get_id())
         ApplyPendingLocked();
+    // Read back once everything of the load reached the effect, still under the lock.
+    if (loadChanges != nullptr)
+        *loadChanges = m_params.EndLoad();
     if (--m_holderDepth == 0)
         m_holder = std::thread::id();
     m_processLock.Unlock();
@@ -177,11 +184,21 @@ void CVSTAudioProcessor::CloseDirect()
 void CVSTAudioProcessor::BeginChanges()
 {
     Enter(true);
+    // The outermost change of this thread is the load whose changes the host hears.
+    if (m_changeDepth++ == 0)
+        m_params.BeginLoad();
 }
 
 void CVSTAudioProcessor::EndChanges()
 {
-    Leave();
+    if (--m_changeDepth > 0)
+    {
+        Leave();
+        return;
+    }
+    std::vector<int> changed;
+    Leave(&changed);
+    m_params.NotifyLoadChanges(changed);
 }
 
 void CVSTAudioProcessor::SetProgram(int program)
@@ -506,7 +523,17 @@ void CVSTAudioProcessor::NoteBlock()
 void CVSTAudioProcessor::Process(Plugin::CAudioProcessData& block)
 {
     NoteBlock();
-    if (m_changesWaiting.load() > 0 || !m_processLock.TryLock())
+    if (block.offline)
+    {
+        // Offline blocks may wait: a change waiting goes first, then the block
+        // waits for the change in progress. Nothing passes through.
+        {
+            std::unique_lock<std::mutex> guard(m_offlineWaitMutex);
+            m_changeTookLock.wait(guard, [this] { return m_changesWaiting.load() == 0; });
+        }
+        m_processLock.Lock();
+    }
+    else if (m_changesWaiting.load() > 0 || !m_processLock.TryLock())
     {
         PassBlock(block);
         return;

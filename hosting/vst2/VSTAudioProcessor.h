@@ -20,10 +20,15 @@
 //   waits for a block in progress and then holds the lock until it is done;
 //   with no block running it is made at once. Values that waited go to the
 //   effect as a change takes the lock and again as it lets it go.
-// The audio thread never waits for another thread: a block that finds the
-// lock held (or a change waiting for it) passes its input through as the
-// bypass does (silence for an effect that bypasses itself), and its MIDI
-// input waits for the effect's next block, at the block's start. A bypass
+// The audio thread never waits for another thread: a real-time block that
+// finds the lock held (or a change waiting for it) passes its input through
+// as the bypass does (silence for an effect that bypasses itself), and its
+// MIDI input waits for the effect's next block, at the block's start. An
+// offline block (block.offline) waits instead: for the changes waiting to
+// take the lock, then for the change in progress.
+// The outermost change of a thread is one load: each parameter value it
+// changed fires its value-changed event once, on that thread, after the
+// change lets the lock go (see CVSTHostParamsAdapter::BeginLoad). A bypass
 // the audio thread sets between blocks while a change holds the lock goes to
 // the effect as the change lets it go (or at the top of the next block).
 
@@ -39,6 +44,8 @@
 #include "plugin/interfaces/AudioPlugin.h"
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -112,7 +119,9 @@ private:
     // Takes the lock (waiting for a block in progress, with `wait`, else only
     // when it is free); true: the caller owes one Leave. Re-entrant.
     bool Enter(bool wait);
-    void Leave();
+    // With `loadChanges`, the end of a load: the values it changed, read back
+    // after what waited reached the effect.
+    void Leave(std::vector<int>* loadChanges = nullptr);
     // Gives the effect what waited for the lock: a bypass, then parameter values.
     void ApplyPendingLocked();
     void NoteBlock();
@@ -155,8 +164,13 @@ private:
     // The thread that holds it and how often (written only by that thread).
     std::atomic<std::thread::id> m_holder{};
     int m_holderDepth = 0;
-    // Changes waiting for the lock: blocks meanwhile pass through instead of taking it first.
+    // Changes waiting for the lock: real-time blocks meanwhile pass through
+    // instead of taking it first; offline blocks wait until they took it.
     std::atomic<int> m_changesWaiting{0};
+    std::mutex m_offlineWaitMutex;
+    std::condition_variable m_changeTookLock;
+    // Nested changes of the thread that holds the lock.
+    int m_changeDepth = 0;
     // A bypass set on the audio thread while a change held the lock (-1: none).
     std::atomic<int> m_pendingBypass{-1};
     CVSTDirectEffectChanges m_effectCalls;

@@ -28,6 +28,14 @@ constexpr std::size_t kVSTParamTextSize = 256;
 
 // The adapter whose SetValue is calling setParameter on this thread.
 thread_local const CVSTHostParamAdapter* t_vstParamBeingSet = nullptr;
+// The collection a load on this thread is changing: its reports wait for the load's end.
+thread_local const void* t_vstParamsInLoad = nullptr;
+
+// Equal, or both not a number: the load left the value as it was.
+bool SameLoadedValue(float before, float after)
+{
+    return before == after || (std::isnan(before) && std::isnan(after));
+}
 
 char* NewParamText(const std::string& text)
 {
@@ -401,8 +409,14 @@ void CVSTHostParamAdapter::OnEndEdit()
 
 void CVSTHostParamAdapter::OnValueChanged()
 {
-    if (t_vstParamBeingSet != this)
+    // During a load the comparison at its end tells the change, once.
+    if (t_vstParamBeingSet != this && (t_vstParamsInLoad == nullptr || t_vstParamsInLoad != m_collection))
         m_valueChanged->Notify();
+}
+
+void CVSTHostParamAdapter::NotifyValueChanged()
+{
+    m_valueChanged->Notify();
 }
 
 void CVSTHostParamAdapter::RefreshInfo()
@@ -423,8 +437,36 @@ CVSTHostParamsAdapter::CVSTHostParamsAdapter(AEffect* effect, VSTHostCallbackPro
 {
     m_count = effect != nullptr ? std::max(effect->numParams, 0) : 0;
     m_params = std::make_unique<CVSTHostParamAdapter[]>(static_cast<std::size_t>(m_count));
+    m_valuesBeforeLoad = std::make_unique<float[]>(static_cast<std::size_t>(m_count));
     for (int i = 0; i < m_count; ++i)
+    {
         m_params[i].Setup(effect, host, i, displayExtension, true);
+        m_params[i].SetCollection(this);
+    }
+}
+
+void CVSTHostParamsAdapter::BeginLoad()
+{
+    for (int i = 0; i < m_count; ++i)
+        m_valuesBeforeLoad[i] = static_cast<float>(m_params[i].GetValue());
+    t_vstParamsInLoad = this;
+}
+
+std::vector<int> CVSTHostParamsAdapter::EndLoad()
+{
+    std::vector<int> changed;
+    for (int i = 0; i < m_count; ++i)
+        if (!SameLoadedValue(m_valuesBeforeLoad[i], static_cast<float>(m_params[i].GetValue())))
+            changed.push_back(i);
+    if (t_vstParamsInLoad == this)
+        t_vstParamsInLoad = nullptr;
+    return changed;
+}
+
+void CVSTHostParamsAdapter::NotifyLoadChanges(const std::vector<int>& changed)
+{
+    for (int index : changed)
+        m_params[index].NotifyValueChanged();
 }
 
 void CVSTHostParamsAdapter::RefreshInfos()

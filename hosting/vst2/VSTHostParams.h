@@ -18,6 +18,14 @@
 // thread applies it at the top of its next block, or a change of the
 // effect's state on another thread takes or leaves the gate
 // (ApplyPendingValues).
+//
+// A load (a preset, a bank, a program, the state record, a chunk) changes
+// many values behind the parameters' backs, and an effect may report some,
+// all or none of them. Between BeginLoad and EndLoad, on the loading thread,
+// the effect's reports wait; EndLoad reads every value back and compares it
+// with the one the host knew as the load began, and NotifyLoadChanges then
+// fires value-changed once for each that differs, none for the others. A load
+// holds the effect (the processor's lock) from BeginLoad to EndLoad.
 
 #include "datamodel/description/ParamInfo.h"
 #include "plugin/interfaces/AudioPlugin.h"
@@ -26,6 +34,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace Orvel::System
 {
@@ -95,6 +104,10 @@ public:
     // Gives a waiting value to the effect; no allocation.
     void ApplyPending();
     void SetGate(IVSTParamGate* gate, std::atomic<bool>* anyPending);
+    // The collection whose loads hold this parameter's reports back.
+    void SetCollection(const void* collection) { m_collection = collection; }
+    // Fires value-changed (a change a load made).
+    void NotifyValueChanged();
     // Re-reads the description into the mirrored objects, then fires "display_changed".
     void RefreshInfo();
 
@@ -114,6 +127,7 @@ private:
 
     AEffect* m_effect = nullptr;
     VSTHostCallbackProc m_host = nullptr;
+    const void* m_collection = nullptr;
     int m_index = 0;
     bool m_displayExtension = false;
     bool m_percent = true;
@@ -148,6 +162,13 @@ public:
 
     // The effect changed its parameters' descriptions.
     void RefreshInfos();
+    // A load begins on this thread: the values the host knows now are kept,
+    // and the effect's reports on this thread wait. No allocation.
+    void BeginLoad();
+    // The load is done (the effect still held): the indexes of the values it changed.
+    std::vector<int> EndLoad();
+    // Fires value-changed for each of them; on the loading thread, once the effect is free.
+    void NotifyLoadChanges(const std::vector<int>& changed);
     // Every parameter asks `gate` (may be null: always now) before setParameter.
     void SetGate(IVSTParamGate* gate);
     // Gives every waiting value to the effect; no allocation.
@@ -157,6 +178,8 @@ private:
     std::atomic<bool> m_anyPending{false};
     int m_count = 0;
     std::unique_ptr<CVSTHostParamAdapter[]> m_params;
+    // The values as the load in progress began (one load at a time: it holds the effect).
+    std::unique_ptr<float[]> m_valuesBeforeLoad;
 };
 
 } // namespace Orvel::Audio::VSTHost

@@ -55,6 +55,10 @@ bool CVST3Preset::Load()
         m_handler->performEdit(id, m_value);
     else if (m_params != nullptr)
         m_params->OnPerformEdit(id, m_value);
+    // The controller may have loaded the program's values without a word:
+    // each one that changed is heard once (one it reported is known already).
+    if (m_params != nullptr)
+        m_params->ReadValues();
     return true;
 }
 

@@ -13,7 +13,9 @@ namespace Orvel::Platform::VST3
 inline constexpr const char* kVST3BundleArchitectureFolder = "Contents/x86_64-linux";
 
 // The binary to load for the UTF-8 path of a bundle or module file (a trailing
-// "/" is ignored); empty when the path names neither.
+// "/" is ignored); empty when the path names neither. A bundle reached by a
+// link under another name holds the binary named after the bundle the link
+// leads to: that one is taken when none is named after the path as written.
 std::string GetVST3ModuleBinaryPath(const char* path);
 
 } // namespace Orvel::Platform::VST3

@@ -15,8 +15,13 @@
 
 #include <unistd.h>
 
+#include <sys/syscall.h>
+
 #include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <vector>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -38,6 +43,18 @@ constexpr int kLoadsPerKind = 60;
 int JournalCount(const int& field)
 {
     return __atomic_load_n(&field, __ATOMIC_SEQ_CST);
+}
+
+// Whether the thread of this process with that kernel ID sleeps (waits for a lock, say).
+bool ThreadSleeps(long tid)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(tid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t close = text.rfind(')');
+    if (close == std::string::npos || close + 2 >= text.size())
+        return false;
+    const char state = text[close + 2];
+    return state == 'S' || state == 'D';
 }
 
 // One of the test effects, started, with an audio thread that processes blocks
@@ -80,13 +97,14 @@ public:
         return Orvel::Tests::WaitFor([this] { return blocks.load() > 0; });
     }
     // One block on this thread (no audio thread may run); the first output sample.
-    float RunBlock(const Orvel::Audio::MIDI::CMIDIEventCollection* midi)
+    float RunBlock(const Orvel::Audio::MIDI::CMIDIEventCollection* midi, bool offline = false)
     {
         CAudioProcessData block;
         block.inputs = &m_in;
         block.outputs = &m_out;
         block.sampleCount = kStateBlock;
         block.midiInput = midi;
+        block.offline = offline;
         Processor().Process(block);
         return m_out.GetVector()[0].GetConstBuffer()[0];
     }
@@ -292,8 +310,9 @@ TEST_P(VSTStateHandOver, LoadsWhileAudioRunsNeverMeetTheEffectsProcessing)
         RecordProperty("blocks_on_other_programs", offCurrent);
         EXPECT_EQ(offCurrent, 0);
     }
-    // Only a bank of chunks is saved without a change of the effect.
-    if (GetParam().kind != EStateLoad::BankSave || GetParam().module != std::string("TestVstChunk"))
+    // A bank saved ends on the values it began with: the host hears no change
+    // (what the effect reported on the other programs of the walk waits, and is past).
+    if (GetParam().kind != EStateLoad::BankSave)
     {
         EXPECT_GT(linked.calls.load(), 0) << "the effect's reports reached the linked control";
     }
@@ -404,6 +423,77 @@ TEST(VSTStateChange, ABypassSetOnTheAudioThreadDuringAChangeDoesNotWaitForIt)
     EXPECT_EQ(journal.lastSetBypass, 1);
     EXPECT_EQ(effect.Program(), 2);
     EXPECT_EQ(JournalCount(journal.changesDuringProcess), 0);
+}
+
+// Offline rendering may wait, and so never skips a block: a block that comes
+// while a load holds the effect waits for it and processes the loaded state,
+// exactly as if the load had been made before it.
+TEST(VSTStateChange, OfflineBlocksDuringLoadsWaitAndRenderAsLoadsBetweenBlocks)
+{
+    constexpr int kLoads = 52;
+    std::vector<float> reference;
+    {
+        CStateHandOverFixture effect("TestVstGain");
+        ASSERT_TRUE(effect.Open());
+        for (int k = 0; k < kLoads; ++k)
+        {
+            ASSERT_TRUE(effect.LoadProgram(1 + k % 2));
+            reference.push_back(effect.RunBlock(nullptr, true));
+        }
+    }
+    CStateHandOverFixture effect("TestVstGain");
+    ASSERT_TRUE(effect.Open());
+    CTestVstJournal& journal = effect.Journal();
+    const int processed = journal.processCalls;
+    std::vector<float> rendered(kLoads, 0.0f);
+    int blockedBlocks = 0;
+    for (int k = 0; k < kLoads; ++k)
+    {
+        __atomic_store_n(&journal.holdChanges, 1, __ATOMIC_SEQ_CST);
+        std::thread loader([&] { effect.LoadProgram(1 + k % 2); });
+        ASSERT_TRUE(Orvel::Tests::WaitFor([&] { return JournalCount(journal.changeHeld) != 0; }));
+        std::atomic<long> renderer{0};
+        std::atomic<bool> done{false};
+        std::thread render([&] {
+            renderer = static_cast<long>(::syscall(SYS_gettid));
+            rendered[static_cast<std::size_t>(k)] = effect.RunBlock(nullptr, true);
+            done = true;
+        });
+        // The block returned (it passed through), or its thread sleeps, waiting for the load.
+        EXPECT_TRUE(Orvel::Tests::WaitFor([&] { return done.load() || (renderer != 0 && ThreadSleeps(renderer)); }));
+        blockedBlocks += done.load() ? 0 : 1;
+        __atomic_store_n(&journal.holdChanges, 0, __ATOMIC_SEQ_CST);
+        render.join();
+        loader.join();
+    }
+    RecordProperty("loads", kLoads);
+    RecordProperty("blocks_that_waited", blockedBlocks);
+    RecordProperty("blocks_passed", kLoads - (journal.processCalls - processed));
+    EXPECT_EQ(journal.processCalls - processed, kLoads) << "every block reached the effect";
+    EXPECT_EQ(rendered, reference);
+    EXPECT_EQ(JournalCount(journal.changesDuringProcess), 0);
+}
+
+// A value set while a change holds the effect waits; the change's end gives it
+// to the effect, with no block after it.
+TEST(VSTStateChange, AValueHeldBackDuringAChangeReachesTheEffectAsTheChangeEnds)
+{
+    CStateHandOverFixture effect("TestVstGain");
+    ASSERT_TRUE(effect.Open());
+    CTestVstJournal& journal = effect.Journal();
+    __atomic_store_n(&journal.holdChanges, 1, __ATOMIC_SEQ_CST);
+    std::thread loader([&] { effect.LoadProgram(2); });
+    const bool held = Orvel::Tests::WaitFor([&] { return JournalCount(journal.changeHeld) != 0; });
+    CVSTHostParamAdapter& mix = effect.Processor().GetParamsAdapter().GetAdapter(1);
+    mix.SetValue(0.125);
+    const int setDuringChange = __atomic_load_n(&journal.setParameterCalls, __ATOMIC_SEQ_CST);
+    __atomic_store_n(&journal.holdChanges, 0, __ATOMIC_SEQ_CST);
+    loader.join();
+    ASSERT_TRUE(held);
+    EXPECT_EQ(setDuringChange, 0) << "the value met the change";
+    EXPECT_EQ(effect.Program(), 2);
+    EXPECT_FLOAT_EQ(effect.Effect()->getParameter(effect.Effect(), 1), 0.125f);
+    EXPECT_EQ(journal.processCalls, 0);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // off the update thread. The test bundle's output is its input times twice the
 // gain its processor holds, so the audio shows what the processor took.
 
+#include "core/base/Command.h"
 #include "datamodel/persistence/MetadataItems.h"
 #include "hosting/common/PluginParamDescription.h"
 #include "serialization/MemDataObject.h"
@@ -117,6 +118,85 @@ TEST_F(VST3HostValues, AProgramTheControllerLoadsItselfReachesTheSound)
         const double expected = 0.1 + 0.2 * program;
         EXPECT_DOUBLE_EQ(processor->GetParams().GetAt(0).GetValue(), expected * 10.0);
         EXPECT_NEAR(RunGain(), expected, kValuesGainTolerance);
+    }
+}
+
+// Counts one parameter's value-changed events.
+class CVST3ValueEvents : public Orvel::Core::ICommand
+{
+public:
+    void Execute() override { ++count; }
+    int count = 0;
+};
+
+// A program the controller loads without a word, the state record and a
+// preset file: each value the load changed fires once, the others none.
+TEST_F(VST3HostValues, EachValueALoadChangesFiresOnce)
+{
+    enum class ELoad
+    {
+        QuietProgram,
+        StateRecord,
+        PresetFile
+    };
+    for (ELoad kind : {ELoad::QuietProgram, ELoad::StateRecord, ELoad::PresetFile})
+    {
+        SCOPED_TRACE(static_cast<int>(kind));
+        Start("TestVst3Programs", kValuesProgramsTag);
+        Plugin::CParamObjects& params = processor->GetParams();
+        CMemDataObject record;
+        std::vector<unsigned char> file;
+        if (kind == ELoad::QuietProgram)
+            journal->programsQuiet = 1;
+        else
+        {
+            params.GetAt(0).SetValue(3.0);
+            ASSERT_TRUE(kind == ELoad::PresetFile ? adapter->GetPresetFile().BuildData(file)
+                                                  : adapter->Serialize(record));
+            params.GetAt(0).SetValue(8.0);
+        }
+        std::vector<std::unique_ptr<CVST3ValueEvents>> events;
+        std::vector<double> before;
+        for (int i = 0; i < params.GetCount(); ++i)
+        {
+            events.push_back(std::make_unique<CVST3ValueEvents>());
+            params.GetAt(i).GetValueChangedEvent().AddListener(events.back().get());
+            before.push_back(params.GetAt(i).GetValue());
+        }
+        switch (kind)
+        {
+        case ELoad::QuietProgram:
+            ASSERT_TRUE(const_cast<Plugin::IPreset&>(adapter->GetFactoryPresets()->GetAt(3)).Load());
+            break;
+        case ELoad::StateRecord:
+            ASSERT_TRUE(adapter->DeSerialize(record));
+            break;
+        case ELoad::PresetFile:
+            ASSERT_TRUE(adapter->GetPresetFile().LoadData(file.data(), file.size()));
+            break;
+        }
+        int changed = 0;
+        for (int i = 0; i < params.GetCount(); ++i)
+        {
+            const bool moved = params.GetAt(i).GetValue() != before[static_cast<std::size_t>(i)];
+            changed += moved ? 1 : 0;
+            EXPECT_EQ(events[static_cast<std::size_t>(i)]->count, moved ? 1 : 0) << "parameter " << i;
+            Orvel::Core::ICommand* listener = events[static_cast<std::size_t>(i)].get();
+            params.GetAt(i).GetValueChangedEvent().RemoveListener(listener, false);
+        }
+        EXPECT_GE(changed, 1);
+        if (kind != ELoad::QuietProgram)
+        {
+            // The same load again changes nothing, and nothing fires.
+            CVST3ValueEvents again;
+            params.GetAt(0).GetValueChangedEvent().AddListener(&again);
+            ASSERT_TRUE(kind == ELoad::PresetFile ? adapter->GetPresetFile().LoadData(file.data(), file.size())
+                                                  : adapter->DeSerialize(record));
+            Orvel::Core::ICommand* listener = &again;
+            params.GetAt(0).GetValueChangedEvent().RemoveListener(listener, false);
+            EXPECT_EQ(again.count, 0);
+        }
+        adapter.reset();
     }
 }
 

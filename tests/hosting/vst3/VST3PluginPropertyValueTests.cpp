@@ -342,7 +342,12 @@ TEST_F(VST3PluginValue, ScannerDescribesTheClassesOfABundle)
     for (std::string line; std::getline(list, line);)
         lines.push_back(line.substr(0, line.find('\t')));
     std::sort(lines.begin(), lines.end());
-    EXPECT_EQ(lines, (std::vector<std::string>{Full("A/Empty.vst3"), pad, Full("B/Sub/Mono.vst3")}));
+    // A bundle without its binary loads nothing: passed over, said in the log, not remembered.
+    EXPECT_EQ(lines, (std::vector<std::string>{pad, Full("B/Sub/Mono.vst3")}));
+    bool told = false;
+    for (int i = 0; i < log.GetCount(); ++i)
+        told = told || std::string(log.GetText(i)).rfind("Skipping " + Full("A/Empty.vst3") + " (no module binary", 0) == 0;
+    EXPECT_TRUE(told);
     std::ifstream again(m_root / "out" / "scanned-vst3.txt");
     std::string first;
     while (std::getline(again, first) && first.rfind(pad, 0) != 0)
@@ -350,4 +355,65 @@ TEST_F(VST3PluginValue, ScannerDescribesTheClassesOfABundle)
     }
     EXPECT_EQ(first, pad + "\t" + std::to_string(inner.st_size) + "-" + std::to_string(inner.st_ctime) + "-" +
                          std::to_string(inner.st_mtime));
+}
+
+// A bundle's identity is its binary's: linked under another name (in another
+// folder or beside it, sorting first) it is listed once, under its plug-in's
+// name, by a path that loads; a copy made of hard links is the same module.
+TEST_F(VST3PluginValue, ABundleReachedByAnotherNameOrHardLinksIsListedOnceByAPathThatLoads)
+{
+    struct SLayout
+    {
+        const char* what;
+        const char* path; // relative to the root, made to reach A/Pad.vst3
+        bool hardCopy;
+    };
+    const SLayout layouts[] = {
+        {"a link of another name in another folder", "B/MyPad.vst3", false},
+        {"a link of another name beside it that sorts first", "A/APad.vst3", false},
+        {"a copy of hard links in another folder", "B/Pad.vst3", true},
+    };
+    Place("TestVst3Slot", "A/Pad.vst3");
+    // B first, for the scan and for the paths stored relative to the folders:
+    // the path made there is found before the bundle it reaches.
+    setenv("VST3_PATH", ((m_root / "B").string() + ":" + (m_root / "A").string()).c_str(), 1);
+    const CVST3ScanFormat vst3;
+    for (const SLayout& layout : layouts)
+    {
+        SCOPED_TRACE(layout.what);
+        const fs::path made = m_root / layout.path;
+        if (layout.hardCopy)
+            fs::copy(m_root / "A/Pad.vst3", made, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+        else
+            fs::create_directory_symlink(m_root / "A/Pad.vst3", made);
+        fs::remove_all(m_root / "out");
+        for (int run = 0; run < 2; ++run)
+        {
+            Orvel::Audio::Hosting::CPluginsScanner scanner((m_root / "out").c_str());
+            scanner.SetFormats(nullptr, &vst3);
+            scanner.SetVSTPluginsPaths("");
+            scanner.SetVST3PluginsPaths(((m_root / "B").string() + ";" + (m_root / "A").string()).c_str());
+            Orvel::CoreUtilities::CMemMessageLog log;
+            ASSERT_TRUE(scanner.Start(&log, nullptr, nullptr));
+            scanner.Wait();
+            std::ifstream list(m_root / "out" / "scanned-vst3.txt");
+            std::vector<std::string> lines;
+            for (std::string line; std::getline(list, line);)
+                lines.push_back(line.substr(0, line.find('\t')));
+            ASSERT_EQ(lines.size(), 1u) << "scan " << run;
+            std::vector<std::string> infos;
+            for (const auto& entry : fs::recursive_directory_iterator(m_root / "out" / "Plugins"))
+                if (entry.is_regular_file())
+                    infos.push_back(fs::relative(entry.path(), m_root / "out" / "Plugins").string());
+            std::string texts;
+            for (int i = 0; i < log.GetCount(); ++i)
+                texts += std::string(log.GetText(i)) + "\n";
+            EXPECT_EQ(infos, (std::vector<std::string>{"VST3/Orvel Test Factory/Test VST3 Plug-in [VST3].plgnfo"}))
+                << "scan " << run << "\n" << texts;
+            // The listed path loads.
+            CVST3PluginPropertyValue value;
+            EXPECT_TRUE(value.LoadPlugin(lines[0], VST3ValueClass(kSlotClass))) << lines[0];
+        }
+        fs::remove_all(made);
+    }
 }

@@ -188,11 +188,11 @@ static tv3_result controller_setParamNormalized(void* self, uint32_t id, double 
 #if TV3_HAS_PROGRAM
     /* A program of the controller's own: it sets the gain without reporting it, then asks the host to
      * read the values again (restartComponent with kParamValuesChanged). */
-    if (id == TV3_PROGRAM_ID && g_journal.programsRestart)
+    if (id == TV3_PROGRAM_ID && (g_journal.programsRestart || g_journal.programsQuiet))
     {
         const int program = (int)(value * TV3_PROGRAM_STEPS + 0.5);
         instance->values[tv3_param_index(TV3_GAIN_ID)] = 0.1 + 0.2 * program;
-        if (instance->handler != NULL)
+        if (instance->handler != NULL && g_journal.programsRestart)
         {
             ++g_journal.restartsSent;
             TV3_CALL(instance->handler, TV3HandlerVtbl, restartComponent, 4);

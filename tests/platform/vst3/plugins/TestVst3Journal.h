@@ -62,6 +62,7 @@ typedef struct CTestVst3Journal
     int controllerStateless; /* the controller's getState and setState answer "not implemented" */
     int programsRestart; /* the controller loads a program itself (the gain becomes 0.1 + 0.2 x the
                             program) and calls restartComponent with kParamValuesChanged */
+    int programsQuiet; /* the controller loads a program itself as above and tells the host nothing */
     int failProgramName; /* getProgramName fails for this index; -1: never */
     int latency;
     int tail;
