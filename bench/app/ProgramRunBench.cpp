@@ -36,7 +36,8 @@
 // programs again with the first-run question still open over the editor (3, 4).
 // Counters: the CPU time of the whole process and of its main thread, as % of one core,
 // and the load average at the start (the machine may be shared); the label lists each
-// thread's % (the main thread first, then by their ids, so in the order they started).
+// thread's % (the main thread first, then by their ids, so in the order they started;
+// those below 0.01 % only counted).
 // Run it on cores of its own (`taskset -c N`): every child inherits them.
 //
 // ORVEL_BENCH_PROGRAMS_DIR, when set, names another folder holding the programs (and
@@ -623,11 +624,19 @@ void AtRest(benchmark::State& state)
     const double percent = 100.0 / kLoadSeconds;
     std::string label = std::string(name) + (question ? ", first-run question open" : "") + "; threads %:";
     char figure[48];
+    int resting = 0;
     for (const auto& [thread, seconds] : threads)
     {
+        // Threads that took less than 0.01 % are only counted.
+        if (thread != pid && seconds * percent < 0.005)
+        {
+            ++resting;
+            continue;
+        }
         std::snprintf(figure, sizeof figure, " %s%.2f", thread == pid ? "main " : "", seconds * percent);
         label += figure;
     }
+    label += ", " + std::to_string(resting) + " more below 0.01";
     state.SetLabel(label);
     state.counters["program_pct"] = whole * percent;
     state.counters["main_thread_pct"] = gui * percent;
