@@ -29,9 +29,16 @@
 // GtkLevelBars as the skin has meters, their values set every 50 ms (the skin's
 // refresh period): this program's CPU and the X server's.
 //
-// AtRest/<program>: the program alone (no input signal, no sender, no preset) for 30 s
-// after 6 s: the CPU time of the whole program and of its main thread, as % of one
-// core, and the load average at the start (the machine may be shared).
+// AtRest/<case>: a client alone on a JACK server of its own at 256 frames (no input
+// signal, no sender, no preset) for 30 s after 6 s: Gritbox and Tidewell with their
+// editors open and the first-run question answered (0, 1), jack_thru passing 2 channels
+// from the dummy capture to the playback (2: the floor a JACK client costs), and the
+// programs again with the first-run question still open over the editor (3, 4).
+// Counters: the CPU time of the whole process and of its main thread, as % of one core,
+// and the load average at the start (the machine may be shared); the label lists each
+// thread's % (the main thread first, then by their ids, so in the order they started;
+// those below 0.01 % only counted).
+// Run it on cores of its own (`taskset -c N`): every child inherits them.
 //
 // ORVEL_BENCH_PROGRAMS_DIR, when set, names another folder holding the programs (and
 // their data folders), so that a copy of an earlier build can be measured in the same
@@ -459,6 +466,90 @@ double LoadAverage()
     return load;
 }
 
+// Connects the dummy capture to `client`'s inputs and its outputs to the playback, in
+// order, once every port is there. Empty when connected, else what failed.
+std::string ConnectToSystem(const std::string& client, int inputs, int outputs)
+{
+    jack_status_t status{};
+    jack_client_t* jack = jack_client_open("orvel-programrun-patch", JackNoStartServer, &status);
+    if (jack == nullptr)
+        return "the patch client could not open on the server (status " +
+               std::to_string(static_cast<int>(status)) + ")";
+    const auto ports = [&](const std::string& pattern, unsigned long flags)
+    {
+        std::vector<std::string> names;
+        if (const char** found = jack_get_ports(jack, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags))
+        {
+            for (const char** port = found; *port != nullptr; ++port)
+                names.emplace_back(*port);
+            jack_free(found);
+        }
+        return names;
+    };
+    std::vector<std::string> in, out;
+    Orvel::Tests::WaitFor(
+        [&]
+        {
+            in = ports("^" + client + ":", JackPortIsInput);
+            out = ports("^" + client + ":", JackPortIsOutput);
+            return static_cast<int>(in.size()) >= inputs && static_cast<int>(out.size()) >= outputs;
+        },
+        30s);
+    const std::vector<std::string> capture = ports("^system:capture_", JackPortIsOutput);
+    const std::vector<std::string> playback = ports("^system:playback_", JackPortIsInput);
+    std::string failure;
+    if (static_cast<int>(in.size()) < inputs || static_cast<int>(out.size()) < outputs)
+        failure = client + " showed " + std::to_string(in.size()) + " inputs and " + std::to_string(out.size()) +
+                  " outputs in 30 s";
+    // The programs (and jack_thru) connect themselves to the system ports already
+    // (EEXIST). A client's ports show before it is active, and the server refuses to
+    // connect the ports of an inactive client, so a refusal is tried again a while.
+    const auto connect = [&](const std::string& from, const std::string& to)
+    {
+        int result = -1;
+        Orvel::Tests::WaitFor(
+            [&]
+            {
+                result = jack_connect(jack, from.c_str(), to.c_str());
+                return result == 0 || result == EEXIST;
+            },
+            10s);
+        if (result != 0 && result != EEXIST)
+            failure = "connecting " + from + " to " + to + " failed (" + std::to_string(result) + ")";
+    };
+    for (int i = 0; failure.empty() && i < inputs && i < static_cast<int>(capture.size()); ++i)
+        connect(capture[i], in[i]);
+    for (int i = 0; failure.empty() && i < outputs && i < static_cast<int>(playback.size()); ++i)
+        connect(out[i], playback[i]);
+    jack_client_close(jack);
+    return failure;
+}
+
+const char* const kNoEditor = "the program's editor did not open";
+
+// The processor time of each thread of `pid` in s, from schedstat (nanoseconds, not
+// the 10 ms ticks of stat), by thread id.
+std::vector<std::pair<pid_t, double>> ThreadTimes(pid_t pid)
+{
+    std::vector<std::pair<pid_t, double>> times;
+    std::error_code error;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
+    {
+        FILE* file = std::fopen((task.path() / "schedstat").c_str(), "r");
+        if (file == nullptr)
+            continue;
+        unsigned long long ns = 0;
+        if (std::fscanf(file, "%llu", &ns) == 1)
+            times.emplace_back(static_cast<pid_t>(std::stol(task.path().filename().string())),
+                               1e-9 * static_cast<double>(ns));
+        std::fclose(file);
+    }
+    std::sort(times.begin(), times.end());
+    return times;
+}
+
+constexpr int kAtRestFrames = 256;
+
 void AtRest(benchmark::State& state)
 {
     if (!Environment().IsReady())
@@ -466,35 +557,92 @@ void AtRest(benchmark::State& state)
         state.SkipWithError("Xvfb or jackd (jackd2) did not start");
         return;
     }
-    const char* name = kPrograms[state.range(0)];
-    EnsureSettings(name);
+    const int which = static_cast<int>(state.range(0));
+    const bool question = which >= 3;
+    const char* name = which == 2 ? "jack_thru" : kPrograms[which % 3 == 0 ? 0 : 1];
+    const std::string shared = Environment().jack.GetName();
     double gui = -1.0, whole = 0.0, load = 0.0;
+    std::vector<std::pair<pid_t, double>> threads;
+    pid_t pid = -1;
+    std::string failure;
     for (auto _ : state)
     {
-        CProgram program(name);
-        if (program.WaitForEditor() == 0)
+        CJackServer server("programrest", kAtRestFrames);
+        if (!server.IsRunning())
+        {
+            failure = "the JACK server at 256 frames did not start";
             break;
-        std::this_thread::sleep_for(6s);
-        load = LoadAverage();
-        const pid_t pid = program.GetPid();
-        const double gui0 = ThreadCpuSeconds(pid, pid);
-        const double whole0 = Orvel::Bench::ProcessCpuSeconds(pid);
-        std::this_thread::sleep_for(std::chrono::seconds(kLoadSeconds));
-        gui = ThreadCpuSeconds(pid, pid) - gui0;
-        whole = Orvel::Bench::ProcessCpuSeconds(pid) - whole0;
+        }
+        std::unique_ptr<CProgram> program;
+        if (which == 2)
+        {
+            pid = Spawn({"jack_thru"}, "/dev/null");
+            failure = ConnectToSystem("jack_thru", 2, 2);
+        }
+        else
+        {
+            // With a fresh settings folder the question comes over the editor and stays.
+            std::error_code error;
+            if (question)
+                std::filesystem::remove_all(Environment().folder / "config" / "Zentrik" / name, error);
+            else
+                EnsureSettings(name);
+            program = std::make_unique<CProgram>(name);
+            pid = program->GetPid();
+            if (program->WaitForEditor() == 0)
+                failure = kNoEditor;
+            else if (question && program->WaitForWindow("Configure Audio Interface?") == 0)
+                failure = "no first-run question";
+        }
+        if (failure.empty())
+        {
+            std::this_thread::sleep_for(6s);
+            load = LoadAverage();
+            const double gui0 = ThreadCpuSeconds(pid, pid);
+            const double whole0 = Orvel::Bench::ProcessCpuSeconds(pid);
+            const auto threads0 = ThreadTimes(pid);
+            std::this_thread::sleep_for(std::chrono::seconds(kLoadSeconds));
+            gui = ThreadCpuSeconds(pid, pid) - gui0;
+            whole = Orvel::Bench::ProcessCpuSeconds(pid) - whole0;
+            for (const auto& [thread, seconds] : ThreadTimes(pid))
+            {
+                const auto before = std::find_if(threads0.begin(), threads0.end(),
+                                                 [&](const auto& entry) { return entry.first == thread; });
+                threads.emplace_back(thread, seconds - (before != threads0.end() ? before->second : 0.0));
+            }
+        }
+        if (program == nullptr)
+            Finish(pid);
+        program.reset();
     }
+    setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1);
     if (gui < 0.0)
     {
-        state.SkipWithError("no editor window");
+        state.SkipWithError(failure.empty() ? "the client did not run" : failure.c_str());
         return;
     }
     const double percent = 100.0 / kLoadSeconds;
-    state.SetLabel(name);
+    std::string label = std::string(name) + (question ? ", first-run question open" : "") + "; threads %:";
+    char figure[48];
+    int resting = 0;
+    for (const auto& [thread, seconds] : threads)
+    {
+        // Threads that took less than 0.01 % are only counted.
+        if (thread != pid && seconds * percent < 0.005)
+        {
+            ++resting;
+            continue;
+        }
+        std::snprintf(figure, sizeof figure, " %s%.2f", thread == pid ? "main " : "", seconds * percent);
+        label += figure;
+    }
+    label += ", " + std::to_string(resting) + " more below 0.01";
+    state.SetLabel(label);
     state.counters["program_pct"] = whole * percent;
     state.counters["main_thread_pct"] = gui * percent;
     state.counters["loadavg"] = load;
 }
-BENCHMARK(AtRest)->DenseRange(0, 1)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(AtRest)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
 
 gboolean MoveLevelBars(gpointer data)
 {
@@ -559,66 +707,6 @@ void GtkLevelBarsIdle(benchmark::State& state)
 }
 BENCHMARK(GtkLevelBarsIdle)->Arg(kFaces[0].meters)->Arg(kFaces[1].meters)->Iterations(1)->Unit(benchmark::kSecond);
 
-// Connects the dummy capture to `client`'s inputs and its outputs to the playback, in
-// order, once every port is there. Empty when connected, else what failed.
-std::string ConnectToSystem(const std::string& client, int inputs, int outputs)
-{
-    jack_status_t status{};
-    jack_client_t* jack = jack_client_open("orvel-programrun-patch", JackNoStartServer, &status);
-    if (jack == nullptr)
-        return "the patch client could not open on the server (status " +
-               std::to_string(static_cast<int>(status)) + ")";
-    const auto ports = [&](const std::string& pattern, unsigned long flags)
-    {
-        std::vector<std::string> names;
-        if (const char** found = jack_get_ports(jack, pattern.c_str(), JACK_DEFAULT_AUDIO_TYPE, flags))
-        {
-            for (const char** port = found; *port != nullptr; ++port)
-                names.emplace_back(*port);
-            jack_free(found);
-        }
-        return names;
-    };
-    std::vector<std::string> in, out;
-    Orvel::Tests::WaitFor(
-        [&]
-        {
-            in = ports("^" + client + ":", JackPortIsInput);
-            out = ports("^" + client + ":", JackPortIsOutput);
-            return static_cast<int>(in.size()) >= inputs && static_cast<int>(out.size()) >= outputs;
-        },
-        30s);
-    const std::vector<std::string> capture = ports("^system:capture_", JackPortIsOutput);
-    const std::vector<std::string> playback = ports("^system:playback_", JackPortIsInput);
-    std::string failure;
-    if (static_cast<int>(in.size()) < inputs || static_cast<int>(out.size()) < outputs)
-        failure = client + " showed " + std::to_string(in.size()) + " inputs and " + std::to_string(out.size()) +
-                  " outputs in 30 s";
-    // The programs (and jack_thru) connect themselves to the system ports already
-    // (EEXIST). A client's ports show before it is active, and the server refuses to
-    // connect the ports of an inactive client, so a refusal is tried again a while.
-    const auto connect = [&](const std::string& from, const std::string& to)
-    {
-        int result = -1;
-        Orvel::Tests::WaitFor(
-            [&]
-            {
-                result = jack_connect(jack, from.c_str(), to.c_str());
-                return result == 0 || result == EEXIST;
-            },
-            10s);
-        if (result != 0 && result != EEXIST)
-            failure = "connecting " + from + " to " + to + " failed (" + std::to_string(result) + ")";
-    };
-    for (int i = 0; failure.empty() && i < inputs && i < static_cast<int>(capture.size()); ++i)
-        connect(capture[i], in[i]);
-    for (int i = 0; failure.empty() && i < outputs && i < static_cast<int>(playback.size()); ++i)
-        connect(out[i], playback[i]);
-    jack_client_close(jack);
-    return failure;
-}
-
-const char* const kNoEditor = "the program's editor did not open";
 
 void JackLoad(benchmark::State& state)
 {

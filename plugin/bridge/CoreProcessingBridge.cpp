@@ -24,6 +24,9 @@ namespace
 
 constexpr int kIdlePeriodMs = 50;
 constexpr int kIdleTakeOverMs = 1500;
+// A resting idle core is looked at this often: a core may publish an output from a
+// thread of its own (a convolver's spectrum), which no event announces.
+constexpr int kIdleRestPeriodMs = 1000;
 constexpr double kBypassFadeMs = 10.0;
 
 struct CModelWorkerTag;
@@ -123,7 +126,9 @@ CCoreProcessingBridge::CCoreProcessingBridge(DSP::IFilter& core)
 
     m_worker = &CSharedModelWorker::Acquire();
     m_watchdogRunning.store(true);
-    m_worker->AddTimer(kIdlePeriodMs, &m_watchdogCommand);
+    // No timer until there is a core to watch: initialisation wakes the watchdog.
+    m_watchdogResting.store(true);
+    m_dirty.SetWakeCommand(&m_wakeCommand);
 }
 
 CCoreProcessingBridge::~CCoreProcessingBridge()
@@ -137,8 +142,52 @@ CCoreProcessingBridge::~CCoreProcessingBridge()
 
 void CCoreProcessingBridge::StopIdleWatchdog()
 {
-    if (m_watchdogRunning.exchange(false) && m_worker != nullptr)
+    m_dirty.SetWakeCommand(nullptr);
+    bool wasRunning = false;
+    {
+        Core::CLockGuard guard(m_watchLock);
+        wasRunning = m_watchdogRunning.exchange(false);
+    }
+    // Outside the lock: a tick in progress may re-time the timer, which takes it.
+    if (wasRunning && m_worker != nullptr)
         m_worker->RemoveTimer(&m_watchdogCommand, false);
+}
+
+void CCoreProcessingBridge::SetOutputParamsCommand(Core::ICommand* command)
+{
+    m_outputParamsCommand.store(command);
+    WakeIdleWatchdog();
+}
+
+void CCoreProcessingBridge::WakeIdleWatchdog()
+{
+    if (!m_watchdogResting.load())
+        return;
+    Core::CLockGuard guard(m_watchLock);
+    if (m_watchdogRunning.load() && m_worker != nullptr && m_watchdogResting.exchange(false))
+    {
+        m_watchPeriodMs = kIdlePeriodMs;
+        m_worker->AddTimer(kIdlePeriodMs, &m_watchdogCommand);
+    }
+}
+
+void CCoreProcessingBridge::TimeIdleWatchdog(int periodMs)
+{
+    if (periodMs == m_watchPeriodMs)
+        return;
+    Core::CLockGuard guard(m_watchLock);
+    if (!m_watchdogRunning.load())
+        return;
+    m_watchPeriodMs = periodMs;
+    m_worker->AddTimer(periodMs, &m_watchdogCommand);
+}
+
+bool CCoreProcessingBridge::NeedsIdleWatch() const
+{
+    return m_core != nullptr && m_initialised.load() && m_outputParamsCommand.load() != nullptr &&
+           (m_processLock.GetValue() || m_outputsMoved || m_outputRetry.load() || m_dirty.HasChanged() ||
+            m_inputsChanged.load(std::memory_order_acquire) != 0 ||
+            m_forcedUpdate.load(std::memory_order_acquire) != 0);
 }
 
 void CCoreProcessingBridge::ConnectInputParams(CParamObjects& params)
@@ -349,7 +398,7 @@ void RebindFlagged(Collection& objects, Core::IVector<Core::IDirty>& coreFlags, 
 
 } // namespace
 
-bool CCoreProcessingBridge::SyncCoreOutputs(bool block)
+bool CCoreProcessingBridge::SyncCoreOutputs(bool block, bool* moved)
 {
     if (m_core == nullptr)
         return true;
@@ -365,6 +414,8 @@ bool CCoreProcessingBridge::SyncCoreOutputs(bool block)
         if (value == m_privateOutputsSynced[index])
             continue;
         m_privateOutputsSynced[index] = value;
+        if (moved != nullptr)
+            *moved = true;
         // A value equal to the copy's would change nothing that anyone hears (the
         // copies are published read-only, so nobody listens to their set events);
         // a set takes the store's lock and runs its events.
@@ -382,6 +433,9 @@ bool CCoreProcessingBridge::SyncCoreOutputs(bool block)
     else if (!m_outputsLock.TryLock())
         return false;
     const bool updated = m_core->UpdateOutputObjects();
+    if (updated && moved != nullptr)
+        *moved = true;
+
     if (updated)
     {
         RebindFlagged(m_outputStrings, m_core->GetOutputStringsChanged(), m_core->GetOutputStringsValues(),
@@ -495,6 +549,7 @@ void CCoreProcessingBridge::InitProcessing(double sampleRate, const CAudioInitSe
     StopWatch();
     PublishLatency();
     m_processed.store(true);
+    WakeIdleWatchdog();
 }
 
 // Timing ------------------------------------------------------------------------------------
@@ -642,54 +697,88 @@ void CCoreProcessingBridge::Suspend(bool suspended, System::CCriticalSection* co
         PublishLatency();
     }
     m_processed.store(true);
+    WakeIdleWatchdog();
 }
 
 // Idle ---------------------------------------------------------------------------------------
 
-void CCoreProcessingBridge::ProcessIdle()
+bool CCoreProcessingBridge::ProcessIdle()
 {
     if (m_core == nullptr)
-        return;
+        return false;
     FlushCoreInputs();
+    bool moved = false;
     DSP::IOutputDataSync& sync = GetOutputDataSync();
     if (sync.IsSyncDue())
     {
         sync.ResetCounter(false);
         m_core->UpdateOutputParams();
+        const Core::IConstValueVector<double>& outputs = m_core->GetOutputParamsValues();
+        m_idleOutputs.resize(static_cast<std::size_t>(outputs.GetCount()), std::numeric_limits<double>::quiet_NaN());
+        for (int i = 0; i < outputs.GetCount(); ++i)
+        {
+            const double value = outputs.GetAt(i);
+            double& seen = m_idleOutputs[static_cast<std::size_t>(i)];
+            if (value != seen && !(std::isnan(value) && std::isnan(seen)))
+                moved = true;
+            seen = value;
+        }
         if (Core::ICommand* command = m_outputParamsCommand.load())
             command->Execute();
-        m_outputRetry.store(!SyncCoreOutputs(false));
+        m_outputRetry.store(!SyncCoreOutputs(false, &moved));
     }
     if (m_outputRetry.load())
-        m_outputRetry.store(!SyncCoreOutputs(false));
+        m_outputRetry.store(!SyncCoreOutputs(false, &moved));
     PublishLatency();
+    return moved;
 }
 
 void CCoreProcessingBridge::RunIdleWatchdog()
 {
-    if (!m_initialised.load() || m_outputParamsCommand.load() == nullptr || !m_watchdogRunning.load())
+    if (!m_watchdogRunning.load())
         return;
-    if (m_processed.exchange(false))
-        m_idleTicks = 0;
-    else if (m_processLock.GetValue())
+    const std::int64_t now = System::CPreciseCPUWatch::ReadCounter();
+    const auto elapsedMs = [&](std::int64_t since)
+    { return static_cast<double>(now - since) * 1000.0 / static_cast<double>(m_watch.GetFrequency()); };
+    if (m_core != nullptr && m_initialised.load() && m_outputParamsCommand.load() != nullptr)
     {
-        ++m_idleTicks;
-        if (m_idleTicks * kIdlePeriodMs >= kIdleTakeOverMs && m_processLock.TryLock())
+        if (m_processed.exchange(false))
+            m_lastBlockSeen = now;
+        else if (m_processLock.GetValue() && elapsedMs(m_lastBlockSeen) >= kIdleTakeOverMs &&
+                 m_processLock.TryLock())
         {
+            // No block for the whole take-over time: processing has stopped.
             m_processLock.SetValue(false);
-            m_idleTicks = 0;
+            m_processLock.Unlock();
+        }
+        if (!m_processLock.GetValue() && m_processLock.TryLock())
+        {
+            if (!m_processLock.GetValue())
+            {
+                EndProcessBlock(static_cast<int>(m_sampleRate.GetValue() * 0.05));
+                m_outputsMoved = ProcessIdle();
+            }
             m_processLock.Unlock();
         }
     }
-    if (!m_processLock.GetValue() && m_processLock.TryLock())
+    if (m_processLock.GetValue())
     {
-        if (!m_processLock.GetValue())
-        {
-            EndProcessBlock(static_cast<int>(m_sampleRate.GetValue() * 0.05));
-            ProcessIdle();
-        }
-        m_processLock.Unlock();
+        // Blocks come (or came until lately): only their end is to be noticed.
+        TimeIdleWatchdog(kIdleTakeOverMs / 2);
+        return;
     }
+    if (NeedsIdleWatch())
+    {
+        TimeIdleWatchdog(kIdlePeriodMs);
+        return;
+    }
+    // Nothing to hand over and nothing moving: the slow look only, until a change
+    // wakes it. Resting is set after the timer is re-timed, and what may have come
+    // meanwhile is looked at again, so that a wake is never lost between the two.
+    TimeIdleWatchdog(kIdleRestPeriodMs);
+    m_watchdogResting.store(true);
+    if (NeedsIdleWatch())
+        WakeIdleWatchdog();
 }
 
 // State lock ---------------------------------------------------------------------------------

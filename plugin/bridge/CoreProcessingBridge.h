@@ -39,6 +39,7 @@
 #include "plugin/interfaces/AudioPlugin.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -115,9 +116,14 @@ public:
     void DisconnectInputParams();
     // Run by ProcessIdle when the outputs are due (the plug-in's copy of the
     // core's output parameters). The watchdog runs only once it is set.
-    void SetOutputParamsCommand(Core::ICommand* command) { m_outputParamsCommand.store(command); }
+    void SetOutputParamsCommand(Core::ICommand* command);
     // Stops the watchdog for good (closing); waits for a tick in progress.
     void StopIdleWatchdog();
+    // True while the watchdog rests: before initialisation (no timer at all), or
+    // with an idle core whose inputs are handed over and whose outputs stopped
+    // moving (a look once a second). A change of an input, or an initialisation,
+    // wakes it at once.
+    bool IsIdleWatchdogResting() const { return m_watchdogResting.load(); }
 
     // Processing ---------------------------------------------------------------
     // `steps` (may be null) are run at their moments; see IInitProcessingSteps.
@@ -129,12 +135,16 @@ public:
     DSP::CFilterPropertiesVariations*
     PrepareCoreInputs(int samples, const Core::IConstValueVector<double>* values = nullptr);
     void EndProcessBlock(int samples);
-    // False when the outputs lock was busy (without blocking).
-    bool SyncCoreOutputs(bool block);
+    // False when the outputs lock was busy (without blocking). With `moved`, sets
+    // it when a private output or an output object changed.
+    bool SyncCoreOutputs(bool block, bool* moved = nullptr);
     void EndProcessTiming(int samples);
     void FlushCoreInputs();
-    void ProcessIdle();
-    // One tick of the idle watchdog (the 50 ms timer runs it).
+    // True when an output changed (what the next idle pass may find moving on).
+    bool ProcessIdle();
+    // One tick of the idle watchdog. While blocks come it looks every 0.75 s
+    // whether they still do; once none came for 1.5 s it runs the core idle every
+    // 50 ms while there is something to hand over, then rests until woken.
     void RunIdleWatchdog();
 
     // A nested lock: every LockState takes the inputs lock (held until the
@@ -148,9 +158,17 @@ public:
 
     // Marks -------------------------------------------------------------------------
     // Some input object other than a parameter changed.
-    void MarkInputObjectsChanged() { m_inputsChanged.store(1, std::memory_order_release); }
+    void MarkInputObjectsChanged()
+    {
+        m_inputsChanged.store(1, std::memory_order_release);
+        WakeIdleWatchdog();
+    }
     // Send every input to the core with the next block.
-    void ForceUpdate() { m_forcedUpdate.store(1, std::memory_order_release); }
+    void ForceUpdate()
+    {
+        m_forcedUpdate.store(1, std::memory_order_release);
+        WakeIdleWatchdog();
+    }
     CInputParamsDirtyMarks& GetDirtyMarks() { return m_dirty; }
 
     // Switches and readings -----------------------------------------------------------
@@ -234,6 +252,13 @@ private:
     static void NotifyMarked(Collection& objects, std::vector<unsigned char>& marks);
     void ReadSlopes(double sampleRate);
     void UpdateMeter(int samples);
+    // Arms the resting watchdog at its short period (any thread); nothing when it
+    // is awake or stopped.
+    void WakeIdleWatchdog();
+    // Re-times the watchdog's timer, unless it was stopped (the watch lock held).
+    void TimeIdleWatchdog(int periodMs);
+    // Whether the watchdog has anything to look after (see IsIdleWatchdogResting).
+    bool NeedsIdleWatch() const;
     void StartWatch();
     void StopWatch();
     void PublishLatency();
@@ -308,11 +333,22 @@ private:
     std::atomic<bool> m_initialised{false};
     std::atomic<bool> m_outputRetry{false};
     std::atomic<Core::ICommand*> m_outputParamsCommand{nullptr};
-    int m_idleTicks = 0;
+    // Whether the last idle pass handed over any changed output, and the output
+    // parameters' values it saw (worker thread).
+    bool m_outputsMoved = false;
+    std::vector<double> m_idleOutputs;
+    // When the watchdog last saw a block (worker thread).
+    std::int64_t m_lastBlockSeen = 0;
+    std::atomic<int> m_watchPeriodMs{0};
 
     System::CMessageLoop* m_worker = nullptr;
     Core::TCommand<CCoreProcessingBridge> m_watchdogCommand{this, &CCoreProcessingBridge::RunIdleWatchdog};
+    Core::TCommand<CCoreProcessingBridge> m_wakeCommand{this, &CCoreProcessingBridge::WakeIdleWatchdog};
+    // Held while the timer is armed or re-timed, and while the watchdog is stopped,
+    // so that no timer is armed again once StopIdleWatchdog has removed it.
+    System::CCriticalSection m_watchLock;
     std::atomic<bool> m_watchdogRunning{false};
+    std::atomic<bool> m_watchdogResting{false};
 };
 
 } // namespace Orvel::Audio::Plugin

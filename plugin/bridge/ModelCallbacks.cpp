@@ -105,6 +105,8 @@ void CInputParamsDirtyMarks::Mark(int coreIndex)
     if (coreIndex >= 0 && coreIndex < m_count)
         m_dirty[coreIndex].store(1, std::memory_order_relaxed);
     m_changed.store(1, std::memory_order_release);
+    if (Core::ICommand* wake = m_wake.load())
+        wake->Execute();
 }
 
 bool CInputParamsDirtyMarks::TakeDirty(int coreIndex)

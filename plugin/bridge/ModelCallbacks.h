@@ -101,16 +101,22 @@ public:
     explicit CInputParamsDirtyMarks(int count);
 
     int GetCount() const { return m_count; }
-    // Sets the general flag, and the parameter's byte when the index is in range.
+    // Sets the general flag, and the parameter's byte when the index is in range;
+    // then runs the wake command, if any, on the marking thread.
     void Mark(int coreIndex);
     // Whether anything changed since the last call; clears the flag.
     bool TakeChanged() { return m_changed.exchange(0, std::memory_order_acquire) != 0; }
+    // Whether anything changed since the last TakeChanged (the flag stays).
+    bool HasChanged() const { return m_changed.load(std::memory_order_acquire) != 0; }
+    // Run after every mark (not owned; null for none): tells a sleeping reader.
+    void SetWakeCommand(Core::ICommand* command) { m_wake.store(command); }
     // Whether the parameter changed since the last call; clears its byte.
     bool TakeDirty(int coreIndex);
 
 private:
     int m_count;
     std::atomic<unsigned char> m_changed{0};
+    std::atomic<Core::ICommand*> m_wake{nullptr};
     std::unique_ptr<std::atomic<unsigned char>[]> m_dirty;
 };
 

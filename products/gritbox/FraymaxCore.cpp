@@ -205,6 +205,7 @@ void CFraymaxCore::OnInputParamsChanged(const Core::IConstValueVector<double>& v
 {
     if (GetSampleRate() == 0.0 || values.GetCount() != kParamCount)
         return;
+    m_displayTouched = true;
     const double* c = m_control[0];
     ConvertRow(values, m_control[0], false);
     const int stages = RoundedCount(c[kOversample]);
@@ -347,6 +348,7 @@ void CFraymaxCore::OnIOConfigurationChanged(const CFilterInitConfig&, bool)
         waveform->GetFunction().GetTable().SetMax(0.0f);
     }
     m_waveformWritten = true;
+    m_displayTouched = true;
     // The shifter's sections follow the order in use until the next
     // parameter update designs them for the new rate.
     UpdateControls();
@@ -362,12 +364,14 @@ void CFraymaxCore::OnResetState()
     m_dry.ClearState();
     m_inputHistogram.Clear();
     m_outputHistogram.Clear();
+    m_displayTouched = true;
 }
 
 void CFraymaxCore::ProcessBlock(CAudioBlock& block)
 {
     if (block.inputs != nullptr && GetInputChannelCount() > 0 && block.sampleCount > 0)
         m_idle = false;
+    m_displayTouched = true;
     // Nobody looks at the display curves of a block that asks for no
     // measurement (a hosted instance, or a host with no editor open).
     m_measure = block.request != 0;
@@ -577,6 +581,9 @@ void CFraymaxCore::OnOutputValuesUpdated()
 
 bool CFraymaxCore::UpdateOutputObjects()
 {
+    if (!m_displayTouched)
+        return false;
+    m_displayTouched = false;
     m_inputHistogram.CopyDisplayTo(m_publishedInput);
     m_outputHistogram.CopyDisplayTo(m_publishedOutput);
 

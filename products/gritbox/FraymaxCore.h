@@ -266,6 +266,10 @@ private:
     CWaveform m_publishedWaveform;
     // Set when m_waveform's points changed since they were last published.
     bool m_waveformWritten = true;
+    // Whether a block, a parameter update or a reset came since the display curves
+    // were last published: without one they are what was published, and an idle
+    // instance (a bypassed model) refreshes nothing.
+    bool m_displayTouched = true;
     Audio::DSP::Functions::CAsymWaveShapingFunction m_displayShaper;
 
     CDynamicParamsValues m_outputs{kOutputCount};

@@ -339,10 +339,41 @@ TEST(CoreProcessingBridge, TheIdleWatchdogTakesOverWhenBlocksStop)
     rig.model->GetAt(1).SetValue(9.0);
     ASSERT_TRUE(WaitFor([&] { return locked([&] { return rig.core.updateCount > updates; }); }, 20000ms));
     EXPECT_EQ(locked([&] { return rig.core.received.params[0]; }), 9.0);
-    const int copies = outputCopies.load();
-    EXPECT_TRUE(WaitFor([&] { return outputCopies.load() > copies + 2; }, 20000ms)) << "outputs keep updating";
+    EXPECT_TRUE(WaitFor([&] { return outputCopies.load() > 0; }, 20000ms)) << "the idle pass copies the outputs";
 
     RunBlock(*rig.bridge, rig.core); // a block counts as running processing again only through initialisation
+    rig.bridge->StopIdleWatchdog();
+}
+
+// An idle core whose inputs and outputs rest is not run idle every tick: the
+// watchdog rests until a change of an input wakes it, hands the change over and
+// rests again. Before initialisation it has nothing to watch.
+TEST(CoreProcessingBridge, TheIdleWatchdogRestsUntilAnInputChanges)
+{
+    CRig rig;
+    rig.Connect();
+    EXPECT_TRUE(rig.bridge->IsIdleWatchdogResting()) << "nothing to watch before initialisation";
+    CCountCommand copy;
+    rig.bridge->SetOutputParamsCommand(&copy);
+    rig.bridge->InitProcessing(kBridgeRate, Settings());
+    ASSERT_TRUE(WaitFor([&] { return !rig.bridge->IsProcessingRunning(); }, 20000ms));
+    ASSERT_TRUE(WaitFor([&] { return rig.bridge->IsIdleWatchdogResting(); }, 20000ms))
+        << "with nothing to hand over the watchdog rests";
+
+    auto locked = [&](auto read)
+    {
+        Orvel::Core::CLockGuard guard(rig.bridge->GetProcessLock());
+        return read();
+    };
+    for (const double value : {9.0, 4.0})
+    {
+        const int updates = locked([&] { return rig.core.updateCount; });
+        rig.model->GetAt(1).SetValue(value);
+        ASSERT_TRUE(WaitFor([&] { return locked([&] { return rig.core.updateCount > updates; }); }, 20000ms));
+        EXPECT_EQ(locked([&] { return rig.core.received.params[0]; }), value);
+        EXPECT_TRUE(WaitFor([&] { return rig.bridge->IsIdleWatchdogResting(); }, 20000ms))
+            << "once the change is handed over the watchdog rests again (" << value << ")";
+    }
     rig.bridge->StopIdleWatchdog();
 }
 

@@ -387,6 +387,20 @@ TEST(FraymaxCore, PublishesHistogramsAndWaveform)
             << request;
         EXPECT_NEAR(curves.GetAt(CFraymaxCore::kInputWaveform).Evaluate(-0.09), 0.5, 1e-6) << request;
     }
+
+    // With no block, update or reset since the last publication (an idle instance,
+    // a bypassed model) there is nothing new to publish: no curve is flagged; a
+    // parameter update publishes again.
+    auto& flags = core.GetOutputCurvesChanged();
+    for (int i = 0; i < flags.GetCount(); ++i)
+        flags.GetAt(i).Clear();
+    EXPECT_FALSE(core.UpdateOutputObjects());
+    for (int i = 0; i < flags.GetCount(); ++i)
+        EXPECT_FALSE(flags.GetAt(i).IsDirty()) << i;
+    EXPECT_NEAR(curves.GetAt(CFraymaxCore::kInputWaveform).Evaluate(-0.001), -0.5, 1e-6);
+    SetParamsOverDefaults(core, {{CFraymaxCore::kXPlusUp, 0.6}});
+    EXPECT_TRUE(core.UpdateOutputObjects());
+    EXPECT_TRUE(flags.GetAt(CFraymaxCore::kFullResponse).IsDirty());
 }
 
 TEST(FraymaxCore, BlocksAskingForNoMeasurementLeaveTheDisplayAlone)
