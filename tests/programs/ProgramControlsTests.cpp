@@ -7,6 +7,8 @@
 
 #include "tests/programs/GritboxFaceFixture.h"
 
+#include "tests/common/ChildProcess.h"
+
 #include "plugin/interfaces/PresetsManager.h"
 #include "programs/gritbox/GritboxProduct.h"
 
@@ -45,19 +47,11 @@ protected:
             GTEST_SKIP() << "Xvfb is not installed";
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
-        m_server = fork();
-        if (m_server == 0)
-        {
-            close(pipeFds[0]);
-            const std::string fd = std::to_string(pipeFds[1]);
-            const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
-            const int quiet = open("/dev/null", O_WRONLY);
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        // Ended with SIGTERM, Xvfb takes its lock file and socket with it.
+        const std::string screen = std::to_string(kWidth) + "x" + std::to_string(kHeight) + "x24";
+        m_server = StartChild(
+            {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+            {"/dev/null", SIGTERM, [&] { close(pipeFds[0]); }});
         close(pipeFds[1]);
         std::string number;
         char digit = 0;
