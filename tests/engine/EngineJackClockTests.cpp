@@ -90,6 +90,8 @@ TEST_F(EngineJackClock, JackMidiClockAt120GivesTheTempo)
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         Tests::CJackMIDIProbe probe(8192);
+        if (!probe.IsOpen() && std::getenv("JACK_DEFAULT_SERVER") != nullptr)
+            FAIL() << "the JACK server '" << std::getenv("JACK_DEFAULT_SERVER") << "' does not answer";
         if (!probe.IsOpen())
             GTEST_SKIP() << "no JACK server answers (scripts/test starts one; name from JACK_DEFAULT_SERVER)";
 
@@ -97,10 +99,9 @@ TEST_F(EngineJackClock, JackMidiClockAt120GivesTheTempo)
         const char* arguments[] = {port.c_str()};
         std::unique_ptr<System::CProcess> clock(System::CProcess::Launch("jack_midi_clock", 1, arguments));
         ASSERT_NE(clock, nullptr);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!probe.IsConnectedTo("jack_midi_clock:mclk_out") && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_TRUE(probe.IsConnectedTo("jack_midi_clock:mclk_out"));
+        // A loaded machine may take many seconds to start the program.
+        ASSERT_TRUE(Tests::WaitFor([&] { return probe.IsConnectedTo("jack_midi_clock:mclk_out"); },
+                                   std::chrono::seconds(60)));
 
         // jack_transport as timebase master at 120, rolling until the probe holds
         // two seconds of clocks: a busy machine's cycles may take longer than that.
