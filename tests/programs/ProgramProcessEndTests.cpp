@@ -10,6 +10,7 @@
 #include <array>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <poll.h>
 #include <string>
 #include <sys/prctl.h>
@@ -57,7 +58,8 @@ TEST_F(X11ProgramProcessEnd, ATestProcessKilledMidRunLeavesNoJackServerOrProgram
         ~SSubreaper() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
     } subreaper;
     int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
+    // Not inherited by the jackd and the program, which would keep it open.
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
     const pid_t testProcess = fork();
     ASSERT_GE(testProcess, 0);
     if (testProcess == 0)
