@@ -50,11 +50,14 @@ start_jack() {
   jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -d dummy -r 48000 -p 256 \
     >"$log_dir/jackd.log" 2>&1 </dev/null &
   jack_pid=$!
-  if timeout 20 jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 15 >/dev/null 2>&1; then
+  # A loaded machine may take its time; a server that never answers fails the run
+  # instead of letting it pass with the JACK tests skipped.
+  if timeout 70 jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 60 >/dev/null 2>&1; then
     echo "$script_tag: JACK server '$JACK_DEFAULT_SERVER' runs (dummy driver, 48000 Hz, 256 frames)"
   else
-    echo "$script_tag: the JACK server did not answer; the JACK tests will skip ($log_dir/jackd.log)"
+    echo "$script_tag: the JACK server did not answer within 60 s ($log_dir/jackd.log)"
     stop_jack
+    exit 1
   fi
 }
 

@@ -514,8 +514,20 @@ void CNetworkAudioChannel::SetExtraLatency(double samples)
 
 void CNetworkAudioChannel::SetConnected(bool connected)
 {
-    if (m_connected.exchange(connected) && !connected)
-        CallBack(m_disconnectCallback);
+    if (!m_connected.exchange(connected) || connected)
+        return;
+    {
+        // Frames short of the target when the sender left never play: kept, they would
+        // hold the buffer level up (a receiver would show a sender that has gone) until
+        // the next sender's reset. A stream that plays drains as it is.
+        Core::CLockGuard guard(m_bufferLock);
+        if (!m_playing)
+        {
+            m_fill = 0;
+            m_bufferLevel.store(0.0);
+        }
+    }
+    CallBack(m_disconnectCallback);
 }
 
 void CNetworkAudioChannel::CallBack(Core::ICommand* command)

@@ -108,7 +108,8 @@ public:
     // Answers the names-changed flag and clears it.
     bool TakeNamesChanged();
 
-    // A change from connected to not connected runs the disconnect callback.
+    // A change from connected to not connected drops the frames that wait for the
+    // target (they would never play) and runs the disconnect callback.
     void SetConnected(bool connected);
     bool IsConnected() const { return m_connected.load(); }
     // Not owned; called after the lock is released. Set before producer and consumer start.

@@ -4,22 +4,25 @@
 // input block by block.
 
 #include "core/system/Process.h"
+#include "tests/common/ChildProcess.h"
+#include "tests/common/WaitFor.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/JackMIDIProbe.h"
 #include "tests/engine/MIDIBlocks.h"
-#include "tests/common/WaitFor.h"
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace
@@ -90,16 +93,24 @@ TEST_F(EngineJackClock, JackMidiClockAt120GivesTheTempo)
     for (int attempt = 0; attempt < 3; ++attempt)
     {
         Tests::CJackMIDIProbe probe(8192);
+        if (!probe.IsOpen() && std::getenv("JACK_DEFAULT_SERVER") != nullptr)
+            FAIL() << "the JACK server '" << std::getenv("JACK_DEFAULT_SERVER") << "' does not answer";
         if (!probe.IsOpen())
             GTEST_SKIP() << "no JACK server answers (scripts/test starts one; name from JACK_DEFAULT_SERVER)";
 
         const std::string port = probe.GetPortName();
-        const char* arguments[] = {port.c_str()};
-        std::unique_ptr<System::CProcess> clock(System::CProcess::Launch("jack_midi_clock", 1, arguments));
-        ASSERT_NE(clock, nullptr);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (!probe.IsConnectedTo("jack_midi_clock:mclk_out") && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        // Both peers end with the test process, however it ends.
+        const pid_t clock = Tests::StartChild({"jack_midi_clock", port});
+        ASSERT_GT(clock, 0);
+        const auto endClock = [clock]
+        {
+            kill(clock, SIGTERM);
+            waitpid(clock, nullptr, 0);
+        };
+        // A loaded machine may take many seconds to start the program.
+        if (!Tests::WaitFor([&] { return probe.IsConnectedTo("jack_midi_clock:mclk_out"); },
+                            std::chrono::seconds(60)))
+            endClock();
         ASSERT_TRUE(probe.IsConnectedTo("jack_midi_clock:mclk_out"));
 
         // jack_transport as timebase master at 120, rolling until the probe holds
@@ -109,16 +120,23 @@ TEST_F(EngineJackClock, JackMidiClockAt120GivesTheTempo)
         std::filesystem::remove(stop);
         const std::string command = "(printf 'master\\ntempo 120\\nplay\\n'; while [ ! -e '" + stop.string() +
                                     "' ]; do sleep 0.05; done; printf 'stop\\nquit\\n') | jack_transport";
-        std::string output;
-        int status = -1;
-        std::thread transport([&] { status = System::RunShellCommand(command.c_str(), &output); });
+        const std::filesystem::path transportLog = stop.string() + ".log";
+        const pid_t transport =
+            Tests::StartChild({"sh", "-c", command}, {transportLog.string(), SIGKILL, {}});
+        ASSERT_GT(transport, 0);
         const bool rolled = Tests::WaitFor([&] { return ClockCount(probe) >= 96; }, std::chrono::seconds(60));
         std::ofstream(stop.string()).put('\n');
-        transport.join();
+        int status = -1;
+        waitpid(transport, &status, 0);
         std::filesystem::remove(stop);
-        clock->RequestClose();
-        clock->Wait(5000);
-        ASSERT_EQ(status, 0) << output;
+        endClock();
+        std::string output;
+        {
+            std::ifstream log(transportLog);
+            output.assign(std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>());
+        }
+        std::filesystem::remove(transportLog);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << output;
         ASSERT_TRUE(rolled) << ClockCount(probe) << " clocks in a minute";
 
         // The engine at the server's rate, following the clock.

@@ -20,7 +20,9 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <iterator>
@@ -57,7 +59,11 @@ bool JackListsADevice()
     return false;
 }
 
+// A run that started a server for the tests (JACK_DEFAULT_SERVER) fails when it does not
+// answer, rather than passing with its JACK tests skipped.
 #define REQUIRE_JACK()                                                                                       \
+    if (!JackListsADevice() && std::getenv("JACK_DEFAULT_SERVER") != nullptr)                                \
+        FAIL() << "the JACK server '" << std::getenv("JACK_DEFAULT_SERVER") << "' does not answer";          \
     if (!JackListsADevice())                                                                                 \
         GTEST_SKIP()                                                                                         \
             << "no JACK server answers (scripts/test starts 'jackd --no-realtime -d dummy'; server name "    \
@@ -92,9 +98,13 @@ std::string EngineClient()
     return PaJack_GetClientName(&name) == paNoError && name != nullptr ? name : "";
 }
 
+// What the server does for the engine (a cycle, a connection, a client's ports) can
+// take many seconds on a loaded machine.
+constexpr auto kJackWait = std::chrono::seconds(60);
+
 bool Records(CJackProbe& probe, int port, float value)
 {
-    return WaitFor([&] { return probe.GetMin(port) == value && probe.GetMax(port) == value; });
+    return WaitFor([&] { return probe.GetMin(port) == value && probe.GetMax(port) == value; }, kJackWait);
 }
 
 TEST(EngineJack, PassThroughMapsSumsAndSilencesThePortsOfTheProbe)
@@ -145,7 +155,7 @@ TEST(EngineJack, PassThroughMapsSumsAndSilencesThePortsOfTheProbe)
 
     EXPECT_FALSE(probe.PortsOf(EngineClient(), 0).empty());
     engine.CloseSession();
-    EXPECT_TRUE(WaitFor([&] { return probe.PortsOf(EngineClient(), 0).empty(); }))
+    EXPECT_TRUE(WaitFor([&] { return probe.PortsOf(EngineClient(), 0).empty(); }, kJackWait))
         << "the engine's ports are gone";
 }
 
@@ -225,7 +235,7 @@ TEST(EngineJack, AFreshEngineRunsOnJackAtTheServersRate)
         EXPECT_EQ(std::string(log.GetText(i)).find("does not run at"), std::string::npos)
             << "nobody chose the default rate: " << log.GetText(i);
     engine.Start();
-    EXPECT_TRUE(WaitFor([&] { return processor.frames.load() >= 48000 / 10; }));
+    EXPECT_TRUE(WaitFor([&] { return processor.frames.load() >= 48000 / 10; }, kJackWait));
     engine.CloseSession();
     engine.GetSampleRateChangedEvent().Disconnect(&rateChanged);
 }
@@ -299,7 +309,7 @@ SEngineConnections ConnectionsOf(const CJackProbe& probe, const std::string& cli
 // Another client sees a connection once the server has run a cycle with it.
 bool Shows(const CJackProbe& probe, const std::string& client, const SEngineConnections& expected)
 {
-    return WaitFor([&] { return ConnectionsOf(probe, client) == expected; });
+    return WaitFor([&] { return ConnectionsOf(probe, client) == expected; }, kJackWait);
 }
 
 std::vector<std::string> Sorted(std::vector<std::string> names)

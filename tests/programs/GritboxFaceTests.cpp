@@ -9,6 +9,8 @@
 // picture before committing it.
 
 #include "tests/programs/GritboxFaceFixture.h"
+
+#include "tests/common/ChildProcess.h"
 #include "tests/programs/WindowPixels.h"
 
 #include "plugin/interfaces/PresetsManager.h"
@@ -254,18 +256,7 @@ TEST_F(X11GritboxFace, WhenJackIsKilledItSaysSoTheMetersFallAndARestartSaysWhy)
         // The tone comes from a JACK client in a process of its own: a client whose
         // server is killed under it may take its process down, which must not be the
         // test's.
-        const pid_t tone = fork();
-        if (tone == 0)
-        {
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0)
-            {
-                dup2(quiet, 1);
-                dup2(quiet, 2);
-            }
-            execlp("jack_simple_client", "jack_simple_client", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        const pid_t tone = StartChild({"jack_simple_client"}, {"/dev/null", SIGKILL, {}});
         ASSERT_GT(tone, 0);
         const auto endTone = [tone]
         {

@@ -10,6 +10,8 @@
 #include "tests/programs/GritboxFaceFixture.h"
 #include "tests/programs/WindowPixels.h"
 
+#include "tests/common/ChildProcess.h"
+
 #include "plugin/interfaces/PresetsManager.h"
 #include "programs/gritbox/GritboxProduct.h"
 
@@ -45,17 +47,11 @@ protected:
                 GTEST_SKIP() << tool << " is not installed";
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
-        m_server = fork();
-        if (m_server == 0)
-        {
-            close(pipeFds[0]);
-            const std::string fd = std::to_string(pipeFds[1]);
-            const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-            Quiet();
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
-                   "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        // Ended with SIGTERM, Xvfb takes its lock file and socket with it.
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+        m_server = StartChild(
+            {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+            {"/dev/null", SIGTERM, [&] { close(pipeFds[0]); }});
         close(pipeFds[1]);
         std::string number;
         char digit = 0;
@@ -71,13 +67,7 @@ protected:
         ASSERT_NE(m_display, nullptr);
         if (!managed)
             return;
-        m_manager = fork();
-        if (m_manager == 0)
-        {
-            Quiet();
-            execlp("openbox", "openbox", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        m_manager = StartChild({"openbox"}, {"/dev/null", SIGTERM, {}});
         const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
         ASSERT_TRUE(WaitFor(
             [&]
@@ -109,13 +99,6 @@ protected:
             }
         if (!m_previousDisplay.empty())
             setenv("DISPLAY", m_previousDisplay.c_str(), 1);
-    }
-
-    static void Quiet()
-    {
-        const int quiet = open("/dev/null", O_WRONLY);
-        dup2(quiet, 1);
-        dup2(quiet, 2);
     }
 
     pid_t m_server = 0;

@@ -5,6 +5,7 @@
 // window. Under openbox, on an X server of the test's own, the question is decorated
 // and stays above the editor when the editor is clicked.
 
+#include "tests/common/ChildProcess.h"
 #include "tests/common/WaitFor.h"
 
 // Before Xlib, whose macros (None, Bool) clash with gtest's names.
@@ -67,29 +68,15 @@ public:
     bool Start(const std::vector<std::string>& argv, const std::filesystem::path& log,
                const std::vector<std::string>& environment = {}, int keepFd = -1)
     {
-        m_pid = fork();
-        if (m_pid < 0)
-            return false;
-        if (m_pid == 0)
-        {
-            for (const std::string& entry : environment)
-                putenv(const_cast<char*>(entry.c_str()));
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out >= 0)
-            {
-                dup2(out, 1);
-                dup2(out, 2);
-            }
-            if (keepFd >= 0)
-                dup2(keepFd, 9);
-            std::vector<char*> args;
-            for (const std::string& arg : argv)
-                args.push_back(const_cast<char*>(arg.c_str()));
-            args.push_back(nullptr);
-            execvp(args[0], args.data());
-            _exit(127);
-        }
-        return true;
+        m_pid = StartChild(argv, {log.string(), SIGKILL,
+                                  [&]
+                                  {
+                                      for (const std::string& entry : environment)
+                                          putenv(const_cast<char*>(entry.c_str()));
+                                      if (keepFd >= 0)
+                                          dup2(keepFd, 9);
+                                  }});
+        return m_pid > 0;
     }
     pid_t Pid() const { return m_pid; }
     bool Running()

@@ -5,6 +5,7 @@
 // back from the server, and a JACK client of the test's own that plays a tone into the
 // program and records what comes out.
 
+#include "tests/common/ChildProcess.h"
 #include "tests/common/JackClientPorts.h"
 #include "tests/common/WaitFor.h"
 
@@ -348,19 +349,9 @@ public:
     bool Start()
     {
         Kill(SIGTERM);
-        m_pid = fork();
-        if (m_pid == 0)
-        {
-            const int quiet = open("/dev/null", O_WRONLY);
-            if (quiet >= 0)
-            {
-                dup2(quiet, 1);
-                dup2(quiet, 2);
-            }
-            execlp("jackd", "jackd", "-n", m_name.c_str(), "--no-realtime", "-d", "dummy", "-r", "48000", "-p",
-                   "256", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        m_pid =
+            StartChild({"jackd", "-n", m_name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"},
+                       {"/dev/null", SIGTERM, {}});
         return m_pid > 0 && WaitFor([&] { return Answers() || !Alive(); }, kWindowWait) && Alive();
     }
     // Ends the server with `signal` (SIGKILL: as a crash ends it) and reaps it.
@@ -374,6 +365,7 @@ public:
         m_killed = signal == SIGKILL;
     }
     const std::string& GetName() const { return m_name; }
+    pid_t GetPid() const { return m_pid; }
 
 private:
     bool Alive() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
@@ -502,27 +494,15 @@ protected:
     pid_t Spawn(const char* program, bool withDisplay, const std::vector<std::string>& arguments,
                 const std::filesystem::path& log)
     {
-        const std::string path = std::string(ORVEL_PROGRAMS_DIR) + "/" + program;
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            setenv("XDG_CONFIG_HOME", m_configHome.c_str(), 1);
-            if (!withDisplay)
-                unsetenv("DISPLAY");
-            const int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (out >= 0)
-            {
-                dup2(out, 1);
-                dup2(out, 2);
-            }
-            std::vector<char*> argv{const_cast<char*>(path.c_str())};
-            for (const std::string& argument : arguments)
-                argv.push_back(const_cast<char*>(argument.c_str()));
-            argv.push_back(nullptr);
-            execv(path.c_str(), argv.data());
-            _exit(127);
-        }
-        return child;
+        std::vector<std::string> argv{std::string(ORVEL_PROGRAMS_DIR) + "/" + program};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        return StartChild(argv, {log.string(), SIGKILL,
+                                 [&]
+                                 {
+                                     setenv("XDG_CONFIG_HOME", m_configHome.c_str(), 1);
+                                     if (!withDisplay)
+                                         unsetenv("DISPLAY");
+                                 }});
     }
 
     bool Running()

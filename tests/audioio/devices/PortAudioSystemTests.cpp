@@ -6,6 +6,7 @@
 #include "audioio/devices/JackServerWatch.h"
 #include "audioio/devices/PortAudioSession.h"
 #include "audioio/devices/PortAudioSystem.h"
+#include "tests/common/ChildProcess.h"
 #include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +35,7 @@ namespace
 using namespace Orvel::Audio;
 using IOPortAudioImpl::CAudioSubSystem;
 using IOPortAudioImpl::CAudioSystem;
+using Orvel::Tests::StartChild;
 using Orvel::Tests::WaitFor;
 
 constexpr const char* kJackHostApi = "JACK Audio Connection Kit";
@@ -59,6 +61,8 @@ IO::IAudioDevice* FindJackDevice(IO::IAudioSystem& system)
 #define REQUIRE_JACK(system, device)                                                                         \
     ASSERT_TRUE((system).Init()) << (system).GetLastError();                                                 \
     IO::IAudioDevice* device = FindJackDevice(system);                                                       \
+    if (device == nullptr && std::getenv("JACK_DEFAULT_SERVER") != nullptr)                                  \
+        FAIL() << "the JACK server '" << std::getenv("JACK_DEFAULT_SERVER") << "' does not answer";          \
     if (device == nullptr)                                                                                   \
         GTEST_SKIP()                                                                                         \
             << "no JACK server answers (scripts/test starts 'jackd --no-realtime -d dummy'; server "         \
@@ -297,18 +301,12 @@ TEST(PortAudioSystem, WithoutJackNothingOpensAndEachRefusalIsOneLine)
     }
 }
 
-// A jackd of the test's own, started in the current process and stopped by it.
+// A jackd of the test's own, started in the current process and stopped by it (or
+// with it, when the process ends first).
 pid_t StartPrivateJackServer(const std::string& name)
 {
-    const pid_t pid = fork();
-    if (pid == 0)
-    {
-        const char* args[] = {"jackd", "-n", name.c_str(), "--no-realtime", "-d", "dummy",
-                              "-r", "48000", "-p", "256", nullptr};
-        execvp(args[0], const_cast<char**>(args));
-        _exit(127);
-    }
-    return pid;
+    return StartChild({"jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"},
+                      {"", SIGTERM, {}});
 }
 
 // A server that turns a client away still runs: were it taken for gone, the audio

@@ -121,6 +121,51 @@ TEST(NetworkAudioChannel, NothingPlaysBelowTheTarget)
     EXPECT_FALSE(s.Read(none, 0));
 }
 
+// A sender that leaves while the channel waits for its target (below the minimum fill
+// or after an underrun, as a loaded machine often has it) takes its level with it; one that
+// leaves while the channel plays lets the buffered frames play out.
+TEST(NetworkAudioChannel, ASenderThatLeavesTakesTheFramesThatCannotPlayWithIt)
+{
+    const struct
+    {
+        const char* name;
+        bool underrunFirst;
+        int minimumFill;
+        int written;   // after the start or the underrun
+        int fillAfter; // once the sender has left
+    } cases[] = {
+        {"below the minimum fill", false, 512, 300, 0},
+        {"after an underrun", true, 0, 100, 0},
+        {"while playing", false, 0, 384, 384 - 128},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SChannel s(1);
+        SBlock out(1, 128, -1.0f);
+        s.channel.SetMinimumFill(c.minimumFill);
+        s.channel.SetConnected(true);
+        if (c.underrunFirst)
+        {
+            s.Write(1, 128);
+            ASSERT_TRUE(s.Read(out, 128));
+            ASSERT_FALSE(s.Read(out, 128));
+        }
+        s.Write(1, c.written);
+        const bool played = s.Read(out, 128);
+        ASSERT_EQ(played, c.fillAfter > 0);
+        ASSERT_GT(s.channel.GetBufferLevel(), 0.0);
+        s.channel.SetConnected(false);
+        EXPECT_EQ(s.channel.GetFill(), c.fillAfter);
+        EXPECT_EQ(s.Read(out, 128), c.fillAfter > 0);
+        if (c.fillAfter == 0)
+        {
+            EXPECT_EQ(s.channel.GetBufferLevel(), 0.0);
+            EXPECT_EQ(out.At(0, 0), 0.0f); // silence, not the frames that waited
+        }
+    }
+}
+
 // 100 of 128 frames while playing: real time drops out, offline keeps the frames and waits.
 TEST(NetworkAudioChannel, UnderrunRealTimeAgainstOffline)
 {
