@@ -256,7 +256,8 @@ TEST_F(X11AudioDeviceProcess,
 
 // The preferences list the JACK clients that run when they open: a client started after
 // Gritbox is listed (and choosing it, Gritbox's input is connected to it), and once it
-// quit it is no longer listed (and the last entry is the system again).
+// quit it is no longer listed (and the last entry is the system again); one started
+// while they show is listed once "Restart Audio Engine" is pressed.
 TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpen)
 {
     CJackGraph graph;
@@ -385,6 +386,15 @@ TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpe
     EXPECT_TRUE(connected({"system:capture_1"}))
         << "the last entry is not the system: " << testing::PrintToString(graph.ConnectionsOf(input)) << "\n"
         << Log();
+
+    // Started while the preferences show, it is listed once "Restart Audio Engine" is pressed.
+    tone = std::make_unique<CToneProbe>();
+    ASSERT_TRUE(tone->IsOpen());
+    const SBox restart = FindRestartButton(CaptureWindow(m_display, prefs));
+    ASSERT_FALSE(restart.IsEmpty());
+    ClickIn(m_display, prefs, restart.x + restart.width / 2, restart.y + restart.height / 2);
+    const std::vector<std::string> restarted = listed("Gritbox-prefs-inputs-after-restart.png", late);
+    EXPECT_TRUE(has(restarted, late)) << testing::PrintToString(restarted) << "\n" << Log();
 
     ASSERT_TRUE(Running()) << Log();
     kill(m_child, SIGTERM);
