@@ -179,21 +179,31 @@ bool Holds(const TJackConnections& connections, const TJackConnections& wanted)
     return IsEmpty(missing);
 }
 
+// `list` less the names in `taken`.
+std::vector<std::string> Without(std::vector<std::string> list, const std::vector<std::string>& taken)
+{
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const std::string& name)
+                              { return std::find(taken.begin(), taken.end(), name) != taken.end(); }),
+               list.end());
+    return list;
+}
+
+// The names of `list` that `other` holds too.
+std::vector<std::string> Common(const std::vector<std::string>& list, const std::vector<std::string>& other)
+{
+    return Without(list, Without(list, other));
+}
+
 // Whether none of `gone` is there.
 bool HoldsNone(const TJackConnections& connections, const TJackConnections& gone)
 {
-    TJackConnections left = gone;
-    for (auto& [name, list] : left)
-    {
-        const auto it = connections.find(name);
-        const std::vector<std::string> none;
-        const std::vector<std::string>& there = it != connections.end() ? it->second : none;
-        list.erase(std::remove_if(list.begin(), list.end(),
-                                  [&](const std::string& other)
-                                  { return std::find(there.begin(), there.end(), other) == there.end(); }),
-                   list.end());
-    }
-    return IsEmpty(left);
+    return std::all_of(gone.begin(), gone.end(),
+                       [&](const auto& entry)
+                       {
+                           const auto there = connections.find(entry.first);
+                           return there == connections.end() || Common(entry.second, there->second).empty();
+                       });
 }
 
 // The server shows a connection once it has run a cycle with it: reads the client's
@@ -222,22 +232,6 @@ TJackConnections ClientEntries(const TJackConnections& connections, const char* 
         if (name.compare(0, head.size(), head) == 0 && !list.empty())
             entries[name] = list;
     return entries;
-}
-
-// `list` less the names in `taken`.
-std::vector<std::string> Without(std::vector<std::string> list, const std::vector<std::string>& taken)
-{
-    list.erase(std::remove_if(list.begin(), list.end(),
-                              [&](const std::string& name)
-                              { return std::find(taken.begin(), taken.end(), name) != taken.end(); }),
-               list.end());
-    return list;
-}
-
-// The names of `list` that `other` holds too.
-std::vector<std::string> Common(const std::vector<std::string>& list, const std::vector<std::string>& other)
-{
-    return Without(list, Without(list, other));
 }
 
 } // namespace

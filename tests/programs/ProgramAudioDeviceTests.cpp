@@ -292,7 +292,8 @@ TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpe
                 {
                     XWindowAttributes attributes;
                     if (std::find(before.begin(), before.end(), window) == before.end() &&
-                        XGetWindowAttributes(m_display, window, &attributes) != 0 && attributes.override_redirect)
+                        XGetWindowAttributes(m_display, window, &attributes) != 0 &&
+                        attributes.override_redirect)
                         dropDown = window;
                 }
                 return dropDown != 0;
@@ -303,7 +304,8 @@ TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpe
             return read;
         // A list draws its entries in grey smoothing, the dialog's texts in sub-pixel.
         std::vector<SDrawnText> drawn = DrawCandidates(names, kDialogText, kDialogBackground, false);
-        for (SDrawnText& grey : DrawCandidates(names, kDialogText, kDialogBackground, false, ETextSmoothing::Grey))
+        for (SDrawnText& grey :
+             DrawCandidates(names, kDialogText, kDialogBackground, false, ETextSmoothing::Grey))
             drawn.push_back(std::move(grey));
         SPixels shot;
         WaitFor(
@@ -344,8 +346,8 @@ TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpe
         return prefs != 0 && WaitFor(
                                  [&]
                                  {
-                                     const SReading reading =
-                                         ReadDialogLine(CaptureWindow(m_display, prefs), {"Audio Engine Is Running"});
+                                     const SReading reading = ReadDialogLine(CaptureWindow(m_display, prefs),
+                                                                             {"Audio Engine Is Running"});
                                      return reading.likeness >= kDialogLikeness || !Running();
                                  },
                                  kWindowWait);

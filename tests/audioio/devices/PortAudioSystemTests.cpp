@@ -178,7 +178,8 @@ std::vector<std::string> JackDeviceNames(IO::IAudioSystem& system)
     std::vector<std::string> names;
     auto& subSystems = system.GetSubSystems();
     for (int i = 0; i < subSystems.GetCount(); ++i)
-        if (const char* name = subSystems.GetAt(i).GetName(); name != nullptr && std::strcmp(name, kJackHostApi) == 0)
+        if (const char* name = subSystems.GetAt(i).GetName();
+            name != nullptr && std::strcmp(name, kJackHostApi) == 0)
             for (int d = 0; d < subSystems.GetAt(i).GetDevices().GetCount(); ++d)
                 if (const char* device = subSystems.GetAt(i).GetDevices().GetAt(d).GetName())
                     names.emplace_back(device);
