@@ -267,16 +267,7 @@ bool CGeneralPrefsPane::OnCreated()
     {
         CGroupLayoutCell* row = AddRow("Driver Type:");
         m_driverTypeList.Create(*this);
-        m_driverTypeList.AddItem("None");
-        m_driverTypeMap.push_back(-1);
-        for (int i = 0; i < subSystems.GetCount(); ++i)
-        {
-            if (subSystems.GetAt(i).GetDevices().GetCount() == 0)
-                continue;
-            m_driverTypeList.AddItem(subSystems.GetAt(i).GetName());
-            m_driverTypeMap.push_back(i);
-        }
-        SelectShownDriverType();
+        FillDriverTypeList();
         row->AddChild(CellOf(m_driverTypeList, kListWidth), CLayoutOptions(), 1);
     }
     m_driverTypeList.GetSelectionChangedEvent().AddListener(&m_driverTypeCommand);

@@ -125,6 +125,11 @@ public:
 
     // The status lines read the engine again.
     void NotifyRefresh();
+    // When the devices there are are no longer those listed (a JACK client started or
+    // quit since the catalogue was made): the engine lists them anew and opens its
+    // choice again, running if it ran (or, with `restart`, in any case), and the lists
+    // follow. Without a change, `restart` reopens and starts the engine all the same.
+    void RelistChangedDevices(bool restart);
     // The text of the last message the pane showed for a choice the device refused.
     const std::string& GetLastRefusal() const { return m_lastRefusal; }
 
@@ -191,6 +196,8 @@ private:
     void OnEngineRunningChanged();
     void CountRunningChange() { ++m_runningChanges; }
 
+    // The driver types with devices, "None" first, and the one shown selected.
+    void FillDriverTypeList();
     void SelectShownDriverType();
     void RefillDeviceLists();
     void RefillChannelLists();

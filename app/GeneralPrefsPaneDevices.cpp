@@ -62,6 +62,25 @@ void CGeneralPrefsPane::OnEngineRunningChanged()
     NotifyRefresh();
 }
 
+void CGeneralPrefsPane::FillDriverTypeList()
+{
+    m_selectingDriverType = true;
+    m_driverTypeList.RemoveAllItems();
+    m_driverTypeMap.clear();
+    m_driverTypeList.AddItem("None");
+    m_driverTypeMap.push_back(-1);
+    auto& subSystems = m_audioSystem.GetSubSystems();
+    for (int i = 0; i < subSystems.GetCount(); ++i)
+    {
+        if (subSystems.GetAt(i).GetDevices().GetCount() == 0)
+            continue;
+        m_driverTypeList.AddItem(subSystems.GetAt(i).GetName());
+        m_driverTypeMap.push_back(i);
+    }
+    m_selectingDriverType = false;
+    SelectShownDriverType();
+}
+
 void CGeneralPrefsPane::SelectShownDriverType()
 {
     if (!m_hasDriverTypeRow)
@@ -353,9 +372,34 @@ void CGeneralPrefsPane::ReopenEngine()
     m_engine->Start();
 }
 
+void CGeneralPrefsPane::RelistChangedDevices(bool restart)
+{
+    if (!m_engine->IsDeviceListOutdated())
+    {
+        if (restart)
+            ReopenEngine();
+        return;
+    }
+    const bool running = m_engine->IsRunningFlag();
+    m_engine->Stop();
+    m_engine->RelistDevices();
+    m_engine->OpenSession(false);
+    if (running || restart)
+        m_engine->Start();
+    // The catalogue's objects are new: the lists are filled again whatever they showed.
+    if (m_root == nullptr)
+        return;
+    if (m_hasDriverTypeRow)
+        FillDriverTypeList();
+    RefillDeviceLists();
+    RefillChannelLists();
+    SelectRunningRate();
+    NotifyRefresh();
+}
+
 void CGeneralPrefsPane::OnRestartEngine()
 {
-    ReopenEngine();
+    RelistChangedDevices(true);
     OnEngineRunningChanged();
     NotifyRefresh();
 }

@@ -88,6 +88,10 @@ void CPrefsWindow::WriteSettings()
 
 void CPrefsWindow::Show()
 {
+    // PortAudio lists JACK's clients only when it starts: the window shows those
+    // that run now.
+    if (m_engine != nullptr)
+        m_generalPane.RelistChangedDevices(false);
     if (!IsCreated())
     {
         if (!Create(m_owner != nullptr && WinUi::IsWindow(m_owner) ? m_owner : static_cast<WinUi::HWND>(nullptr)))

@@ -616,6 +616,57 @@ void CAudioMIDIEngine::CloseSession()
     m_outputDevice = nullptr;
 }
 
+void CAudioMIDIEngine::RelistDevices()
+{
+    // A new listing makes the catalogue's objects anew, and JACK's clients may take
+    // other places in it: what is held by place is held by name across it.
+    auto& subSystems = m_audioSystem.GetSubSystems();
+    const bool placed = m_subSystemIndex >= 0 && m_subSystemIndex < subSystems.GetCount();
+    std::string subSystemName = placed && subSystems.GetAt(m_subSystemIndex).GetName() != nullptr
+                                    ? subSystems.GetAt(m_subSystemIndex).GetName()
+                                    : "";
+    const auto deviceName = [&](int index, const Core::CCharString& name)
+    {
+        if (!placed || index < 0)
+            return std::string(name.GetString());
+        auto& devices = subSystems.GetAt(m_subSystemIndex).GetDevices();
+        const char* listed = index < devices.GetCount() ? devices.GetAt(index).GetName() : nullptr;
+        return std::string(listed != nullptr ? listed : name.GetString());
+    };
+    const std::string inputName = deviceName(m_inputDeviceIndex, m_inputDeviceName);
+    const std::string outputName = deviceName(m_outputDeviceIndex, m_outputDeviceName);
+
+    CloseSession();
+    m_audioSystem.Terminate();
+    m_audioSystem.Init();
+
+    if (!placed)
+        return;
+    m_subSystemIndex = -1;
+    for (int i = 0; i < subSystems.GetCount(); ++i)
+        if (Equals(subSystems.GetAt(i).GetName(), subSystemName.c_str()))
+            m_subSystemIndex = i;
+    if (m_subSystemIndex < 0)
+    {
+        m_subSystemName = subSystemName.c_str();
+        return;
+    }
+    auto& devices = subSystems.GetAt(m_subSystemIndex).GetDevices();
+    const auto place = [&](int& index, Core::CCharString& name, const std::string& wanted,
+                           bool (*hasChannels)(IO::IAudioDevice&))
+    {
+        if (index < 0)
+            return;
+        name = wanted.c_str();
+        index = -1;
+        for (int i = 0; i < devices.GetCount() && index < 0; ++i)
+            if (Equals(devices.GetAt(i).GetName(), wanted.c_str()) && hasChannels(devices.GetAt(i)))
+                index = i;
+    };
+    place(m_inputDeviceIndex, m_inputDeviceName, inputName, &HasInputs);
+    place(m_outputDeviceIndex, m_outputDeviceName, outputName, &HasOutputs);
+}
+
 // --- MIDI ports ---
 
 void CAudioMIDIEngine::OpenMIDIPorts()

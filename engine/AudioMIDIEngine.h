@@ -102,6 +102,13 @@ public:
     void OpenSession(bool adoptDeviceBufferSize);
     // Stops, closes the MIDI ports and deletes the session.
     void CloseSession();
+    // The audio catalogue no longer lists the devices there are (a JACK client
+    // started or quit since it was made).
+    bool IsDeviceListOutdated() { return m_audioSystem.IsListOutdated(); }
+    // Closes the session and lists the devices anew; the driver type and the
+    // devices chosen stay chosen by name (a device that went away is chosen by its
+    // name alone, and none opens until it is back). Opens nothing.
+    void RelistDevices();
     // running = true, processor Start, session Start, running-changed.
     void Start();
     // running = false, session Stop, processor Stop, running-changed.

@@ -173,6 +173,10 @@ public:
     // True when the system is no longer initialised.
     virtual bool Terminate() = 0;
     virtual bool IsInitialized() = 0;
+    // True when the devices listed no longer are those there are (a JACK client
+    // started or quit since Init) and listing them again would show that: with no
+    // session of the system open, Terminate and Init list them anew.
+    virtual bool IsListOutdated() = 0;
     virtual Core::IVector<IAudioSubSystem>& GetSubSystems() = 0;
     virtual Core::IVector<IAudioDevice>& GetDevices() = 0;
 

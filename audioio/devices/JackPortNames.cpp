@@ -22,8 +22,10 @@ namespace
 struct SKept
 {
     std::mutex lock;
-    // Full port name -> the ports it was connected to.
-    std::map<std::string, std::vector<std::string>> connections;
+    // Full port name -> the ports it was connected to besides what its stream made.
+    TJackConnections connections;
+    // Full port name -> connections a stream made that were undone while it ran.
+    TJackConnections removed;
 };
 
 SKept& Kept()
@@ -163,23 +165,55 @@ void RemoveConnections(TJackConnections& connections, const TJackConnections& ta
     }
 }
 
+bool IsEmpty(const TJackConnections& connections)
+{
+    return std::all_of(connections.begin(), connections.end(),
+                       [](const auto& entry) { return entry.second.empty(); });
+}
+
 // Whether every connection of `wanted` is there.
 bool Holds(const TJackConnections& connections, const TJackConnections& wanted)
 {
     TJackConnections missing = wanted;
     RemoveConnections(missing, connections);
-    return std::all_of(missing.begin(), missing.end(),
-                       [](const auto& entry) { return entry.second.empty(); });
+    return IsEmpty(missing);
+}
+
+// `list` less the names in `taken`.
+std::vector<std::string> Without(std::vector<std::string> list, const std::vector<std::string>& taken)
+{
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [&](const std::string& name)
+                              { return std::find(taken.begin(), taken.end(), name) != taken.end(); }),
+               list.end());
+    return list;
+}
+
+// The names of `list` that `other` holds too.
+std::vector<std::string> Common(const std::vector<std::string>& list, const std::vector<std::string>& other)
+{
+    return Without(list, Without(list, other));
+}
+
+// Whether none of `gone` is there.
+bool HoldsNone(const TJackConnections& connections, const TJackConnections& gone)
+{
+    return std::all_of(gone.begin(), gone.end(),
+                       [&](const auto& entry)
+                       {
+                           const auto there = connections.find(entry.first);
+                           return there == connections.end() || Common(entry.second, there->second).empty();
+                       });
 }
 
 // The server shows a connection once it has run a cycle with it: reads the client's
-// connections into `shown` until they hold `wanted` or two seconds have passed (a
-// server that stalls holds the caller no longer); whether they held.
+// connections into `shown` until they hold `wanted` and none of `gone`, or two seconds
+// have passed (a server that stalls holds the caller no longer); whether they did.
 bool WaitUntilShown(jack_client_t* client, const char* clientName, const TJackConnections& wanted,
-                    TJackConnections& shown)
+                    TJackConnections& shown, const TJackConnections& gone = {})
 {
     const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    for (shown = CurrentConnections(client, clientName); !Holds(shown, wanted);
+    for (shown = CurrentConnections(client, clientName); !Holds(shown, wanted) || !HoldsNone(shown, gone);
          shown = CurrentConnections(client, clientName))
     {
         if (std::chrono::steady_clock::now() >= limit)
@@ -187,6 +221,17 @@ bool WaitUntilShown(jack_client_t* client, const char* clientName, const TJackCo
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
+}
+
+// The entries of `connections` for the client's ports that are not empty.
+TJackConnections ClientEntries(const TJackConnections& connections, const char* clientName)
+{
+    TJackConnections entries;
+    const std::string head = std::string(clientName) + ":";
+    for (const auto& [name, list] : connections)
+        if (name.compare(0, head.size(), head) == 0 && !list.empty())
+            entries[name] = list;
+    return entries;
 }
 
 } // namespace
@@ -247,19 +292,28 @@ void RememberJackConnections(const char* clientName, const TJackConnections& own
     TJackConnections found;
     if (!WaitUntilShown(helper.Get(), clientName, unseen, found))
         return;
-    bool any = false;
-    for (const auto& [name, list] : found)
-        any = any || !list.empty();
-    if (!any)
+    // No connection at all, where the stream made none either, tells nothing.
+    if (IsEmpty(found) && IsEmpty(own))
         return;
-    RemoveConnections(found, own);
     SKept& kept = Kept();
     std::lock_guard<std::mutex> guard(kept.lock);
-    const std::string head = std::string(clientName) + ":";
-    for (auto it = kept.connections.begin(); it != kept.connections.end();)
-        it = it->first.compare(0, head.size(), head) == 0 ? kept.connections.erase(it) : std::next(it);
-    for (auto& [name, list] : found)
-        kept.connections[name] = std::move(list);
+    // Only the ports this stream has: a stream of fewer channels (a device chosen one
+    // direction at a time) leaves what was kept for the others as it was.
+    for (const auto& [name, list] : found)
+    {
+        const auto made = own.find(name);
+        const std::vector<std::string> none;
+        const std::vector<std::string>& ownList = made != own.end() ? made->second : none;
+        kept.connections[name] = Without(list, ownList);
+        // What the stream made and is not there now was undone by hand, unless the
+        // other end went away with its client. An undoing kept from an earlier stream
+        // is judged again once a stream makes that connection itself.
+        std::vector<std::string> removed = Without(kept.removed[name], ownList);
+        for (const std::string& other : Without(ownList, list))
+            if (jack_port_by_name(helper.Get(), other.c_str()) != nullptr)
+                removed.push_back(other);
+        kept.removed[name] = std::move(removed);
+    }
 }
 
 TJackConnections RestoreJackConnections(const char* clientName, const TJackConnections& own)
@@ -267,13 +321,16 @@ TJackConnections RestoreJackConnections(const char* clientName, const TJackConne
     if (clientName == nullptr || *clientName == '\0')
         return {};
     TJackConnections wanted;
+    TJackConnections undone;
     {
         SKept& kept = Kept();
         std::lock_guard<std::mutex> guard(kept.lock);
-        const std::string head = std::string(clientName) + ":";
-        for (const auto& [name, list] : kept.connections)
-            if (name.compare(0, head.size(), head) == 0 && !list.empty())
-                wanted[name] = list;
+        wanted = ClientEntries(kept.connections, clientName);
+        // What the user undid that this stream made again.
+        for (const auto& [name, list] : ClientEntries(kept.removed, clientName))
+            if (const auto made = own.find(name); made != own.end())
+                if (std::vector<std::string> again = Common(list, made->second); !again.empty())
+                    undone[name] = std::move(again);
     }
     if (wanted.empty() && own.empty())
         return {};
@@ -281,24 +338,29 @@ TJackConnections RestoreJackConnections(const char* clientName, const TJackConne
     if (helper.Get() == nullptr)
         return {};
     TJackConnections made = own;
-    for (const auto& [name, list] : wanted)
-    {
-        jack_port_t* port = jack_port_by_name(helper.Get(), name.c_str());
-        if (port == nullptr)
-            continue;
-        const bool isInput = (jack_port_flags(port) & JackPortIsInput) != 0;
-        for (const std::string& other : list)
+    RemoveConnections(made, undone);
+    for (const bool connect : {false, true})
+        for (const auto& [name, list] : connect ? wanted : undone)
         {
-            if (jack_port_by_name(helper.Get(), other.c_str()) == nullptr)
+            jack_port_t* port = jack_port_by_name(helper.Get(), name.c_str());
+            if (port == nullptr)
                 continue;
-            const int result = isInput ? jack_connect(helper.Get(), other.c_str(), name.c_str())
-                                       : jack_connect(helper.Get(), name.c_str(), other.c_str());
-            if (result == 0 || result == EEXIST)
-                made[name].push_back(other);
+            const bool isInput = (jack_port_flags(port) & JackPortIsInput) != 0;
+            for (const std::string& other : list)
+            {
+                if (jack_port_by_name(helper.Get(), other.c_str()) == nullptr)
+                    continue;
+                const char* source = isInput ? other.c_str() : name.c_str();
+                const char* destination = isInput ? name.c_str() : other.c_str();
+                if (!connect)
+                    jack_disconnect(helper.Get(), source, destination);
+                else if (const int result = jack_connect(helper.Get(), source, destination);
+                         result == 0 || result == EEXIST)
+                    made[name].push_back(other);
+            }
         }
-    }
     TJackConnections shown;
-    WaitUntilShown(helper.Get(), clientName, made, shown);
+    WaitUntilShown(helper.Get(), clientName, made, shown, undone);
     RemoveConnections(made, shown);
     return made;
 }
@@ -338,6 +400,27 @@ unsigned GetJackPortsLatency(const char* clientName, bool capture)
             }
     }
     return latency;
+}
+
+std::vector<std::string> GetJackAudioClients(const char* except)
+{
+    std::vector<std::string> clients;
+    CHelperClient helper;
+    if (helper.Get() == nullptr)
+        return clients;
+    if (const char** ports = jack_get_ports(helper.Get(), nullptr, JACK_DEFAULT_AUDIO_TYPE, 0))
+    {
+        for (int i = 0; ports[i] != nullptr; ++i)
+        {
+            const std::string name = ports[i];
+            const std::string client = name.substr(0, name.find(':'));
+            if ((except == nullptr || client != except) &&
+                std::find(clients.begin(), clients.end(), client) == clients.end())
+                clients.push_back(client);
+        }
+        jack_free(ports);
+    }
+    return clients;
 }
 
 int GetJackBufferSize()

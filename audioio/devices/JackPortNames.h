@@ -14,7 +14,9 @@
 // as "system") when it starts. Those connections belong to that choice: they are
 // not kept, so that choosing another device does not leave the previous one
 // connected beside it. What was connected otherwise (by hand, a patchbay or a
-// session manager) is kept and made again.
+// session manager) is kept and made again, and what of the device's connections
+// was undone so stays undone when a later stream makes it again (until it is made
+// by hand once more). A stream of fewer ports leaves what was kept for the others.
 
 #include <map>
 #include <string>
@@ -40,20 +42,22 @@ TJackConnections GetJackDeviceConnections(const char* clientName, const char* in
                                           const char* outputDevice, int outputs);
 
 // Keeps the connections of the client's ports by port name, less `own` (what the
-// stream made itself), replacing what was kept for the client, when at least one
-// port is connected. `unseen`: what the stream's start made that the server did not
-// show yet; the connections are read once it shows those (two seconds at most). A
-// server that still does not show them gives no view to learn from (it may still
-// show the previous stream's connections on the ports it gave this one): what was
-// kept stays.
+// stream made itself), replacing what was kept for those ports, and the connections
+// of `own` that are gone while their other end is still there (undone by hand).
+// Nothing is learnt from a client without connections whose stream made none.
+// `unseen`: what the stream's start made that the server did not show yet; the
+// connections are read once it shows those (two seconds at most). A server that
+// still does not show them gives no view to learn from (it may still show the
+// previous stream's connections on the ports it gave this one): what was kept stays.
 void RememberJackConnections(const char* clientName, const TJackConnections& own = {},
                              const TJackConnections& unseen = {});
 
-// Connects the client's ports again to what was kept for them; ports still
-// connected and ports that are gone are left as they are. Then waits (two seconds
-// at most) until the server shows those and `own` (what the stream made itself) to
-// every client, so that a stop right after reads them back. Returns what it did
-// not show by then (a server that ran no cycle meanwhile).
+// Connects the client's ports again to what was kept for them, and undoes what of
+// `own` (what the stream made itself) was kept as undone; ports still connected and
+// ports that are gone are left as they are. Then waits (two seconds at most) until
+// the server shows all that to every client, so that a stop right after reads it
+// back. Returns what it did not show connected by then (a server that ran no cycle
+// meanwhile).
 TJackConnections RestoreJackConnections(const char* clientName, const TJackConnections& own = {});
 
 // The connections kept for a port of the client ("client:in_1"), for inspection.
@@ -64,6 +68,10 @@ std::vector<std::string> GetRememberedJackConnections(const char* portName);
 // one of its input ports (capture), else the largest playback latency of a port
 // connected to one of its output ports; 0 without connections or a server.
 unsigned GetJackPortsLatency(const char* clientName, bool capture);
+
+// The names of the clients that have audio ports, each once, less `except` (may be
+// null); none without a server.
+std::vector<std::string> GetJackAudioClients(const char* except);
 
 // The server's period in frames; 0 without a server.
 int GetJackBufferSize();

@@ -287,13 +287,11 @@ double CAudioSession::GetJackLatency(bool capture)
     const int channels = capture ? m_inputCount : m_outputCount;
     if (channels == 0 || !(m_clockRate > 0.0) || m_stream == nullptr || IsServerGone())
         return 0.0;
-    double frames = IO::GetJackPortsLatency(JackClientName(), capture);
-    // With both directions PortAudio passes the blocks through a buffer of its own
-    // that holds one block between input and output (counted with the output); one
-    // way only, it hands the server's buffers over as they are.
-    if (!capture && m_inputCount > 0)
-        frames += m_framesPerBuffer;
-    return frames / m_clockRate;
+    // The server's own figure for the path: the playback latency of the ports played
+    // into already counts the cycle in which the client works, and PortAudio runs the
+    // stream's blocks inside that cycle (its block is the server's period), so no
+    // block is added on top.
+    return IO::GetJackPortsLatency(JackClientName(), capture) / m_clockRate;
 }
 
 double CAudioSession::GetInputLatency()

@@ -81,9 +81,9 @@ public:
     bool Abort() override;
     bool IsRunning() override;
     double GetSampleRate() override;
-    // Seconds; on JACK the ports' capture (playback) latency, the output with the
-    // block PortAudio buffers in a stream of both directions. 0 without a stream or
-    // channels of that direction.
+    // Seconds; on JACK the capture (playback) latency of the ports the session's
+    // ports are connected to, as the server gives it, with nothing added. 0 without
+    // a stream or channels of that direction.
     double GetInputLatency() override;
     double GetOutputLatency() override;
     int GetBufferSize() override { return m_framesPerBuffer; }

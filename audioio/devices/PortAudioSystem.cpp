@@ -6,9 +6,14 @@
 #include "audioio/devices/JackServerWatch.h"
 #include "audioio/devices/PortAudioSession.h"
 
+#include <pa_jack.h>
+
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace Orvel::Audio::IOPortAudioImpl
 {
@@ -317,6 +322,29 @@ bool CAudioSystem::JackClientOutlivedItsServer() const
             return !IO::JackServerRuns();
     }
     return false;
+}
+
+bool CAudioSystem::IsListOutdated()
+{
+    if (!m_initialized || IO::HasOrphanedJackStream() || JackClientOutlivedItsServer())
+        return false;
+    std::vector<std::string> listed;
+    for (int i = 0; i < m_subSystems.GetCount(); ++i)
+    {
+        CAudioSubSystem& subSystem = m_subSystems.GetVector()[i];
+        if (subSystem.GetInfo() == nullptr || subSystem.GetInfo()->type != paJACK)
+            continue;
+        for (int d = 0; d < subSystem.GetDevices().GetCount(); ++d)
+            if (const char* name = subSystem.GetDevices().GetAt(d).GetName())
+                listed.emplace_back(name);
+    }
+    const char* ownName = nullptr;
+    if (PaJack_GetClientName(&ownName) != paNoError)
+        ownName = nullptr;
+    std::vector<std::string> running = IO::GetJackAudioClients(ownName);
+    std::sort(listed.begin(), listed.end());
+    std::sort(running.begin(), running.end());
+    return listed != running;
 }
 
 bool CAudioSystem::Terminate()

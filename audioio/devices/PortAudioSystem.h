@@ -128,6 +128,10 @@ public:
     // (closing that client would crash) and the lists are let go all the same.
     bool Terminate() override;
     bool IsInitialized() override { return m_initialized; }
+    // PortAudio lists JACK's clients only when it starts: compares the JACK host
+    // API's devices with the clients that have audio ports now (PortAudio's own
+    // client left out). False while PortAudio must be left running (see Terminate).
+    bool IsListOutdated() override;
     Core::IVector<IO::IAudioSubSystem>& GetSubSystems() override { return m_subSystemsView; }
     Core::IVector<IO::IAudioDevice>& GetDevices() override { return m_devices; }
 

@@ -5,6 +5,7 @@
 #include <jack/jack.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -54,6 +55,37 @@ inline std::vector<std::string> JackPortConnections(jack_client_t* probe, const 
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The largest frame count of `port`'s capture (else playback) latency as `jack_lsp -l`
+// prints it, on the server JACK_DEFAULT_SERVER names: the figure a user reads. -1
+// when jack_lsp does not list the port.
+inline long JackLspLatency(const std::string& port, bool capture)
+{
+    const std::string command = "jack_lsp -l '" + port + "' 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr)
+        return -1;
+    const std::string wanted = capture ? "port capture latency = [" : "port playback latency = [";
+    long latency = -1;
+    bool inPort = false;
+    char line[512];
+    while (std::fgets(line, sizeof line, pipe) != nullptr)
+    {
+        std::string text = line;
+        if (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        if (!text.empty() && text[0] != '\t' && text[0] != ' ')
+            inPort = text == port;
+        else if (const std::size_t at = text.find(wanted); inPort && at != std::string::npos)
+        {
+            long low = 0, high = 0;
+            if (std::sscanf(text.c_str() + at + wanted.size(), "%ld %ld", &low, &high) == 2)
+                latency = high;
+        }
+    }
+    pclose(pipe);
+    return latency;
 }
 
 } // namespace Orvel::Tests

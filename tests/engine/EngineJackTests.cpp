@@ -7,6 +7,7 @@
 #include "core/objects/MessageLog.h"
 #include "engine/AudioMIDIEngine.h"
 #include "engine/DummyAudioSession.h"
+#include "tests/common/JackClientPorts.h"
 #include "tests/common/WaitFor.h"
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/EngineTestSupport.h"
@@ -401,27 +402,100 @@ TEST(EngineJack, ChoosingAnotherClientUndoesThePreviousChoicesConnectionsAndKeep
     engine.CloseSession();
 }
 
-// The server's latency range of a port (its largest value), read by a client of the test's own.
-double LatencyOf(const std::string& port, jack_latency_callback_mode_t mode)
+// A driver switch and back, and restarts, undo only what the engine made itself: the
+// user's own connections and the device connections the user undid stay as the user
+// left them. Coming back, the preferences choose the driver type first and then the
+// input and the output one at a time, so that a stream of inputs alone runs between.
+TEST(EngineJack, DriverSwitchesAndRestartsKeepTheUsersConnectionsAndRemovals)
 {
-    jack_status_t status{};
-    jack_client_t* reader = jack_client_open("orvel-latency-reader", JackNoStartServer, &status);
-    jack_latency_range_t latency{};
-    if (reader != nullptr)
+    REQUIRE_JACK();
+    const float feed[] = {0.25f, 0.5f};
+    CJackProbe probe(feed, "orvel-switch-device");
+    ASSERT_TRUE(probe.IsOpen());
+    const std::string device = probe.GetName();
+    const int place = RelistJackDevices({device})[0];
+    ASSERT_GE(place, 0) << device << " is not listed as a JACK device";
+    const int jack = JackSubSystemIndex();
+
+    CPassThrough processor;
+    Audio::Engine::CAudioMIDIEngine engine;
+    engine.AttachProcessor(&processor);
+    engine.Init();
+    engine.SetSampleRate(48000.0);
+    engine.SetSubSystemIndex(jack);
+    engine.SetInputDeviceIndex(place);
+    engine.SetOutputDeviceIndex(place);
+    engine.OpenSession(false);
+    engine.Start();
+    ASSERT_TRUE(engine.IsSessionRunning());
+    const std::string client = EngineClient();
+    const SEngineConnections made{
+        {device + ":feed_1"}, {device + ":feed_2"}, {device + ":record_1"}, {device + ":record_2"}};
+    ASSERT_TRUE(Shows(probe, client, made)) << ConnectionsOf(probe, client);
+
+    // The README's route by hand, and one of the device's connections undone.
+    ASSERT_TRUE(probe.Connect(client + ":out_1", "system:playback_1"));
+    ASSERT_TRUE(probe.Connect(client + ":out_2", "system:playback_2"));
+    ASSERT_TRUE(probe.Disconnect(device + ":feed_1", client + ":in_1"));
+    const SEngineConnections users{{},
+                                   {device + ":feed_2"},
+                                   Sorted({device + ":record_1", "system:playback_1"}),
+                                   Sorted({device + ":record_2", "system:playback_2"})};
+    ASSERT_TRUE(Shows(probe, client, users)) << ConnectionsOf(probe, client);
+
+    const struct
     {
-        if (jack_port_t* handle = jack_port_by_name(reader, port.c_str()))
-            jack_port_get_latency_range(handle, mode, &latency);
-        jack_client_close(reader);
+        const char* change;
+        std::function<void()> make;
+    } changes[] = {
+        {"another driver type and back",
+         [&]
+         {
+             engine.SetSubSystemIndex(-1);
+             ASSERT_TRUE(engine.IsOnDummySession());
+             engine.SetSubSystemIndex(jack);
+             engine.SetInputDeviceIndex(place);
+             engine.SetOutputDeviceIndex(place);
+         }},
+        {"a restart",
+         [&]
+         {
+             engine.OpenSession(false);
+             engine.Start();
+         }},
+        {"a device reset", [&] { engine.RestartAfterReset(); }},
+    };
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE(c.change);
+        for (int round = 0; round < 2; ++round)
+        {
+            c.make();
+            ASSERT_TRUE(engine.IsSessionRunning());
+            EXPECT_TRUE(Shows(probe, client, users)) << ConnectionsOf(probe, client);
+        }
     }
-    return double(latency.max);
+
+    // Made again by hand, the device's connection is the user's again and stays.
+    ASSERT_TRUE(probe.Connect(device + ":feed_1", client + ":in_1"));
+    const SEngineConnections restored{{device + ":feed_1"}, users.in2, users.out1, users.out2};
+    ASSERT_TRUE(Shows(probe, client, restored)) << ConnectionsOf(probe, client);
+    changes[0].make();
+    EXPECT_TRUE(Shows(probe, client, restored)) << ConnectionsOf(probe, client);
+    // Undone by hand, the route is not made again for the tests after this one.
+    ASSERT_TRUE(probe.Disconnect(client + ":out_1", "system:playback_1"));
+    ASSERT_TRUE(probe.Disconnect(client + ":out_2", "system:playback_2"));
+    ASSERT_TRUE(Shows(probe, client, made)) << ConnectionsOf(probe, client);
+    engine.CloseSession();
 }
 
-// The figure is the capture latency of the ports that feed the engine's inputs plus
-// the playback latency of the ports its outputs play into and the block PortAudio
-// buffers, whatever the device: the system's ports or another client's (whose ports
-// have no latency of their own, which PortAudio's figure wrapped round to 2^32
+// The figure is JACK's own for the path, as `jack_lsp -l` prints it: the capture latency
+// of the ports that feed the engine's inputs plus the playback latency of the ports its
+// outputs play into, nothing added (the playback latency counts the cycle the engine
+// works in already), whatever the device: the system's ports or another client's (whose
+// ports have no latency of their own, which PortAudio's figure wrapped round to 2^32
 // frames). No device running, no figure.
-TEST(EngineJack, TheLatencyFigureComesFromThePortsLatencyRangesAndIsNoneWithoutARunningDevice)
+TEST(EngineJack, TheLatencyFigureIsJacksOwnForThePortsPathAndIsNoneWithoutARunningDevice)
 {
     REQUIRE_JACK();
     const float feed[] = {0.25f, 0.5f};
@@ -446,10 +520,9 @@ TEST(EngineJack, TheLatencyFigureComesFromThePortsLatencyRangesAndIsNoneWithoutA
     EXPECT_LT(engine.GetEstimatedIOLatency(), 0.0) << "open, not running";
     engine.Start();
     ASSERT_TRUE(engine.IsSessionRunning());
-    const double frames = engine.GetSession()->GetBufferSize();
-    const double playback = LatencyOf("system:playback_1", JackPlaybackLatency);
+    const double playback = double(Tests::JackLspLatency("system:playback_1", false));
     // The dummy driver gives its ports a period or more each way.
-    ASSERT_GT(playback, 0.0);
+    ASSERT_GT(playback, 0.0) << "jack_lsp -l does not list system:playback_1";
 
     const struct
     {
@@ -465,7 +538,9 @@ TEST(EngineJack, TheLatencyFigureComesFromThePortsLatencyRangesAndIsNoneWithoutA
         SCOPED_TRACE(c.device);
         engine.SetInputDeviceIndex(c.index);
         ASSERT_TRUE(engine.IsSessionRunning());
-        const double expected = (LatencyOf(c.feedingPort, JackCaptureLatency) + playback + frames) / 48.0;
+        const double capture = double(Tests::JackLspLatency(c.feedingPort, true));
+        ASSERT_GE(capture, 0.0) << "jack_lsp -l does not list " << c.feedingPort;
+        const double expected = (capture + playback) / 48.0;
         // A loaded server may settle the ranges a moment after the connections changed.
         EXPECT_TRUE(WaitFor([&] { return std::fabs(engine.GetEstimatedIOLatency() - expected) < 1e-6; }))
             << engine.GetEstimatedIOLatency() << " ms, not " << expected;

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -105,7 +106,7 @@ using X11AudioDeviceProcess = CProgramProcessTest;
 // Tidewell chosen as Gritbox's input in the preferences: Gritbox's input is connected to
 // Tidewell's output in place of the system's capture port (with the README's route back
 // into Tidewell, the system's port left beside it made a feedback loop nobody saw), the
-// latency line gives what the ports' latency ranges give, and choosing the system again
+// latency line gives JACK's own figure for the ports' path, and choosing the system again
 // leaves nothing of Tidewell connected. A connection made by hand stays through both.
 TEST_F(X11AudioDeviceProcess,
        AnotherProgramAsTheInputShowsThePortsLatencyAndTheSystemAgainLeavesItUnconnected)
@@ -183,19 +184,19 @@ TEST_F(X11AudioDeviceProcess,
     ASSERT_LT(place("system"), int(devices.size()));
     constexpr int kInputListX = 297, kInputListY = 112; // right of "Audio Input:", the third row
 
-    // The figure the ports' latency ranges give: the largest capture latency of what
-    // feeds Gritbox's input, the largest playback latency of what its outputs play
-    // into, and the block PortAudio holds.
+    // JACK's own figure for the path, as `jack_lsp -l` prints it: the largest capture
+    // latency of what feeds Gritbox's input plus the largest playback latency of what
+    // its outputs play into, nothing added.
     const double rate = graph.GetRate(), block = 1000.0 * graph.GetPeriod() / rate;
     const auto figure = [&]
     {
         double capture = 0.0, playback = 0.0;
         for (const std::string& port : graph.ConnectionsOf(input))
-            capture = std::max(capture, graph.LatencyOf(port, JackCaptureLatency));
+            capture = std::max(capture, double(JackLspLatency(port, true)));
         for (const std::string& output : graph.PortsOf("Gritbox", JackPortIsOutput))
             for (const std::string& port : graph.ConnectionsOf(output))
-                playback = std::max(playback, graph.LatencyOf(port, JackPlaybackLatency));
-        return 1000.0 * (capture + playback) / rate + block;
+                playback = std::max(playback, double(JackLspLatency(port, false)));
+        return 1000.0 * (capture + playback) / rate;
     };
     // The latency line as it reads once it gives that figure ("" when it never does).
     const auto shown = [&](const char* png)
@@ -251,6 +252,155 @@ TEST_F(X11AudioDeviceProcess,
     int status = 0;
     EXPECT_TRUE(tidewellProgram.Stop(status)) << ReadFile(tidewellLog);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(tidewellLog);
+}
+
+// The preferences list the JACK clients that run when they open: a client started after
+// Gritbox is listed (and choosing it, Gritbox's input is connected to it), and once it
+// quit it is no longer listed (and the last entry is the system again); one started
+// while they show is listed once "Restart Audio Engine" is pressed.
+TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpen)
+{
+    CJackGraph graph;
+    ASSERT_TRUE(graph.IsOpen());
+    Start("Gritbox");
+    const Window editor = WaitForWindow("Gritbox");
+    ASSERT_NE(editor, 0u) << Log();
+    Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << "no first-run question\n" << Log();
+    PressReturnIn(question);
+    Window prefs = WaitForWindow("Audio/MIDI Preferences");
+    ASSERT_NE(prefs, 0u) << "Ok did not open the preferences\n" << Log();
+    const std::string input = "Gritbox:in_1";
+    const auto connected = [&](const std::vector<std::string>& expected)
+    { return WaitFor([&] { return graph.ConnectionsOf(input) == expected || !Running(); }, kWindowWait); };
+    ASSERT_TRUE(connected({"system:capture_1"})) << Log();
+
+    constexpr int kInputListX = 297, kInputListY = 112; // right of "Audio Input:", the third row
+    const std::string late = "orvel-tone-probe";
+    const std::vector<std::string> names{"No Device", "system", late};
+    // The names the input list's drop-down shows (but the highlighted one), read from its
+    // picture once it shows `sign`; Return closes it on the entry it holds.
+    const auto listed = [&](const char* png, const std::string& sign)
+    {
+        const std::vector<Window> before = ViewableTopLevelWindows(m_display);
+        ClickIn(m_display, prefs, kInputListX, kInputListY);
+        Window dropDown = 0;
+        WaitFor(
+            [&]
+            {
+                for (Window window : ViewableTopLevelWindows(m_display))
+                {
+                    XWindowAttributes attributes;
+                    if (std::find(before.begin(), before.end(), window) == before.end() &&
+                        XGetWindowAttributes(m_display, window, &attributes) != 0 &&
+                        attributes.override_redirect)
+                        dropDown = window;
+                }
+                return dropDown != 0;
+            },
+            kWindowWait);
+        std::vector<std::string> read;
+        if (dropDown == 0)
+            return read;
+        // A list draws its entries in grey smoothing, the dialog's texts in sub-pixel.
+        std::vector<SDrawnText> drawn = DrawCandidates(names, kDialogText, kDialogBackground, false);
+        for (SDrawnText& grey :
+             DrawCandidates(names, kDialogText, kDialogBackground, false, ETextSmoothing::Grey))
+            drawn.push_back(std::move(grey));
+        SPixels shot;
+        WaitFor(
+            [&]
+            {
+                read.clear();
+                shot = CaptureWindow(m_display, dropDown);
+                // The highlighted entry's band (white on blue) left out, so that the
+                // entries read line by line.
+                SPixels plain = shot;
+                for (std::uint32_t& pixel : plain.rgb)
+                    if (int(pixel & 0xFF) - int(pixel >> 16) > 80)
+                        pixel = kDialogBackground;
+                for (const SBox& line : DialogLines(plain, 2))
+                    if (const SReading reading = ReadInk(DialogInk(plain, line), drawn);
+                        reading.likeness >= kDialogLikeness)
+                        read.push_back(reading.text);
+                return std::find(read.begin(), read.end(), sign) != read.end();
+            },
+            kWindowWait);
+        SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / png);
+        const KeyCode enter = XKeysymToKeycode(m_display, XK_Return);
+        XTestFakeKeyEvent(m_display, enter, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, enter, False, CurrentTime);
+        XSync(m_display, False);
+        WaitFor([&] { return ViewableTopLevelWindows(m_display).size() == before.size(); }, kWindowWait);
+        return read;
+    };
+    const auto has = [](const std::vector<std::string>& read, const std::string& name)
+    { return std::find(read.begin(), read.end(), name) != read.end(); };
+    const auto reopen = [&]
+    {
+        RequestClose(prefs);
+        WaitFor([&] { return FindWindowByTitle(m_display, "Audio/MIDI Preferences") == 0; }, kWindowWait);
+        PressCtrlKeyIn(editor, XK_p);
+        prefs = WaitForWindow("Audio/MIDI Preferences");
+        // Laid out and drawn once its status line reads.
+        return prefs != 0 && WaitFor(
+                                 [&]
+                                 {
+                                     const SReading reading = ReadDialogLine(CaptureWindow(m_display, prefs),
+                                                                             {"Audio Engine Is Running"});
+                                     return reading.likeness >= kDialogLikeness || !Running();
+                                 },
+                                 kWindowWait);
+    };
+    // The clients with outputs in the server's order, the order of the list (Gritbox's
+    // own, whose ports came when its stream opened, is not a device of its list).
+    const auto place = [&](const std::string& client)
+    {
+        std::vector<std::string> devices = graph.InputDevices();
+        devices.erase(std::remove(devices.begin(), devices.end(), "Gritbox"), devices.end());
+        return int(std::find(devices.begin(), devices.end(), client) - devices.begin());
+    };
+    const std::vector<std::string> first = listed("Gritbox-prefs-inputs-before.png", "No Device");
+    ASSERT_TRUE(has(first, "No Device")) << testing::PrintToString(first);
+    EXPECT_FALSE(has(first, late)) << testing::PrintToString(first);
+
+    auto tone = std::make_unique<CToneProbe>();
+    ASSERT_TRUE(tone->IsOpen());
+    const std::vector<std::string> toneFeed = graph.PortsOf(late, JackPortIsOutput);
+    ASSERT_EQ(toneFeed.size(), 1u);
+    ASSERT_TRUE(reopen()) << "Ctrl+P did not open the preferences again\n" << Log();
+    const std::vector<std::string> withLate = listed("Gritbox-prefs-inputs-late-client.png", late);
+    EXPECT_TRUE(has(withLate, late)) << testing::PrintToString(withLate) << "\n" << Log();
+    ASSERT_TRUE(ChooseInList(m_display, prefs, kInputListX, kInputListY, place(late) - place("system"),
+                             ViewableTopLevels(m_display)));
+    EXPECT_TRUE(connected(toneFeed)) << "the client started after Gritbox is not listed where it runs: "
+                                     << testing::PrintToString(graph.ConnectionsOf(input)) << "\n"
+                                     << Log();
+
+    // Gone, it leaves the system as the last entry.
+    tone.reset();
+    ASSERT_TRUE(WaitFor([&] { return graph.PortsOf(late, JackPortIsOutput).empty(); }));
+    ASSERT_TRUE(reopen()) << Log();
+    const std::vector<std::string> afterLeaving = listed("Gritbox-prefs-inputs-client-gone.png", "system");
+    EXPECT_TRUE(has(afterLeaving, "system")) << testing::PrintToString(afterLeaving);
+    EXPECT_FALSE(has(afterLeaving, late)) << testing::PrintToString(afterLeaving);
+    ASSERT_TRUE(ChooseInList(m_display, prefs, kInputListX, kInputListY, 8, ViewableTopLevels(m_display)));
+    EXPECT_TRUE(connected({"system:capture_1"}))
+        << "the last entry is not the system: " << testing::PrintToString(graph.ConnectionsOf(input)) << "\n"
+        << Log();
+
+    // Started while the preferences show, it is listed once "Restart Audio Engine" is pressed.
+    tone = std::make_unique<CToneProbe>();
+    ASSERT_TRUE(tone->IsOpen());
+    const SBox restart = FindRestartButton(CaptureWindow(m_display, prefs));
+    ASSERT_FALSE(restart.IsEmpty());
+    ClickIn(m_display, prefs, restart.x + restart.width / 2, restart.y + restart.height / 2);
+    const std::vector<std::string> restarted = listed("Gritbox-prefs-inputs-after-restart.png", late);
+    EXPECT_TRUE(has(restarted, late)) << testing::PrintToString(restarted) << "\n" << Log();
+
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 
 class X11ProgramFirstStart : public CProgramProcessTest, public testing::WithParamInterface<const char*>

@@ -386,24 +386,29 @@ private:
     pid_t m_pid = 0;
 };
 
-// The viewable top-level windows: a list's drop-down is one while it is open.
-inline std::size_t ViewableTopLevels(Display* display)
+// The viewable top-level windows, bottom first: a list's drop-down is one while it is open.
+inline std::vector<Window> ViewableTopLevelWindows(Display* display)
 {
     Window root = DefaultRootWindow(display), parent = 0, *children = nullptr;
     unsigned int count = 0;
-    std::size_t viewable = 0;
+    std::vector<Window> viewable;
     if (XQueryTree(display, root, &root, &parent, &children, &count) == 0)
-        return 0;
+        return viewable;
     for (unsigned int i = 0; i < count; ++i)
     {
         XWindowAttributes attributes;
         if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
             attributes.map_state == IsViewable)
-            ++viewable;
+            viewable.push_back(children[i]);
     }
     if (children != nullptr)
         XFree(children);
     return viewable;
+}
+
+inline std::size_t ViewableTopLevels(Display* display)
+{
+    return ViewableTopLevelWindows(display).size();
 }
 
 // The pointer moved to (x, y) of `window` (its own pixels), through XTest.

@@ -23,7 +23,6 @@ namespace
 // The General pane paints the window colour behind its rows; lists are white fields,
 // buttons a grey face; a message box has a grey ground.
 constexpr std::uint32_t kPaneColour = 0xFFFFFF;
-constexpr std::uint32_t kButtonFace = 0xEBEBEB;
 constexpr std::uint32_t kBoxColour = 0xF0F0F0;
 constexpr std::uint32_t kInk = 0x000000;
 
@@ -60,24 +59,6 @@ struct SPrefsView
     bool inputDeviceShown = false;
     SReading rate;
 };
-
-// The "Restart Audio Engine" button: the lowest button face in a column through the
-// left of the pane's centred buttons (180 wide), clear of their captions.
-SBox FindRestartButton(const SPixels& shot)
-{
-    const int x = shot.width / 2 - 80;
-    SBox found;
-    for (int y = 0; y < shot.height;)
-    {
-        int end = y;
-        while (end < shot.height && shot.At(x, end) == kButtonFace)
-            ++end;
-        if (end - y >= 15)
-            found = FindColour(shot, kButtonFace, {0, y, shot.width, end - y});
-        y = std::max(end, y + 1);
-    }
-    return found;
-}
 
 SPrefsView ReadPrefs(Display* display, Window prefs, const std::string& png,
                      const std::vector<std::string>& latencies, const std::vector<std::string>& driverTypes)

@@ -419,4 +419,26 @@ inline SReading ReadDialogLine(const SPixels& window, const std::vector<std::str
     return best;
 }
 
+// The face of the framework's push buttons.
+constexpr std::uint32_t kButtonFace = 0xEBEBEB;
+
+// The preferences' "Restart Audio Engine" button: the lowest button face in a column
+// through the left of the General pane's centred buttons (180 wide), clear of their
+// captions.
+inline SBox FindRestartButton(const SPixels& shot)
+{
+    const int x = shot.width / 2 - 80;
+    SBox found;
+    for (int y = 0; y < shot.height;)
+    {
+        int end = y;
+        while (end < shot.height && shot.At(x, end) == kButtonFace)
+            ++end;
+        if (end - y >= 15)
+            found = FindColour(shot, kButtonFace, {0, y, shot.width, end - y});
+        y = std::max(end, y + 1);
+    }
+    return found;
+}
+
 } // namespace Orvel::Tests

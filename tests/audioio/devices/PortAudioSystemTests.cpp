@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -172,6 +173,65 @@ TEST(PortAudioSystem, ExtraSubSystemComesLastAndInitEnumeratesOnce)
         EXPECT_EQ(firstDevice->GetName(), nullptr);
         EXPECT_EQ(firstDevice->GetOutputChannelsCount(), 0);
     }
+    EXPECT_TRUE(system.Terminate());
+}
+
+// The JACK device names the catalogue lists.
+std::vector<std::string> JackDeviceNames(IO::IAudioSystem& system)
+{
+    std::vector<std::string> names;
+    auto& subSystems = system.GetSubSystems();
+    for (int i = 0; i < subSystems.GetCount(); ++i)
+        if (const char* name = subSystems.GetAt(i).GetName();
+            name != nullptr && std::strcmp(name, kJackHostApi) == 0)
+            for (int d = 0; d < subSystems.GetAt(i).GetDevices().GetCount(); ++d)
+                if (const char* device = subSystems.GetAt(i).GetDevices().GetAt(d).GetName())
+                    names.emplace_back(device);
+    return names;
+}
+
+// PortAudio lists JACK's clients when it starts: the catalogue tells when a client with
+// audio ports came or went since, and lists it (or no longer) once started anew. A
+// client without audio ports (as the helpers' own) changes nothing.
+TEST(PortAudioSystem, TellsWhenAJackClientCameOrWentAndListsItOnceStartedAnew)
+{
+    CAudioSystem system;
+    REQUIRE_JACK(system, device);
+    EXPECT_FALSE(system.IsListOutdated()) << "just listed";
+    const std::string name = "orvel-late-client-" + std::to_string(getpid());
+    jack_status_t status{};
+    jack_client_t* late = jack_client_open(name.c_str(), JackNoStartServer, &status);
+    ASSERT_NE(late, nullptr);
+    EXPECT_FALSE(system.IsListOutdated()) << "a client without audio ports is no device";
+    ASSERT_NE(jack_port_register(late, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0), nullptr);
+    EXPECT_TRUE(system.IsListOutdated());
+    const auto listed = [&]
+    {
+        const std::vector<std::string> names = JackDeviceNames(system);
+        return std::find(names.begin(), names.end(), name) != names.end();
+    };
+    EXPECT_FALSE(listed());
+    ASSERT_TRUE(system.Terminate());
+    ASSERT_TRUE(system.Init());
+    EXPECT_TRUE(listed());
+    EXPECT_FALSE(system.IsListOutdated());
+
+    // PortAudio's own client with a stream open is not a device of its list.
+    IO::IAudioDevice* jack = FindJackDevice(system);
+    ASSERT_NE(jack, nullptr);
+    std::unique_ptr<IO::IAudioSession> session(jack->OpenSession(48000.0, 256, 2, 2));
+    ASSERT_NE(session, nullptr);
+    ASSERT_TRUE(session->Start());
+    EXPECT_FALSE(system.IsListOutdated());
+    session->Stop();
+    session.reset();
+
+    jack_client_close(late);
+    EXPECT_TRUE(system.IsListOutdated()) << "the client went";
+    ASSERT_TRUE(system.Terminate());
+    ASSERT_TRUE(system.Init());
+    EXPECT_FALSE(listed());
+    EXPECT_FALSE(system.IsListOutdated());
     EXPECT_TRUE(system.Terminate());
 }
 
