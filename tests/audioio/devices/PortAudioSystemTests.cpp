@@ -513,7 +513,9 @@ bool WaitForPrivateServer(const std::string& name)
         {
             if (!WaitFor([&] { return finished.load(); }, std::chrono::seconds(240)))
             {
-                std::fprintf(stderr, "hung after the server was killed\n");
+                // Not through stdio: a stuck thread may hold its lock.
+                const char said[] = "hung after the server was killed\n";
+                [[maybe_unused]] const ssize_t written = write(2, said, sizeof said - 1);
                 std::_Exit(10);
             }
         });
