@@ -1,5 +1,6 @@
 #include "engine/AudioMIDIEngine.h"
 
+#include "audioio/devices/JackClients.h"
 #include "audioio/devices/JackServerWatch.h"
 #include "core/objects/MessageLog.h"
 #include "datamodel/processing/IOConfigurationFunctions.h"
@@ -344,7 +345,8 @@ void CAudioMIDIEngine::ReportDeviceLost(const char* text)
 
 void CAudioMIDIEngine::ReportUnreachableJack(IO::IAudioSubSystem& subSystem)
 {
-    if (!IO::HasOrphanedJackStream() || !Equals(subSystem.GetName(), kDefaultSubSystemName))
+    if (!(IO::HasOrphanedJackStream() || IO::HasJackServerGone()) ||
+        !Equals(subSystem.GetName(), kDefaultSubSystemName))
         return;
     // A musician knows JACK, not the library that reaches it: the text names JACK alone.
     ReportDeviceLost("The JACK server stopped while the audio engine ran on it, so nothing plays.\n"

@@ -4,6 +4,8 @@
 
 #include <jack/jack.h>
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -38,6 +40,19 @@ void EmitJackLine(Core::IMessageLog* log, const std::string& line)
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
+// Holds off a cancellation of the calling thread for its scope.
+class CNoCancel
+{
+public:
+    CNoCancel() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &m_previous); }
+    ~CNoCancel() { pthread_setcancelstate(m_previous, nullptr); }
+    CNoCancel(const CNoCancel&) = delete;
+    CNoCancel& operator=(const CNoCancel&) = delete;
+
+private:
+    int m_previous = 0;
+};
+
 bool StartsWith(const char* text, const char* head)
 {
     return std::strncmp(text, head, std::strlen(head)) == 0;
@@ -57,6 +72,10 @@ bool IsJackNoServerMessage(const char* line)
 
 void HandleJackMessage(const char* line)
 {
+    // libjack prints from its notification threads, which it cancels asynchronously
+    // when it closes their client: cut off here, the thread would keep the lock below
+    // and standard error's for ever.
+    CNoCancel noCancel;
     SJackMessages& messages = JackMessages();
     std::lock_guard<std::mutex> guard(messages.lock);
     if (!IsJackNoServerMessage(line))

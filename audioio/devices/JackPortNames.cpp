@@ -1,6 +1,6 @@
 #include "audioio/devices/JackPortNames.h"
 
-#include "audioio/devices/JackMessages.h"
+#include "audioio/devices/JackClients.h"
 
 #include <jack/jack.h>
 
@@ -35,22 +35,18 @@ SKept& Kept()
     return *kept;
 }
 
-// A client of ours for the length of one helper call.
+// A client of ours for the length of one helper call. The scope keeps every other
+// open and close of the process's clients out meanwhile (see JackClients.h).
 class CHelperClient
 {
 public:
     CHelperClient()
     {
-        InstallJackMessageHandler();
-        m_client = jack_client_open("orvel-port-names", JackOptions(JackNoStartServer | JackUseExactName), &m_status);
-        if (m_client == nullptr)
-            m_client = jack_client_open("orvel-port-names", JackNoStartServer, &m_status);
+        m_client = OpenJackClient("orvel-port-names", JackOptions(JackNoStartServer | JackUseExactName), &m_status);
+        if (m_client == nullptr && !HasJackServerGone())
+            m_client = OpenJackClient("orvel-port-names", JackNoStartServer, &m_status);
     }
-    ~CHelperClient()
-    {
-        if (m_client != nullptr)
-            jack_client_close(m_client);
-    }
+    ~CHelperClient() { CloseJackClient(m_client); }
     CHelperClient(const CHelperClient&) = delete;
     CHelperClient& operator=(const CHelperClient&) = delete;
     jack_client_t* Get() const { return m_client; }
@@ -58,6 +54,7 @@ public:
     jack_status_t GetStatus() const { return m_status; }
 
 private:
+    CJackClientsScope m_scope;
     jack_client_t* m_client = nullptr;
     jack_status_t m_status{};
 };

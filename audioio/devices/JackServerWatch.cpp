@@ -1,20 +1,11 @@
 #include "audioio/devices/JackServerWatch.h"
 
-#include "audioio/devices/JackMessages.h"
-
-#include <jack/jack.h>
-
 namespace Orvel::Audio::IO
 {
 
 namespace
 {
 std::atomic<bool> g_orphanedJackStream{false};
-
-void JackServerWatchShutdown(jack_status_t, const char*, void* watch)
-{
-    static_cast<CJackServerWatch*>(watch)->NotifyGone();
-}
 } // namespace
 
 void NoteJackStreamOrphaned()
@@ -33,28 +24,25 @@ bool CJackServerWatch::Open(TGoneCallback onGone, void* context)
     m_gone.store(false, std::memory_order_release);
     m_onGone = onGone;
     m_context = context;
-    InstallJackMessageHandler();
-    jack_status_t status{};
-    jack_client_t* client = jack_client_open("orvel-server-watch", JackNoStartServer, &status);
-    if (client == nullptr)
-        return false;
-    // Set before the client is published: the notification may come at once.
-    jack_on_info_shutdown(client, &JackServerWatchShutdown, this);
-    m_client = client;
-    return true;
+    if (WatchJackServer() && AddJackServerGoneListener(this))
+    {
+        m_watching = true;
+        return true;
+    }
+    // A server that went away earlier in the run is gone for this watch too.
+    m_gone.store(HasJackServerGone(), std::memory_order_release);
+    return false;
 }
 
 void CJackServerWatch::Close()
 {
-    if (m_client == nullptr)
+    if (!m_watching)
         return;
-    // libjack joins its notification thread here, so no callback runs afterwards;
-    // a client that was never activated closes also after its server went away.
-    jack_client_close(static_cast<jack_client_t*>(m_client));
-    m_client = nullptr;
+    RemoveJackServerGoneListener(this);
+    m_watching = false;
 }
 
-void CJackServerWatch::NotifyGone()
+void CJackServerWatch::OnJackServerGone()
 {
     if (m_gone.exchange(true, std::memory_order_acq_rel))
         return;

@@ -9,19 +9,23 @@
 // therefore never hands its stream to PortAudio again, and the process remembers
 // that PortAudio holds such a stream, so that nobody terminates PortAudio.
 //
-// The watch is a libjack client of its own, without ports and never activated,
-// opened on the server PortAudio uses; libjack's shutdown notification reaches it
-// on a libjack thread.
+// A watch listens to the process's own watch client (JackClients.h), which learns
+// of the loss from libjack's shutdown notification, on a libjack thread, or from a
+// request that fails before a client of ours opens or closes.
+
+#include "audioio/devices/JackClients.h"
 
 #include <atomic>
 
 namespace Orvel::Audio::IO
 {
 
-class CJackServerWatch
+class CJackServerWatch : private IJackServerGoneListener
 {
 public:
-    // Called once, on a libjack thread, when the server goes away.
+    // Called once, when the server goes away: on a libjack thread, or on the thread
+    // that found it gone while opening or closing a client of ours. It must not wait
+    // for such a thread.
     using TGoneCallback = void (*)(void* context);
 
     CJackServerWatch() = default;
@@ -30,20 +34,20 @@ public:
     ~CJackServerWatch() { Close(); }
 
     // Starts watching the server that JACK_DEFAULT_SERVER names (or the default
-    // one); false when no server answers (nothing is watched then).
+    // one); false when no server answers, or it went away earlier in the run (then
+    // IsServerGone is true and the callback is not called).
     bool Open(TGoneCallback onGone, void* context);
     // Stops watching; the callback is not called after Close has returned.
     void Close();
-    bool IsWatching() const { return m_client != nullptr; }
+    bool IsWatching() const { return m_watching; }
     // True once the watched server went away.
     bool IsServerGone() const { return m_gone.load(std::memory_order_acquire); }
 
-    // libjack's shutdown notification (libjack thread): marks the server gone and
-    // calls the callback, once.
-    void NotifyGone();
-
 private:
-    void* m_client = nullptr;
+    // Marks the server gone and calls the callback, once.
+    void OnJackServerGone() override;
+
+    bool m_watching = false;
     TGoneCallback m_onGone = nullptr;
     void* m_context = nullptr;
     std::atomic<bool> m_gone{false};

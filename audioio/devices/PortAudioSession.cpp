@@ -1,11 +1,16 @@
 #include "audioio/devices/PortAudioSession.h"
 
+#include "audioio/devices/JackClients.h"
 #include "audioio/devices/JackPortNames.h"
 
 #include <pa_jack.h>
 
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 namespace Orvel::Audio::IOPortAudioImpl
 {
@@ -40,6 +45,10 @@ CAudioSession::~CAudioSession()
 {
     if (m_stream != nullptr)
     {
+        // No client of ours opens meanwhile (libjack would free PortAudio's after a
+        // loss), and a loss not notified yet is found before PortAudio is asked.
+        IO::CJackClientsScope scope;
+        CheckServer();
         if (IsServerGone())
         {
             EndBlocks();
@@ -48,22 +57,74 @@ CAudioSession::~CAudioSession()
         else
         {
             RememberJackConnections();
-            Pa_CloseStream(m_stream);
+            CallUnlessServerGoes(&Pa_CloseStream);
+            if (IsServerGone())
+            {
+                EndBlocks();
+                IO::NoteJackStreamOrphaned();
+            }
         }
     }
     m_serverWatch.Close();
+}
+
+PaError CAudioSession::CallUnlessServerGoes(PaError (*call)(PaStream*), PaError gone)
+{
+    if (!m_onJack)
+        return call(m_stream);
+    // PortAudio waits for the server's next cycle on a condition that its shutdown
+    // notice signals once: a server that goes just before the wait begins leaves it
+    // waiting for PortAudio's ten-minute limit. The call runs on a thread of its own,
+    // and a loss meanwhile leaves it there; the stream is then the process's (never
+    // closed), so what the call still touches stays valid.
+    struct SCall
+    {
+        std::mutex lock;
+        std::condition_variable ended;
+        bool done = false;
+        PaError result = paNoError;
+    };
+    auto state = std::make_shared<SCall>();
+    PaStream* stream = m_stream;
+    std::thread caller(
+        [state, stream, call]
+        {
+            const PaError result = call(stream);
+            std::lock_guard<std::mutex> guard(state->lock);
+            state->result = result;
+            state->done = true;
+            state->ended.notify_all();
+        });
+    std::unique_lock<std::mutex> guard(state->lock);
+    // The loss reaches the watch on libjack's thread; looked at a few times a second.
+    while (!state->ended.wait_for(guard, std::chrono::milliseconds(100), [&] { return state->done; }))
+        if (m_serverWatch.IsServerGone() || IO::HasJackServerGone() || !IO::CheckJackServer())
+        {
+            guard.unlock();
+            caller.detach();
+            return gone;
+        }
+    guard.unlock();
+    caller.join();
+    return state->result;
 }
 
 bool CAudioSession::IsServerGone()
 {
     if (!m_onJack)
         return false;
-    if (m_serverWatch.IsServerGone())
+    if (m_serverWatch.IsServerGone() || IO::HasJackServerGone())
         return true;
     // PortAudio's own shutdown notice marks a started stream inactive, which
     // otherwise only the block callback's end does.
     return m_stream != nullptr && m_started && !m_callbackEnded.load(std::memory_order_acquire) &&
            Pa_IsStreamActive(m_stream) == 0;
+}
+
+void CAudioSession::CheckServer()
+{
+    if (m_onJack)
+        IO::CheckJackServer();
 }
 
 void CAudioSession::EndBlocks()
@@ -97,9 +158,10 @@ PaError CAudioSession::Open(const PaStreamParameters* input, const PaStreamParam
                             double sampleRate, int bufferSize)
 {
     const bool onJack = IsJackDevice(input) || IsJackDevice(output);
+    IO::CJackClientsScope scope;
     // Watching starts before the stream exists, so that no loss of the server goes unseen.
-    if (onJack)
-        m_serverWatch.Open(&CAudioSession::OnServerGone, this);
+    if (onJack && !m_serverWatch.Open(&CAudioSession::OnServerGone, this) && m_serverWatch.IsServerGone())
+        return paDeviceUnavailable;
     PaStream* stream = nullptr;
     const PaError error =
         Pa_OpenStream(&stream, input, output, sampleRate, static_cast<unsigned long>(bufferSize), paNoFlag,
@@ -220,6 +282,8 @@ void CAudioSession::SetIOCallback(IO::IAudioIOCallback* callback)
 
 bool CAudioSession::Start()
 {
+    IO::CJackClientsScope scope;
+    CheckServer();
     if (m_stream == nullptr || IsServerGone())
         return false;
     m_callbackEnded.store(false, std::memory_order_release);
@@ -240,6 +304,8 @@ bool CAudioSession::Start()
 
 bool CAudioSession::Stop()
 {
+    IO::CJackClientsScope scope;
+    CheckServer();
     if (m_stream == nullptr)
         return false;
     // Without its server nothing streams, and PortAudio's stop would wait for ever.
@@ -249,13 +315,17 @@ bool CAudioSession::Stop()
         return true;
     }
     RememberJackConnections();
-    const PaError error = Pa_StopStream(m_stream);
+    const PaError error = CallUnlessServerGoes(&Pa_StopStream, paNoError);
+    if (IsServerGone())
+        EndBlocks();
     m_started = false;
     return error == paNoError || error == paStreamIsStopped;
 }
 
 bool CAudioSession::Abort()
 {
+    IO::CJackClientsScope scope;
+    CheckServer();
     if (m_stream == nullptr)
         return false;
     if (IsServerGone())
@@ -264,7 +334,9 @@ bool CAudioSession::Abort()
         return true;
     }
     RememberJackConnections();
-    const bool aborted = Pa_AbortStream(m_stream) == paNoError;
+    const bool aborted = CallUnlessServerGoes(&Pa_AbortStream, paNoError) == paNoError;
+    if (IsServerGone())
+        EndBlocks();
     m_started = false;
     return aborted;
 }

@@ -108,6 +108,11 @@ private:
     void NameJackPorts();
     void RememberJackConnections();
     double GetJackLatency(bool capture);
+    // On JACK: asks the server whether it still answers (the watch then knows).
+    void CheckServer();
+    // A PortAudio call that waits for the server (stop, abort, close): `gone` when the
+    // server went away before it returned (the call is left to itself, IsServerGone).
+    PaError CallUnlessServerGoes(PaError (*call)(PaStream*), PaError gone = paDeviceUnavailable);
     // The watch's notification (libjack thread).
     static void OnServerGone(void* self);
     // Once the server went: waits for a block still running, and no later block

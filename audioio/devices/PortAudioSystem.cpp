@@ -2,6 +2,7 @@
 
 #include "audioio/devices/ALSAMessages.h"
 #include "audioio/devices/JackMessages.h"
+#include "audioio/devices/JackClients.h"
 #include "audioio/devices/JackPortNames.h"
 #include "audioio/devices/JackServerWatch.h"
 #include "audioio/devices/PortAudioSession.h"
@@ -172,7 +173,7 @@ IO::IAudioDevice* CAudioSubSystem::GetDefaultOutputDevice()
 
 bool CAudioSubSystem::HasLostJackClient() const
 {
-    return m_info != nullptr && m_info->type == paJACK && IO::HasOrphanedJackStream();
+    return m_info != nullptr && m_info->type == paJACK && (IO::HasOrphanedJackStream() || IO::HasJackServerGone());
 }
 
 bool CAudioSubSystem::IsFormatSupported(IO::IAudioDevice* input, IO::IAudioDevice* output, double sampleRate)
@@ -272,6 +273,14 @@ bool CAudioSystem::Init()
     // PortAudio's JACK host API opens a client to find a server: without one,
     // libjack's lines must not reach the console.
     IO::InstallJackMessageHandler();
+    // PortAudio's JACK host API opens a libjack client: after a loss of the server
+    // libjack frees every client the process holds as it does (JackClients.h), so the
+    // loss must be known first, and no client of ours may open or close meanwhile.
+    IO::CJackClientsScope scope;
+    IO::CheckJackServer();
+    // The watch opens first: a loss that PortAudio's client learns of before ours is
+    // still found by asking the watch.
+    IO::WatchJackServer();
     const PaError error = Pa_Initialize();
     if (error != paNoError)
     {
@@ -308,6 +317,13 @@ bool CAudioSystem::Init()
 
     if (m_extraSubSystem)
         m_subSystemPointers[hostApis] = m_extraSubSystem;
+    // While PortAudio holds a client on a server, the process's watch runs too: it
+    // finds a loss that PortAudio's client learnt of first.
+    // Without one beside it, its server went away as PortAudio reached it.
+    for (int i = 0; i < hostApis; ++i)
+        if (const PaHostApiInfo* info = Pa_GetHostApiInfo(i); info != nullptr && info->type == paJACK)
+            if (!IO::WatchJackServer())
+                IO::NoteJackServerGone();
     return true;
 }
 
@@ -354,7 +370,10 @@ bool CAudioSystem::Terminate()
     // With the server gone, PortAudio is left running: what it holds is the
     // process's until exit, and a later Init starts from PortAudio's own count.
     // A stream that lost its server would hold PortAudio's termination for ever.
-    const bool leaveRunning = IO::HasOrphanedJackStream() || JackClientOutlivedItsServer();
+    // Terminating closes PortAudio's JACK client, which libjack may have freed after a
+    // loss of the server.
+    IO::CJackClientsScope scope;
+    const bool leaveRunning = !IO::CheckJackServer() || IO::HasOrphanedJackStream() || JackClientOutlivedItsServer();
     if (leaveRunning || Pa_Terminate() == paNoError)
     {
         m_initialized = false;

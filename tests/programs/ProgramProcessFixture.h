@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
@@ -80,11 +81,17 @@ public:
     bool Stop(int& status)
     {
         kill(m_pid, SIGTERM);
+        return Wait(status);
+    }
+    // Reaps it once it ends by itself; false when it has not within kExitWait.
+    bool Wait(int& status)
+    {
         if (!WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kExitWait))
             return false;
         m_pid = 0;
         return true;
     }
+    pid_t Pid() const { return m_pid; }
 
 private:
     pid_t m_pid;
@@ -369,14 +376,18 @@ public:
 
 private:
     bool Alive() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
-    static bool Answers()
+    // Asked through jackd2's jack_wait, a process of its own: a libjack client of the
+    // test's would share libjack's fate when the server is killed under it.
+    bool Answers() const
     {
-        jack_status_t status{};
-        jack_client_t* client = jack_client_open("orvel-server-probe", JackNoStartServer, &status);
-        if (client == nullptr)
+        const std::string command = "jack_wait -s '" + m_name + "' -c 2>/dev/null";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (pipe == nullptr)
             return false;
-        jack_client_close(client);
-        return true;
+        char line[128] = {};
+        const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
+        pclose(pipe);
+        return read && std::strncmp(line, "running", 7) == 0;
     }
 
     std::string m_name;

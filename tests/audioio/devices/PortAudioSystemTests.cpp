@@ -2,6 +2,7 @@
 // need a JACK server (the test script starts one with its dummy driver, at
 // 48 kHz with 256-frame periods) and skip with the reason when none answers.
 
+#include "audioio/devices/JackClients.h"
 #include "audioio/devices/JackPortNames.h"
 #include "audioio/devices/JackServerWatch.h"
 #include "audioio/devices/PortAudioSession.h"
@@ -12,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +25,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <limits>
 #include <memory>
 #include <string>
@@ -531,6 +536,171 @@ TEST(PortAudioSystemDeathTest, ASessionWhoseJackServerIsKilledEndsAtOnceAndSaysS
                           : 21);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace
+
+namespace
+{
+
+std::string ReadRoundLog(const std::string& path)
+{
+    std::ifstream in(path);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Waits for the private server in a process of its own (jackd2's jack_wait), so that
+// the test process itself holds no libjack client when the server is killed.
+bool WaitForPrivateServer(const std::string& name)
+{
+    const std::string command = "jack_wait -s '" + name + "' -w -t 60 >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+// What one child does while its server is killed under it: the audio system starts,
+// sessions open, start, run a few blocks, stop and close in a loop, while another
+// thread keeps asking the server what the preferences ask (whether it runs, its
+// period, a client's latency and port names), which opens and closes a client of
+// ours each time. Exits 0 once the loss was learnt and everything ended cleanly; a
+// crash, a hang (the watchdog) or a loss never learnt is another exit.
+[[noreturn]] void LoseTheServerWhileBusy(unsigned seed)
+{
+    std::atomic<bool> finished{false};
+    std::thread watchdog(
+        [&]
+        {
+            if (!WaitFor([&] { return finished.load(); }, std::chrono::seconds(240)))
+            {
+                // Not through stdio: a stuck thread may hold its lock.
+                const char said[] = "hung after the server was killed\n";
+                [[maybe_unused]] const ssize_t written = write(2, said, sizeof said - 1);
+                std::_Exit(10);
+            }
+        });
+    std::atomic<bool> stopAsking{false};
+    std::thread asking(
+        [&]
+        {
+            while (!stopAsking.load())
+            {
+                IO::JackServerRuns();
+                IO::GetJackBufferSize();
+                IO::GetJackPortsLatency("PortAudio", true);
+                IO::NameJackPortsByChannel("PortAudio");
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    int sessions = 0;
+    {
+        CAudioSystem system;
+        IO::IAudioDevice* device = system.Init() ? FindJackDevice(system) : nullptr;
+        CCountingEvents events;
+        // Until the loss is known and a few more rounds after it (which must refuse
+        // JACK at once): the restart after a reset opens a session again in the same way.
+        for (int after = 0; after < 3 && sessions < 100000;)
+        {
+            if (IO::HasJackServerGone() || device == nullptr)
+                ++after;
+            std::unique_ptr<IO::IAudioSession> session(
+                device != nullptr ? device->OpenSession(48000.0, 256, 2, 2) : nullptr);
+            ++sessions;
+            if (session == nullptr)
+            {
+                IO::CheckJackServer();
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                continue;
+            }
+            session->SetEventsCallback(&events);
+            if (session->Start())
+                std::this_thread::sleep_for(std::chrono::microseconds((seed * 7919u + sessions * 104729u) % 20000u));
+            // Sometimes deleted while it runs, as a program that quits does.
+            if ((seed + unsigned(sessions)) % 3 != 0)
+                session->Stop();
+            session.reset();
+        }
+        stopAsking = true;
+        asking.join();
+        if (!IO::HasJackServerGone() && device != nullptr)
+            std::_Exit(11);
+        if (events.resets.load() > 1)
+        {
+            std::fprintf(stderr, "the loss was told %d times\n", events.resets.load());
+            std::_Exit(12);
+        }
+        if (!system.Terminate())
+            std::_Exit(13);
+    }
+    finished = true;
+    watchdog.join();
+    std::_Exit(0);
+}
+
+// The JACK server killed (or stopped) at any moment of a busy audio system (starting,
+// opening, running, stopping or closing a session, a helper client open) never crashes
+// nor hangs the process, and the loss is learnt. Each round is a process of its own,
+// started before the server answers or after, and the kill comes at another moment.
+TEST(JackServerLoss, AKillAtAnyMomentNeverCrashesTheAudioSystem)
+{
+    if (std::system("command -v jackd >/dev/null 2>&1 && command -v jack_wait >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "jackd or jack_wait is not installed";
+    const char* asked = std::getenv("ORVEL_JACK_LOSS_ROUNDS");
+    const int rounds = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 60;
+    char folder[] = "/tmp/orvel-jack-loss-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string name = "orvel-loss-" + std::to_string(getpid());
+    int survived = 0;
+    std::string failures;
+    for (int round = 0; round < rounds; ++round)
+    {
+        const pid_t server = StartPrivateJackServer(name);
+        ASSERT_GT(server, 0);
+        // A third of the rounds start the child before the server answers.
+        const bool early = round % 3 == 0;
+        if (!early)
+            ASSERT_TRUE(WaitForPrivateServer(name)) << "the private jackd " << name << " did not start";
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+            const int said = open((std::string(folder) + "/" + std::to_string(round)).c_str(),
+                                  O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            if (said >= 0)
+            {
+                dup2(said, 1);
+                dup2(said, 2);
+            }
+            LoseTheServerWhileBusy(unsigned(round));
+        }
+        ASSERT_GT(child, 0);
+        if (early)
+            WaitForPrivateServer(name);
+        // 0 to 1.5 s after the start: before PortAudio reaches the server, while
+        // sessions come and go, or while they run.
+        std::this_thread::sleep_for(std::chrono::milliseconds((round * 977) % 1500));
+        // Stopped now and then rather than killed: the server then tells its clients.
+        kill(server, round % 5 == 4 ? SIGTERM : SIGKILL);
+        waitpid(server, nullptr, 0);
+        int status = 0;
+        waitpid(child, &status, 0);
+        const std::string said = ReadRoundLog(std::string(folder) + "/" + std::to_string(round));
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            ++survived;
+        else
+            failures += "\nround " + std::to_string(round) + ": " +
+                        (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                                             : "exit " + std::to_string(WEXITSTATUS(status))) +
+                        ", it said:\n" + said.substr(said.size() > 6000 ? said.size() - 6000 : 0);
+    }
+    std::filesystem::remove_all(folder);
+    // A last server of the same name takes the killed ones' entry out of JACK's table.
+    const pid_t last = StartPrivateJackServer(name);
+    if (last > 0)
+    {
+        WaitForPrivateServer(name);
+        kill(last, SIGTERM);
+        waitpid(last, nullptr, 0);
+    }
+    EXPECT_EQ(survived, rounds) << failures;
 }
 
 } // namespace
