@@ -1,8 +1,8 @@
 #include "audioio/devices/PortAudioSystem.h"
 
 #include "audioio/devices/ALSAMessages.h"
-#include "audioio/devices/JackMessages.h"
 #include "audioio/devices/JackClients.h"
+#include "audioio/devices/JackMessages.h"
 #include "audioio/devices/JackPortNames.h"
 #include "audioio/devices/JackServerWatch.h"
 #include "audioio/devices/PortAudioSession.h"
@@ -173,7 +173,8 @@ IO::IAudioDevice* CAudioSubSystem::GetDefaultOutputDevice()
 
 bool CAudioSubSystem::HasLostJackClient() const
 {
-    return m_info != nullptr && m_info->type == paJACK && (IO::HasOrphanedJackStream() || IO::HasJackServerGone());
+    return m_info != nullptr && m_info->type == paJACK &&
+           (IO::HasOrphanedJackStream() || IO::HasJackServerGone());
 }
 
 bool CAudioSubSystem::IsFormatSupported(IO::IAudioDevice* input, IO::IAudioDevice* output, double sampleRate)
@@ -206,8 +207,9 @@ IO::IAudioSession* CAudioSubSystem::OpenSession(IO::IAudioDevice* input, IO::IAu
     // port on it once a new server runs, and fails before.
     if (HasLostJackClient())
     {
-        m_lastError.AssignString("audio: no JACK device opened: PortAudio's JACK client lost its server earlier "
-                                 "in this run");
+        m_lastError.AssignString(
+            "audio: no JACK device opened: PortAudio's JACK client lost its server earlier "
+            "in this run");
         return nullptr;
     }
     // JACK runs every client at the server's period: a stream asked for another
@@ -342,7 +344,8 @@ bool CAudioSystem::JackClientOutlivedItsServer() const
 
 bool CAudioSystem::IsListOutdated()
 {
-    if (!m_initialized || IO::HasOrphanedJackStream() || JackClientOutlivedItsServer())
+    if (!m_initialized || IO::HasJackServerGone() || IO::HasOrphanedJackStream() ||
+        JackClientOutlivedItsServer())
         return false;
     std::vector<std::string> listed;
     for (int i = 0; i < m_subSystems.GetCount(); ++i)
@@ -373,7 +376,8 @@ bool CAudioSystem::Terminate()
     // Terminating closes PortAudio's JACK client, which libjack may have freed after a
     // loss of the server.
     IO::CJackClientsScope scope;
-    const bool leaveRunning = !IO::CheckJackServer() || IO::HasOrphanedJackStream() || JackClientOutlivedItsServer();
+    const bool leaveRunning =
+        !IO::CheckJackServer() || IO::HasOrphanedJackStream() || JackClientOutlivedItsServer();
     if (leaveRunning || Pa_Terminate() == paNoError)
     {
         m_initialized = false;
