@@ -390,8 +390,6 @@ TEST_F(X11ProgramStatus, BothProgramsSayTheLostServerEachOverItsOwnWindowAndName
         },
         kWindowWait);
     ASSERT_EQ(boxes.size(), 2u) << Log() << ReadFile(tidewellLog);
-    TakeScreenshot(m_display, DefaultRootWindow(m_display),
-                   std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Programs-jack-lost-side-by-side.png");
     for (Window box : boxes)
     {
         Window owner = 0;
@@ -416,6 +414,9 @@ TEST_F(X11ProgramStatus, BothProgramsSayTheLostServerEachOverItsOwnWindowAndName
         EXPECT_NE(copied.find(std::string(program) + " - Audio Device Lost\n"), std::string::npos) << copied;
     }
     EXPECT_NE(centre(boxes[0]), centre(boxes[1])) << "both boxes at one spot";
+    // Both painted by now (each has answered Ctrl+C).
+    TakeScreenshot(m_display, DefaultRootWindow(m_display),
+                   std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Programs-jack-lost-side-by-side.png");
     for (Window box : boxes)
         PressReturnIn(box);
     ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Audio Device Lost") == 0 || !Running(); },
