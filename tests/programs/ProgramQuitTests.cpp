@@ -25,9 +25,9 @@ namespace
 // The face's background, away from every control, in the editor window's pixels.
 constexpr int kBackgroundX = 40;
 constexpr int kBackgroundY = 300;
-// The question's "Cancel" button, in its window's pixels.
+// The question's "Cancel" button, in its window's pixels (below its heading).
 constexpr int kCancelX = 248;
-constexpr int kCancelY = 71;
+constexpr int kCancelY = kBoxHeadingHeight + 71;
 // The face's height: it fills the bottom of the editor window, below any menu bar.
 constexpr int kFaceHeight = 340;
 // The preset bar's presets menu and save ("Save As...") buttons, in the face's pixels.
