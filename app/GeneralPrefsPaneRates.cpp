@@ -60,7 +60,7 @@ void CGeneralPrefsPane::OnChoiceRefused()
     if (m_lastRefusal.empty() || m_showingRefusal)
         return;
     m_showingRefusal = true;
-    WinUi::MessageBoxA(GetNativeHandle(), m_lastRefusal.c_str(), "Audio/MIDI Preferences",
+    WinUi::MessageBoxA(GetNativeHandle(), m_lastRefusal.c_str(), "Audio Setting Refused",
                        WinUi::MB_OK | WinUi::MB_ICONWARNING);
     m_showingRefusal = false;
 }

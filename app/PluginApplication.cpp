@@ -2,6 +2,7 @@
 
 #include "app/PluginErrorDisplay.h"
 #include "app/PrefsWindow.h"
+#include "core/files/FileMessages.h"
 #include "core/files/Paths.h"
 #include "core/strings/CharString.h"
 #include "datamodel/description/FilterProductInfo.h"
@@ -15,6 +16,7 @@
 #include "plugin/interfaces/PluginGUI.h"
 #include "plugin/state/PluginState.h"
 #include "plugin/interfaces/PresetsManager.h"
+#include "plugin/model/Presets.h"
 
 #include <cstdio>
 #include <cstring>
@@ -26,21 +28,6 @@ namespace Orvel::App
 
 using Audio::Plugin::CAudioPluginFromCore;
 using Audio::Plugin::CAudioPluginInternals;
-
-namespace
-{
-
-// What the error box says of a preset argument that did not load: a path that names no
-// file is shown whole, so that a mistyped folder shows too.
-std::string PresetArgumentErrorText(const char* path, bool found)
-{
-    if (!found)
-        return "Could not load preset file \"" + std::string(path) + "\": the file was not found.";
-    return "Could not load preset file \"" + std::filesystem::path(path).filename().string() +
-           "\". Invalid preset file.";
-}
-
-} // namespace
 
 void CHistoryActions::Undo()
 {
@@ -224,9 +211,12 @@ void CPluginApplication::AskFirstRunQuestion()
     std::string text = "The audio/MIDI interfaces have not been configured yet.\n";
     if (m_prefsWindow->WasDamagedFileKept())
     {
-        const std::filesystem::path kept(m_prefsWindow->GetDamagedSettingsPath());
-        text = "The audio/MIDI setup file could not be read; it was kept as \"" + kept.filename().string() +
-               "\" beside the new one.\n";
+        text = Core::FileMessage("read the audio/MIDI setup file", m_prefsWindow->GetSettingsPath(),
+                                 "it is no audio/MIDI setup, or it is damaged",
+                                 "It was kept as \"" +
+                                     Core::FullPathForMessage(m_prefsWindow->GetDamagedSettingsPath()) +
+                                     "\", and the default setup replaces it") +
+               "\n";
     }
     text += "Do you want to open the audio preferences to set them up now?";
     box.text = text.c_str();
@@ -253,8 +243,12 @@ void CPluginApplication::OnDeviceLost()
 void CPluginApplication::SayUnwritableSettingsFolder()
 {
     const std::filesystem::path folder = std::filesystem::path(m_prefsWindow->GetSettingsPath()).parent_path();
-    const std::string text = "The settings folder \"" + folder.string() +
-                             "\" cannot be written: the audio/MIDI setup of this run will not be kept.";
+    std::error_code error;
+    const char* why = std::filesystem::is_directory(folder, error)
+                          ? "the folder cannot be written"
+                          : "the folder does not exist and cannot be made";
+    const std::string text = Core::FileMessage("write to the settings folder", folder.string(), why,
+                                               "The audio/MIDI setup of this run will not be kept");
     std::fprintf(stderr, "%s: %s\n", GetApplicationName(), text.c_str());
     m_errorDisplay->ShowErrorMessage("Settings Folder", text.c_str());
 }
@@ -285,16 +279,12 @@ bool CPluginApplication::LoadDocument(const char* path)
         return false;
     if (LoadPresetArgument(*presets, path))
         return true;
-    // The state stays as it was; the user learns why the preset did not come.
-    std::error_code error;
-    const bool found = std::filesystem::exists(path, error);
-    std::fprintf(stderr, "%s: could not load the preset file \"%s\" (%s)\n", GetApplicationName(), path,
-                 found ? "unreadable or no preset" : "not found");
+    // The state stays as it was; the user learns why the preset did not come, in the
+    // words the editor's own loads use.
+    const std::string text = Audio::Plugin::PresetLoadErrorText(path);
+    std::fprintf(stderr, "%s: %s\n", GetApplicationName(), text.c_str());
     if (m_editorShown)
-    {
-        const std::string text = PresetArgumentErrorText(path, found);
         m_errorDisplay->ShowErrorMessage("Load Preset Error", text.c_str());
-    }
     return false;
 }
 

@@ -543,7 +543,13 @@ void CAudioMIDIEngine::OpenSession(bool adoptDeviceBufferSize)
         {
             if (m_dummyWhenDeviceFails || standInRan)
             {
-                Log(0, "audio: the audio device did not open; the engine runs without it");
+                // A restart after the device stopped under the engine: it was lost.
+                Log(0,
+                    m_dummyWhenDeviceFails
+                        ? "audio: the audio device was lost and does not open again; the engine runs on in "
+                          "silence without it"
+                        : "audio: the audio device still does not open; the engine runs on in silence "
+                          "without it");
                 m_session = MakeDummySession();
                 m_sessionIsDummy = true;
             }

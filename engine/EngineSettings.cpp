@@ -3,6 +3,7 @@
 
 #include "engine/AudioMIDIEngine.h"
 
+#include "core/files/FileMessages.h"
 #include "core/objects/MessageLog.h"
 #include "serialization/VectorSerializer.h"
 #include "serialization/XmlDataObject.h"
@@ -366,15 +367,19 @@ CAudioMIDIEngine::ESettingsFileStatus CAudioMIDIEngine::SaveSettingsFile(const c
     Serialization::CXmlDataObject document(kSettingsRootName);
     if (!WriteSettings(document))
     {
-        Log(0, "audio: the audio and MIDI setup could not be recorded whole; the setup file was not written");
+        const std::string text =
+            "audio: " + Core::FileMessage("save the audio/MIDI setup file", path != nullptr ? path : "",
+                                          "the setup could not be recorded whole",
+                                          "The previous file is kept");
+        Log(0, text.c_str());
         return kSettingsWriteFailed;
     }
     if (path == nullptr || !document.SaveFile(path))
     {
-        Core::CCharString text;
-        text.Format("audio: the audio and MIDI setup could not be saved to \"%s\"; the previous file is kept",
-                    path != nullptr ? path : "");
-        Log(0, text.GetString());
+        const std::string text =
+            "audio: " + Core::FileMessage("save the audio/MIDI setup file", path != nullptr ? path : "",
+                                          "the file could not be written", "The previous file is kept");
+        Log(0, text.c_str());
         return kSettingsSaveFailed;
     }
     return kSettingsOK;
@@ -393,16 +398,17 @@ CAudioMIDIEngine::ESettingsFileStatus CAudioMIDIEngine::LoadSettingsFile(const c
     {
         // Kept aside: the save at exit would otherwise overwrite the only copy.
         const std::string kept = std::string(path) + kDamagedSettingsSuffix;
-        Core::CCharString text;
-        if (std::rename(path, kept.c_str()) == 0)
-            text.Format("audio: \"%s\" is no audio and MIDI setup; it was kept as \"%s\" and the current setup "
-                        "stays",
-                        path, kept.c_str());
-        else
-            text.Format("audio: \"%s\" is no audio and MIDI setup (it could not be kept aside); the current setup "
-                        "stays",
-                        path);
-        Log(0, text.GetString());
+        // The engine keeps the setup it has (the default one, at a start), which the
+        // next save writes in the file's place.
+        const std::string now =
+            std::rename(path, kept.c_str()) == 0
+                ? "It was kept as \"" + Core::FullPathForMessage(kept) +
+                      "\", and the default setup replaces it"
+                : std::string("It could not be kept aside, and the default setup replaces it");
+        const std::string text =
+            "audio: " + Core::FileMessage("read the audio/MIDI setup file", path,
+                                          "it is no audio/MIDI setup, or it is damaged", now);
+        Log(0, text.c_str());
         return kSettingsUnreadable;
     }
     return ReadSettings(document) ? kSettingsOK : kSettingsIncomplete;

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/files/FileMessages.h"
 #include "core/objects/MessageLog.h"
 #include "gui/support/FileMessageLog.h"
 
@@ -11,13 +12,12 @@ namespace Orvel::GUI
 namespace
 {
 
+// A skin file is named by its full path, as every message about a file names it.
 std::string NameOf(const char* path, const char* fallback)
 {
     if (path == nullptr || path[0] == '\0')
         return fallback;
-    std::string text(path);
-    const size_t slash = text.find_last_of("/\\");
-    return slash == std::string::npos ? text : text.substr(slash + 1);
+    return "the skin file \"" + Core::FullPathForMessage(path) + "\"";
 }
 
 const char* PrefixOf(int level, bool showWarnings, bool showInfo)

@@ -22,6 +22,9 @@ public:
     virtual const char* GetName() const = 0;
     // Loads the preset in the context "Preset".
     virtual bool Load() = 0;
+    // The file the preset is read from, for messages; null for a preset that is no file
+    // of its own (a hosted plug-in's program).
+    virtual const char* GetFilePath() const { return nullptr; }
 
     virtual ~IPreset() = default;
 };

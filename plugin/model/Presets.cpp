@@ -1,6 +1,7 @@
 #include "plugin/model/Presets.h"
 
 #include "core/files/DirectoryWalker.h"
+#include "core/files/FileMessages.h"
 #include "core/objects/NamedAttributes.h"
 #include "core/files/Paths.h"
 #include "plugin/model/AudioPluginCoreWrapper.h"
@@ -75,6 +76,15 @@ int FindPresetRoot(const CAudioPluginInternalsBase& model, std::string& path)
         }
     }
     return -1;
+}
+
+std::string PresetLoadErrorText(const std::string& path)
+{
+    std::error_code error;
+    const bool found = std::filesystem::exists(path, error);
+    return Core::FileMessage("load the preset file", path,
+                             found ? "it is no preset, or it is damaged" : "the file was not found",
+                             "The current preset stays");
 }
 
 std::string ResolvePresetPath(const CAudioPluginInternalsBase& model, const std::string& path,

@@ -43,6 +43,10 @@ std::string ResolvePresetPath(const CAudioPluginInternalsBase& model, const std:
 
 class CPresetsManager;
 
+// What a box and stderr say of a preset file that did not load: its full path, whether it
+// was not found or is no preset, and that the current preset stays.
+std::string PresetLoadErrorText(const std::string& path);
+
 // One preset file of a list.
 class CXMLPresetFile : public virtual IPreset
 {
@@ -51,6 +55,7 @@ public:
 
     const char* GetName() const override { return m_name.c_str(); }
     bool Load() override { return LoadWithContext(nullptr); }
+    const char* GetFilePath() const override { return m_path.c_str(); }
     bool LoadWithContext(const char* context);
     const std::string& GetPath() const { return m_path; }
     int GetIndex() const { return m_index; }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/files/FileMessages.h"
 #include "core/files/ProgramPaths.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/dialogs/FileDialogs.h"
@@ -16,6 +17,16 @@ namespace Orvel::Audio::Plugin
 
 namespace
 {
+
+// A skin file that did not load, and what the user is asked to do now.
+std::string SkinLoadErrorText(const std::string& path, const char* now)
+{
+    std::error_code error;
+    return Core::FileMessage("load the skin file", path,
+                             std::filesystem::exists(path, error) ? "it is no skin, or it is damaged"
+                                                                  : "the file was not found",
+                             now);
+}
 
 bool FileExists(const std::string& path)
 {
@@ -436,7 +447,7 @@ double CAudioPluginSkinGUI::GetSkinZoomPercent() const
 
 void CAudioPluginSkinGUI::ShowErrorBox(const char* text)
 {
-    WinUi::MessageBoxA(m_skinWidget->GetNativeHandle(), text, "Error",
+    WinUi::MessageBoxA(m_skinWidget->GetNativeHandle(), text, "Load Skin Error",
                        WinUi::MB_OK | WinUi::MB_ICONERROR | WinUi::MB_TOPMOST);
 }
 
@@ -469,9 +480,7 @@ bool CAudioPluginSkinGUI::ChooseSkinFile()
         }
         if (LoadSkin(parent, false))
             return true;
-        WinUi::MessageBoxA(m_skinWidget->GetNativeHandle(),
-                           "Could not load skin. Please choose a valid skin file or cancel.", "Error",
-                           WinUi::MB_OK | WinUi::MB_ICONERROR | WinUi::MB_TOPMOST);
+        ShowErrorBox(SkinLoadErrorText(GetSkinFile(), "Choose another skin file, or Cancel").c_str());
     }
 }
 
@@ -505,7 +514,9 @@ bool CAudioPluginSkinGUI::LoadSkinWithFallback(bool keepStates)
     bool loaded = LoadSkin(parent, keepStates);
     if (!loaded)
     {
-        ShowErrorBox("Could not load skin. Please choose a valid skin file or cancel to load default.");
+        ShowErrorBox(
+            SkinLoadErrorText(GetSkinFile(), "Choose another skin file, or Cancel for the default skin")
+                .c_str());
         loaded = ChooseSkinFile();
     }
     if (!loaded && !wasDefault)
@@ -527,7 +538,11 @@ bool CAudioPluginSkinGUI::LoadSkinWithFallback(bool keepStates)
         loaded = LoadSkin(parent, keepStates);
         if (!loaded)
         {
-            ShowErrorBox("Could not load factory default skin. Please reinstall the software.");
+            ShowErrorBox(Core::FileMessage("load the factory skin file", GetSkinFile(),
+                                           "it is missing or damaged",
+                                           "The editor stays empty; installing the program again "
+                                           "restores the file")
+                             .c_str());
             return false;
         }
     }

@@ -16,6 +16,8 @@
 #include "plugin/settings/AudioPluginFilePaths.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "plugin/interfaces/PresetsManager.h"
+#include "plugin/model/Presets.h"
+#include "core/files/FileMessages.h"
 #include "serialization/ObjectClipboard.h"
 
 namespace Orvel::Audio::Plugin
@@ -63,8 +65,16 @@ void ShowPresetError(WinUi::HWND owner, const char* text, const char* title)
     WinUi::MessageBoxA(owner, text, title, WinUi::MB_OK | WinUi::MB_ICONERROR | WinUi::MB_TOPMOST);
 }
 
-constexpr char kLoadErrorText[] = "Could not load preset file. Invalid preset file.";
 constexpr char kLoadErrorTitle[] = "Load Preset Error";
+
+// A preset that is no file of its own is named by its name.
+std::string PresetLoadErrorTextOf(const IPreset& preset)
+{
+    if (const char* path = preset.GetFilePath(); path != nullptr && path[0] != '\0')
+        return PresetLoadErrorText(path);
+    return "Could not load the preset \"" + std::string(preset.GetName() != nullptr ? preset.GetName() : "") +
+           "\". The current preset stays.";
+}
 
 } // namespace
 
@@ -121,7 +131,8 @@ void CAudioPluginSkinGUI::ApplyPreset(IPreset* preset)
     // A pick that changes nothing must say why, as "Load..." does: the file may
     // have been damaged or replaced since the menu listed it.
     if (!RunPresetLoadFrame([&] { return preset->Load(); }))
-        ShowPresetError(m_skinWidget->GetNativeHandle(), kLoadErrorText, kLoadErrorTitle);
+        ShowPresetError(m_skinWidget->GetNativeHandle(), PresetLoadErrorTextOf(*preset).c_str(),
+                        kLoadErrorTitle);
 }
 
 void CAudioPluginSkinGUI::LoadNextPreset()
@@ -177,7 +188,7 @@ void CAudioPluginSkinGUI::LoadPresetWithDialog()
     }
     const std::string path = TakePresetText(chosen);
     if (!LoadPresetFromFile(path.c_str(), nullptr))
-        ShowPresetError(m_skinWidget->GetNativeHandle(), kLoadErrorText, kLoadErrorTitle);
+        ShowPresetError(m_skinWidget->GetNativeHandle(), PresetLoadErrorText(path).c_str(), kLoadErrorTitle);
 }
 
 // The flag is cleared before the file is written, so that the file does not
@@ -192,7 +203,10 @@ bool CAudioPluginSkinGUI::SavePresetUnmarked(const char* path)
         return true;
     if (wasModified)
         SetModified(true);
-    ShowPresetError(m_skinWidget->GetNativeHandle(), "Could not save preset file.", "Save Preset Error");
+    const std::string text = Core::FileMessage("save the preset file", path != nullptr ? path : "",
+                                               "the file could not be written",
+                                               "The preset keeps its changes in the program, unsaved");
+    ShowPresetError(m_skinWidget->GetNativeHandle(), text.c_str(), "Save Preset Error");
     return false;
 }
 

@@ -400,21 +400,23 @@ TEST_F(ApplicationTest, APresetArgumentThatDoesNotLoadSaysSoOnceInTheWindowAndTh
     std::ofstream(truncated) << text.substr(0, text.size() / 2);
     const std::filesystem::path missing = folder / "missing.preset";
 
-    const auto invalid = [](const std::filesystem::path& path)
-    { return "Could not load preset file \"" + path.filename().string() + "\". Invalid preset file."; };
+    // Each named by its full path, with what happened and what stays, in the box and the log alike.
+    const auto said = [](const std::filesystem::path& path, const char* happened)
+    {
+        return "Could not load the preset file \"" + path.string() + "\": " + happened +
+               ". The current preset stays.";
+    };
     struct SCase
     {
         std::filesystem::path path;
-        std::string message; // the box's
-        std::string reason;  // the log's
+        std::string message;
     };
     const SCase cases[] = {
-        {garbage, invalid(garbage), "unreadable or no preset"},
-        {truncated, invalid(truncated), "unreadable or no preset"},
-        {missing, "Could not load preset file \"" + missing.string() + "\": the file was not found.",
-         "not found"},
+        {garbage, said(garbage, "it is no preset, or it is damaged")},
+        {truncated, said(truncated, "it is no preset, or it is damaged")},
+        {missing, said(missing, "the file was not found")},
     };
-    for (const auto& [path, message, reason] : cases)
+    for (const auto& [path, message] : cases)
     {
         SCOPED_TRACE(path.filename().string());
         bypass.SetValue(0.0);
@@ -427,8 +429,9 @@ TEST_F(ApplicationTest, APresetArgumentThatDoesNotLoadSaysSoOnceInTheWindowAndTh
         const std::size_t first = said.find(box);
         EXPECT_NE(first, std::string::npos) << said;
         EXPECT_EQ(said.find(box, first + 1), std::string::npos) << "said once\n" << said;
-        const std::string line = "could not load the preset file \"" + path.string() + "\" (" + reason + ")";
-        EXPECT_NE(said.find(line), std::string::npos) << said;
+        const std::size_t line = said.find(": " + message);
+        EXPECT_NE(said.find(": " + message, line + 1), std::string::npos) << "the log line says the same\n"
+                                                                          << said;
     }
     testing::internal::CaptureStderr();
     EXPECT_TRUE(app->LoadDocument(whole.c_str()));
@@ -449,11 +452,12 @@ TEST_F(ApplicationTest, ADamagedSettingsFileIsKeptBesideTheNewOneAndTheQuestionS
     EXPECT_FALSE(app->WereSettingsRead());
     EXPECT_TRUE(app->WasFirstRunQuestionAsked());
     const std::filesystem::path kept = SettingsFile().string() + ".damaged";
-    EXPECT_NE(said.find("Configure Audio Interface?: The audio/MIDI setup file could not be read; it was kept as "
-                        "\"audio-midi-setup.xml.damaged\" beside the new one."),
-              std::string::npos)
-        << said;
-    EXPECT_NE(said.find(kept.string()), std::string::npos) << "the log names the copy\n" << said;
+    // The question and the log say the same, by full paths: the file was kept, and replaced.
+    const std::string told = "Could not read the audio/MIDI setup file \"" + SettingsFile().string() +
+                             "\": it is no audio/MIDI setup, or it is damaged. It was kept as \"" +
+                             kept.string() + "\", and the default setup replaces it.";
+    EXPECT_NE(said.find("Configure Audio Interface?: " + told), std::string::npos) << said;
+    EXPECT_NE(said.find("audio: " + told), std::string::npos) << "the log names the copy\n" << said;
     EXPECT_EQ(Stop(), 0);
     std::ifstream in(kept);
     const std::string copy((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -479,8 +483,10 @@ TEST_F(ApplicationTest, ASettingsFolderThatCannotBeWrittenIsSaidOnceInTheWindow)
     testing::internal::CaptureStderr();
     Start();
     const std::string said = testing::internal::GetCapturedStderr();
-    const std::string box = "Settings Folder: The settings folder \"" + SettingsFile().parent_path().string() +
-                            "\" cannot be written";
+    const std::string box =
+        "Settings Folder: Could not write to the settings folder \"" + SettingsFile().parent_path().string() +
+        "\": the folder does not exist and cannot be made. The audio/MIDI setup of this run "
+        "will not be kept.";
     const std::size_t first = said.find(box);
     EXPECT_NE(first, std::string::npos) << said;
     EXPECT_EQ(said.find(box, first + 1), std::string::npos) << "said once\n" << said;

@@ -208,7 +208,7 @@ TEST_F(PrefsPanesTest, ANetworkDeviceOnATakenPortIsRefusedInOneMessageNamingTheP
     Pump();
     const std::string said = ::testing::internal::GetCapturedStderr();
     // Headless, a box writes "caption: text" to stderr.
-    const std::string box = "Audio/MIDI Preferences: The \"Network Audio\" device cannot receive on port " +
+    const std::string box = "Audio Setting Refused: The \"Network Audio\" device cannot receive on port " +
                             std::to_string(holder.GetBoundPort());
     std::size_t boxes = 0;
     for (std::size_t at = said.find(box); at != std::string::npos; at = said.find(box, at + 1))

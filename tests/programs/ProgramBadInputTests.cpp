@@ -34,7 +34,7 @@ std::size_t Count(const std::string& text, const std::string& part)
     return count;
 }
 
-// A message box's layout: lines of text from its top left margin, one every line pitch,
+// A message box's layout: lines of text from its top left margin (below its heading), one every line pitch,
 // in its font size, black on its grey, with cairo's default antialiasing.
 constexpr int kBoxMargin = 12;
 constexpr int kBoxFontSize = 12;
@@ -73,9 +73,11 @@ std::string ReadBoxText(Display* display, Window box, const std::string& expecte
         for (std::size_t next = 0; next < words.size(); ++line)
         {
             std::vector<std::string> runs;
-            for (std::size_t end = next; end < words.size(); ++end)
+            // A line of the box holds far fewer words than this: longer runs need not be tried.
+            constexpr std::size_t kMostWordsOnALine = 16;
+            for (std::size_t end = next; end < words.size() && end < next + kMostWordsOnALine; ++end)
                 runs.push_back(end == next ? words[end] : runs.back() + " " + words[end]);
-            const int baseline = kBoxMargin + kBoxFontSize + line * kBoxLinePitch;
+            const int baseline = kBoxHeadingHeight + kBoxMargin + kBoxFontSize + line * kBoxLinePitch;
             const SReading reading = ReadText(
                 pixels,
                 {kBoxMargin, baseline - kBoxFontSize - 1, pixels.width - 2 * kBoxMargin, kBoxLinePitch},
@@ -110,7 +112,10 @@ TEST_F(X11GritboxBadInput, APresetArgumentThatIsNoPresetIsSaidOnceInABoxAndTheLo
     PressCtrlKeyIn(editor, XK_p);
     ASSERT_NE(WaitForWindow("Audio/MIDI Preferences"), 0u) << Log();
     EXPECT_EQ(FindWindowByTitle(m_display, "Load Preset Error"), 0u) << "said twice";
-    EXPECT_EQ(Count(Log(), "could not load the preset file \"" + garbage.string() + "\""), 1u) << Log();
+    EXPECT_EQ(Count(Log(), "Gritbox: Could not load the preset file \"" + garbage.string() +
+                               "\": it is no preset, or it is damaged. The current preset stays."),
+              1u)
+        << Log();
     ASSERT_TRUE(Running()) << Log();
     kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();
@@ -127,9 +132,11 @@ TEST_F(X11GritboxBadInput, ADamagedSettingsFileIsKeptAndAnUnwritableSettingsFold
     Start("Gritbox");
     Window question = WaitForWindow("Configure Audio Interface?");
     ASSERT_NE(question, 0u) << Log();
-    const std::string said = "The audio/MIDI setup file could not be read; it was kept as "
-                             "\"audio-midi-setup.xml.damaged\" beside the new one.\n"
-                             "Do you want to open the audio preferences to set them up now?";
+    const std::filesystem::path file = folder / "audio-midi-setup.xml";
+    const std::string told = "Could not read the audio/MIDI setup file \"" + file.string() +
+                             "\": it is no audio/MIDI setup, or it is damaged. It was kept as \"" +
+                             file.string() + ".damaged\", and the default setup replaces it.";
+    const std::string said = told + "\nDo you want to open the audio preferences to set them up now?";
     // Read once it is painted: the window shows before its first paint.
     std::string shown;
     WaitFor([&] { return (shown = ReadBoxText(m_display, question, said)) == said || !Running(); },
@@ -143,7 +150,7 @@ TEST_F(X11GritboxBadInput, ADamagedSettingsFileIsKeptAndAnUnwritableSettingsFold
     EXPECT_EQ(WaitForExit(), 0) << Log();
     EXPECT_EQ(ReadFile(folder / "audio-midi-setup.xml.damaged"), damaged);
     EXPECT_NE(ReadFile(folder / "audio-midi-setup.xml").find("<Config"), std::string::npos) << "a new whole file";
-    EXPECT_EQ(Count(Log(), "audio-midi-setup.xml.damaged"), 1u) << Log();
+    EXPECT_EQ(Count(Log(), "audio: " + told), 1u) << "the log says the same, once\n" << Log();
 
     // A file where the maker's folder should be: nothing can be saved, which the user learns.
     std::filesystem::remove_all(m_configHome / "Zentrik");
@@ -161,7 +168,13 @@ TEST_F(X11GritboxBadInput, ADamagedSettingsFileIsKeptAndAnUnwritableSettingsFold
     ASSERT_TRUE(Running()) << Log();
     kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();
-    EXPECT_EQ(Count(Log(), "cannot be written"), 1u) << Log();
+    EXPECT_EQ(
+        Count(Log(), "Gritbox: Could not write to the settings folder \"" +
+                         (m_configHome / "Zentrik" / "Gritbox").string() +
+                         "\": the folder does not exist and cannot be made. The audio/MIDI setup of this "
+                         "run will not be kept."),
+        1u)
+        << Log();
 }
 
 // Random bytes and a web browser's request on the receive port: one line each in the

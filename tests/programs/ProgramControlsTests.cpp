@@ -143,36 +143,6 @@ int MarkPixels(const SScreenshot& face)
     return count;
 }
 
-// The text the CLIPBOARD selection's owner hands out as UTF-8, asked for as a pasting
-// program asks; "" when no client owns the selection.
-std::string ClipboardText(Display* display)
-{
-    const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
-    const Atom property = XInternAtom(display, "ORVEL_TEST_PASTE", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), utf8, property, window, CurrentTime);
-    XFlush(display);
-    XEvent answer{};
-    std::string text;
-    if (WaitFor([&] { return XCheckTypedWindowEvent(display, window, SelectionNotify, &answer) == True; },
-                kWindowWait) &&
-        answer.xselection.property == property)
-    {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, utf8, &type, &format, &count,
-                               &after, &data) == Success &&
-            data != nullptr && format == 8)
-            text.assign(reinterpret_cast<const char*>(data), count);
-        if (data != nullptr)
-            XFree(data);
-    }
-    XDestroyWindow(display, window);
-    return text;
-}
-
 // A Gritbox preset with Bass at its lowest (the knob's first frame), written by the
 // program's own record and preset writer.
 bool WriteLowBassPreset(const std::filesystem::path& file)
@@ -251,8 +221,8 @@ TEST_F(X11GritboxControls, APresetArgumentThatNamesNoFileIsSaidNotFoundWithItsPa
     RequestClose(question);
     const ::Window box = WaitForWindow("Load Preset Error");
     ASSERT_NE(box, 0u) << "the missing preset was not said in a window\n" << Log();
-    const std::string said =
-        "Could not load preset file \"" + missing.string() + "\": the file was not found.";
+    const std::string said = "Could not load the preset file \"" + missing.string() +
+                             "\": the file was not found. The current preset stays.";
     std::string copied;
     WaitFor(
         [&]
@@ -267,7 +237,7 @@ TEST_F(X11GritboxControls, APresetArgumentThatNamesNoFileIsSaidNotFoundWithItsPa
     RequestClose(box);
     ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Load Preset Error") == 0 || !Running(); },
                         kWindowWait));
-    const std::string line = "could not load the preset file \"" + missing.string() + "\" (not found)";
+    const std::string line = "Gritbox: " + said;
     const std::string log = Log();
     const std::size_t first = log.find(line);
     EXPECT_NE(first, std::string::npos) << log;

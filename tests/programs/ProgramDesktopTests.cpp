@@ -2,8 +2,8 @@
 // prefix and started from its bin folder, each program finds its data folder (its skin
 // shows) and names its windows for the desktop; its first-run question is a modal
 // dialog of the editor, stacked above it; the "Edit" menu bar is a part of the editor's
-// window. Under openbox, on an X server of the test's own, the question is decorated
-// and stays above the editor when the editor is clicked.
+// window. Under openbox, on an X server of the test's own, the question is decorated,
+// cannot be maximised, and stays above the editor when the editor is clicked.
 
 #include "tests/common/ChildProcess.h"
 #include "tests/common/WaitFor.h"
@@ -37,6 +37,8 @@ using namespace std::chrono_literals;
 // never comes fails these waits.
 constexpr auto kWindowWait = 90s;
 constexpr const char* kQuestion = "Configure Audio Interface?";
+// The MIME type of the programs' presets, as the installed desktop entries name it.
+constexpr const char* kPresetType = "application/x-orvel-preset";
 
 struct SDesktopCase
 {
@@ -108,28 +110,6 @@ std::string ReadFile(const std::filesystem::path& file)
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
-}
-
-std::vector<long> ItemsOf(Display* display, Window window, const char* property)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> items;
-    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False,
-                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-        data != nullptr && format == 32)
-        items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
-    if (data != nullptr)
-        XFree(data);
-    return items;
-}
-
-bool HasItem(Display* display, Window window, const char* property, const char* atom)
-{
-    const std::vector<long> items = ItemsOf(display, window, property);
-    return std::find(items.begin(), items.end(), long(XInternAtom(display, atom, False))) != items.end();
 }
 
 std::vector<Window> ChildrenOf(Display* display, Window window)
@@ -320,6 +300,17 @@ TEST_P(X11InstalledProgram, FindsItsDataFromTheInstallPrefixAndNamesItsWindowsFo
     const std::string entry = ReadFile(prefix / "share/applications" / (lower + ".desktop"));
     EXPECT_NE(entry.find("Exec=" + command.string()), std::string::npos) << entry;
     EXPECT_NE(entry.find(std::string("StartupWMClass=") + c.program), std::string::npos) << entry;
+    // The entry opens presets: the type it names is the one the installed MIME package
+    // gives "*.preset" files, as the prefix's MIME database (made at install) reads it.
+    EXPECT_NE(entry.find("\nMimeType=" + std::string(kPresetType) + ";\n"), std::string::npos) << entry;
+    const std::string package = ReadFile(prefix / "share/mime/packages/orvel-preset.xml");
+    EXPECT_NE(package.find("<mime-type type=\"" + std::string(kPresetType) + "\">"), std::string::npos)
+        << package;
+    if (std::system("command -v update-mime-database >/dev/null") == 0)
+        EXPECT_NE(ReadFile(prefix / "share/mime/globs2").find(std::string(kPresetType) + ":*.preset"),
+                  std::string::npos)
+            << "the install did not bring the prefix's MIME database up to date\n"
+            << ReadFile(installLog);
 
     StartProgram(command.string(), display);
     const Window editor = WaitForWindow(c.program);
@@ -465,6 +456,15 @@ TEST_F(X11ProgramUnderOpenbox, TheQuestionIsADecoratedDialogThatStaysAboveTheCli
     XSync(m_display, False);
     EXPECT_GT(StackIndexOf(m_display, question), StackIndexOf(m_display, editor))
         << "the editor came above its modal question";
+    // What openbox grants the question, a dialog of fixed size, and the editor: the
+    // question cannot be maximised (openbox 3.6 draws its title layout's buttons on
+    // every window, but leaves the actions out).
+    EXPECT_TRUE(WaitFor(
+        [&] { return HasItem(m_display, question, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_CLOSE"); },
+        kWindowWait))
+        << "openbox names no actions";
+    for (const char* action : {"_NET_WM_ACTION_MAXIMIZE_HORZ", "_NET_WM_ACTION_MAXIMIZE_VERT"})
+        EXPECT_FALSE(HasItem(m_display, question, "_NET_WM_ALLOWED_ACTIONS", action)) << action;
 
     // No override-redirect window lies over the editor's frame: the menu bar is inside
     // the editor's own window, below the title bar.

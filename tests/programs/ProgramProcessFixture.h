@@ -51,6 +51,9 @@ using namespace std::chrono_literals;
 // Starting an ASan build under a loaded machine takes its time: the waits are long,
 // and only a window or an exit that never comes fails them.
 inline constexpr auto kWindowWait = 90s;
+// The process tests' X server runs no window manager: a message box then draws its
+// title ("<Program> - <caption>") in a strip this high above its text.
+inline constexpr int kBoxHeadingHeight = 22;
 inline constexpr auto kExitWait = 60s;
 
 // A program a test starts beside the fixture's own. A failed assertion leaves none
@@ -120,6 +123,36 @@ struct SScreenshot
         return x >= 0 && y >= 0 && x < width && y < height ? pixels[std::size_t(y * width + x)] : 0u;
     }
 };
+
+// The text the CLIPBOARD selection's owner hands out as UTF-8, asked for as a pasting
+// program asks; "" when no client owns the selection.
+inline std::string ClipboardText(Display* display)
+{
+    const ::Window window = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom property = XInternAtom(display, "ORVEL_TEST_PASTE", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    XConvertSelection(display, XInternAtom(display, "CLIPBOARD", False), utf8, property, window, CurrentTime);
+    XFlush(display);
+    XEvent answer{};
+    std::string text;
+    if (WaitFor([&] { return XCheckTypedWindowEvent(display, window, SelectionNotify, &answer) == True; },
+                kWindowWait) &&
+        answer.xselection.property == property)
+    {
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(display, window, property, 0, 1 << 16, False, utf8, &type, &format, &count,
+                               &after, &data) == Success &&
+            data != nullptr && format == 8)
+            text.assign(reinterpret_cast<const char*>(data), count);
+        if (data != nullptr)
+            XFree(data);
+    }
+    XDestroyWindow(display, window);
+    return text;
+}
 
 // The window's pixels as the server shows them, kept as PNG.
 inline SScreenshot TakeScreenshot(Display* display, Window window, const std::filesystem::path& png)

@@ -23,6 +23,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -40,6 +41,29 @@ namespace Orvel::Tests
 inline int IgnoreXError(Display*, XErrorEvent*)
 {
     return 0;
+}
+
+// The 32-bit items of a window's property, of any type (atoms, windows, cardinals).
+inline std::vector<long> ItemsOf(Display* display, Window window, const char* property)
+{
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::vector<long> items;
+    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False,
+                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
+        data != nullptr && format == 32)
+        items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
+    if (data != nullptr)
+        XFree(data);
+    return items;
+}
+
+inline bool HasItem(Display* display, Window window, const char* property, const char* atom)
+{
+    const std::vector<long> items = ItemsOf(display, window, property);
+    return std::find(items.begin(), items.end(), long(XInternAtom(display, atom, False))) != items.end();
 }
 
 // A window's title: the UTF-8 name window managers read first, else the old one.

@@ -629,8 +629,8 @@ TEST_F(X11GritboxProcess, ANetworkDevicePortHeldByAReceiverGivesOneMessageNaming
 
     Start("Gritbox");
     ASSERT_NE(WaitForWindow("Gritbox"), 0u) << Log();
-    // The preferences are not open: a window with their title is the message.
-    const Window box = WaitForWindow("Audio/MIDI Preferences");
+    // A box of its own, not titled like the preferences it may cover.
+    const Window box = WaitForWindow("Audio Setting Refused");
     ASSERT_NE(box, 0u) << "no message\n" << Log();
     const std::string named = "cannot receive on port " + std::to_string(port);
     const auto said = [&]
@@ -645,7 +645,9 @@ TEST_F(X11GritboxProcess, ANetworkDevicePortHeldByAReceiverGivesOneMessageNaming
     EXPECT_NE(Log().find("Rcv Port to this device's \"Send to\" port (" + std::to_string(sendPort) + ")"),
               std::string::npos)
         << Log();
-    EXPECT_EQ(FindWindowsByTitle(m_display, "Audio/MIDI Preferences").size(), 1u) << "one box, not two";
+    EXPECT_EQ(FindWindowsByTitle(m_display, "Audio Setting Refused").size(), 1u) << "one box, not two";
+    EXPECT_EQ(FindWindowByTitle(m_display, "Audio/MIDI Preferences"), 0u)
+        << "the preferences were not asked for";
     XWindowAttributes place{};
     ASSERT_NE(XGetWindowAttributes(m_display, box, &place), 0);
     EXPECT_LE(place.width, 600) << "the message wraps";
@@ -653,7 +655,8 @@ TEST_F(X11GritboxProcess, ANetworkDevicePortHeldByAReceiverGivesOneMessageNaming
                                                           "Gritbox-port-taken.png");
     EXPECT_TRUE(shot.saved);
     PressReturnIn(box);
-    EXPECT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Audio/MIDI Preferences") == 0 || !Running(); },
+    EXPECT_TRUE(WaitFor([&]
+                        { return FindWindowByTitle(m_display, "Audio Setting Refused") == 0 || !Running(); },
                         kWindowWait));
     EXPECT_EQ(said(), 1) << Log();
     ASSERT_TRUE(Running()) << Log();
@@ -724,11 +727,9 @@ TEST_F(X11GritboxProcess, ChoosingNetworkAudioOnAHeldPortGivesOneMessageAndThePr
 
     // Back to Network Audio: one message names the port.
     ASSERT_TRUE(ChooseDriverType(m_display, prefs, 1, shown)) << Log();
-    WaitFor([&] { return FindWindowsByTitle(m_display, "Audio/MIDI Preferences").size() == 2 || !Running(); },
-            kWindowWait);
-    const std::vector<Window> windows = FindWindowsByTitle(m_display, "Audio/MIDI Preferences");
-    ASSERT_EQ(windows.size(), 2u) << "no message\n" << Log();
-    const Window box = windows.front() == prefs ? windows.back() : windows.front();
+    const Window box = WaitForWindow("Audio Setting Refused");
+    ASSERT_NE(box, 0u) << "no message\n" << Log();
+    EXPECT_EQ(FindWindowsByTitle(m_display, "Audio Setting Refused").size(), 1u) << "one box, not two";
     const std::string named = "cannot receive on port " + std::to_string(port);
     std::size_t said = 0;
     const std::string log = Log();
@@ -747,7 +748,8 @@ TEST_F(X11GritboxProcess, ChoosingNetworkAudioOnAHeldPortGivesOneMessageAndThePr
     XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
     XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
     XSync(m_display, False);
-    ASSERT_TRUE(WaitFor([&] { return FindWindowsByTitle(m_display, "Audio/MIDI Preferences").size() == 1 || !Running(); },
+    ASSERT_TRUE(WaitFor([&]
+                        { return FindWindowByTitle(m_display, "Audio Setting Refused") == 0 || !Running(); },
                         kWindowWait));
 
     SScreenshot shot;
@@ -760,7 +762,7 @@ TEST_F(X11GritboxProcess, ChoosingNetworkAudioOnAHeldPortGivesOneMessageAndThePr
         },
         kWindowWait);
     EXPECT_FALSE(HasBlackSquare(shot, 12)) << "a control of the preferences is left unpainted";
-    EXPECT_EQ(FindWindowsByTitle(m_display, "Audio/MIDI Preferences").size(), 1u) << "a second message";
+    EXPECT_EQ(FindWindowByTitle(m_display, "Audio Setting Refused"), 0u) << "a second message";
     ASSERT_TRUE(Running()) << Log();
     kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();

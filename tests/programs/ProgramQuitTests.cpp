@@ -25,9 +25,9 @@ namespace
 // The face's background, away from every control, in the editor window's pixels.
 constexpr int kBackgroundX = 40;
 constexpr int kBackgroundY = 300;
-// The question's "Cancel" button, in its window's pixels.
+// The question's "Cancel" button, in its window's pixels (below its heading).
 constexpr int kCancelX = 248;
-constexpr int kCancelY = 71;
+constexpr int kCancelY = kBoxHeadingHeight + 71;
 // The face's height: it fills the bottom of the editor window, below any menu bar.
 constexpr int kFaceHeight = 340;
 // The preset bar's presets menu and save ("Save As...") buttons, in the face's pixels.
@@ -252,7 +252,21 @@ TEST_F(X11ProgramQuit, SigtermWithAModalWindowOrAMenuOpenEndsTheProgramWithZeroA
         const Window editor = StartWithoutQuestion();
         ASSERT_NE(editor, 0u) << Log();
         const char* title = c.open(editor);
-        ASSERT_NE(WaitForWindow(title), 0u) << title << " did not open\n" << Log();
+        const Window window = WaitForWindow(title);
+        ASSERT_NE(window, 0u) << title << " did not open\n" << Log();
+        if (std::string(title) != kMainMenu)
+        {
+            // A dialog of its owner, for window managers to decorate as one: no minimise
+            // or maximise asked for.
+            Window owner = 0;
+            EXPECT_NE(XGetTransientForHint(m_display, window, &owner), 0) << "no owner named";
+            EXPECT_NE(owner, 0u);
+            EXPECT_TRUE(HasItem(m_display, window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"));
+            const std::vector<long> motif = ItemsOf(m_display, window, "_MOTIF_WM_HINTS");
+            ASSERT_EQ(motif.size(), 5u) << "no Motif hints";
+            EXPECT_EQ(motif[1] & (8 | 16), 0) << "minimise or maximise offered";
+            EXPECT_EQ(motif[2] & (32 | 64), 0) << "minimise or maximise buttons asked for";
+        }
         ExpectSigtermQuits(c.name);
     }
 }

@@ -144,9 +144,10 @@ protected:
             {
                 const SPixels shot = CaptureWindow(m_display, warning.window);
                 SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / png);
-                // Lines of 18 pixels under a margin: the second one's ink from y = 29.
-                warning.secondLine = ReadText(shot, {0, 29, shot.width, 16}, kInk, kBoxColour,
-                                              kLostSecondLines, false, ETextSmoothing::Grey);
+                // Lines of 18 pixels under the heading and a margin: the second one's ink
+                // from 29 pixels below the heading.
+                warning.secondLine = ReadText(shot, {0, kBoxHeadingHeight + 29, shot.width, 16}, kInk,
+                                              kBoxColour, kLostSecondLines, false, ETextSmoothing::Grey);
                 return warning.secondLine.likeness >= 0.9 || !Running();
             },
             kWindowWait);
@@ -193,12 +194,11 @@ TEST_F(X11ProgramStatus, ANetworkDeviceThatDoesNotRunOnATakenPortShowsNoLatency)
     Start("Gritbox");
     const Window editor = WaitForWindow("Gritbox");
     ASSERT_NE(editor, 0u) << Log();
-    // The preferences are not open: a window with their title is the message.
-    const Window box = WaitForWindow("Audio/MIDI Preferences");
+    const Window box = WaitForWindow("Audio Setting Refused");
     ASSERT_NE(box, 0u) << "no message\n" << Log();
     PressReturnIn(box);
     ASSERT_TRUE(WaitFor([&]
-                        { return FindWindowByTitle(m_display, "Audio/MIDI Preferences") == 0 || !Running(); },
+                        { return FindWindowByTitle(m_display, "Audio Setting Refused") == 0 || !Running(); },
                         kWindowWait));
     const Window prefs = OpenPrefs(editor);
     ASSERT_NE(prefs, 0u) << "Ctrl+P did not open the preferences\n" << Log();
@@ -279,6 +279,12 @@ TEST_F(X11ProgramStatus, AJackServerLostUnderThePreferencesIsSaidOverThemAndThey
     EXPECT_EQ(lost.owner, prefs) << "the warning is not kept above the preferences";
     EXPECT_TRUE(Reads(lost.secondLine, kLostSecondLines[0])) << lost.secondLine.text;
     ASSERT_TRUE(AnswerByClick(lost.window, "Audio Device Lost"));
+    // The log calls the device lost, as the box does, not one that failed to open.
+    EXPECT_NE(
+        Log().find("audio: the audio device was lost and does not open again; the engine runs on in silence"),
+        std::string::npos)
+        << Log();
+    EXPECT_EQ(Log().find("did not open"), std::string::npos) << Log();
 
     const auto showsNone = [](const SPrefsView& v)
     { return Reads(v.running, kNoDeviceOpen) && Reads(v.driverType, "None") && !v.inputDeviceShown; };
@@ -297,6 +303,108 @@ TEST_F(X11ProgramStatus, AJackServerLostUnderThePreferencesIsSaidOverThemAndThey
     EXPECT_TRUE(Reads(lost.secondLine, kLostSecondLines[0])) << lost.secondLine.text;
     EXPECT_EQ(Log().find("PortAudio"), std::string::npos) << Log();
     ASSERT_TRUE(AnswerByClick(lost.window, "Audio Device Lost"));
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// Gritbox and Tidewell side by side on one display without a window manager, JACK
+// killed under both: each says so in a box of its own over its own window (not both at
+// one spot), and each box names its program, since no title bar does.
+TEST_F(X11ProgramStatus, BothProgramsSayTheLostServerEachOverItsOwnWindowAndNamedForIt)
+{
+    CPrivateJackServer server;
+    ASSERT_TRUE(server.Start()) << "the private jackd " << server.GetName() << " did not answer";
+    Start("Gritbox");
+    const Window gritbox = WaitForWindow("Gritbox");
+    ASSERT_NE(gritbox, 0u) << Log();
+    Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    RequestClose(question);
+    ASSERT_TRUE(
+        WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0 || !Running(); },
+                kWindowWait));
+    const std::filesystem::path tidewellLog =
+        std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-lost.log";
+    CSecondProgram tidewellProgram(Spawn("Tidewell", true, {}, tidewellLog), SIGKILL);
+    Window tidewell = 0;
+    WaitFor([&]
+            { return (tidewell = FindWindowByTitle(m_display, "Tidewell")) != 0 || !tidewellProgram.Runs(); },
+            kWindowWait);
+    ASSERT_NE(tidewell, 0u) << ReadFile(tidewellLog);
+    question = 0;
+    WaitFor(
+        [&]
+        {
+            return (question = FindWindowByTitle(m_display, "Configure Audio Interface?")) != 0 ||
+                   !tidewellProgram.Runs();
+        },
+        kWindowWait);
+    ASSERT_NE(question, 0u) << ReadFile(tidewellLog);
+    RequestClose(question);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Configure Audio Interface?") == 0; },
+                        kWindowWait));
+
+    // Side by side, as the README's route has them; the programs follow the moves.
+    const int screenWidth = DisplayWidth(m_display, DefaultScreen(m_display));
+    XMoveWindow(m_display, gritbox, 0, 0);
+    XWindowAttributes place{};
+    ASSERT_NE(XGetWindowAttributes(m_display, tidewell, &place), 0);
+    XMoveWindow(m_display, tidewell, screenWidth - place.width, 100);
+    XSync(m_display, False);
+    const auto centre = [&](Window window)
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(m_display, window, &attributes);
+        int x = 0, y = 0;
+        Window child = 0;
+        XTranslateCoordinates(m_display, window, DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
+        return std::pair<int, int>{x + attributes.width / 2, y + attributes.height / 2};
+    };
+
+    server.Kill(SIGKILL);
+    std::vector<Window> boxes;
+    WaitFor(
+        [&]
+        {
+            boxes = FindWindowsByTitle(m_display, "Audio Device Lost");
+            return boxes.size() == 2 || !Running() || !tidewellProgram.Runs();
+        },
+        kWindowWait);
+    ASSERT_EQ(boxes.size(), 2u) << Log() << ReadFile(tidewellLog);
+    for (Window box : boxes)
+    {
+        Window owner = 0;
+        ASSERT_NE(XGetTransientForHint(m_display, box, &owner), 0);
+        ASSERT_TRUE(owner == gritbox || owner == tidewell) << "a box of neither editor";
+        const char* program = owner == gritbox ? "Gritbox" : "Tidewell";
+        SCOPED_TRACE(program);
+        const auto [boxX, boxY] = centre(box);
+        const auto [ownerX, ownerY] = centre(owner);
+        EXPECT_LE(std::abs(boxX - ownerX), 1) << "not centred on its own window";
+        EXPECT_LE(std::abs(boxY - ownerY), 1) << "not centred on its own window";
+        // What the box shows at its top, as Ctrl+C copies it: its program and its caption.
+        std::string copied;
+        WaitFor(
+            [&]
+            {
+                PressCtrlKeyIn(box, XK_c);
+                copied = ClipboardText(m_display);
+                return copied.find(program) != std::string::npos || !Running() || !tidewellProgram.Runs();
+            },
+            kWindowWait);
+        EXPECT_NE(copied.find(std::string(program) + " - Audio Device Lost\n"), std::string::npos) << copied;
+    }
+    EXPECT_NE(centre(boxes[0]), centre(boxes[1])) << "both boxes at one spot";
+    // Both painted by now (each has answered Ctrl+C).
+    TakeScreenshot(m_display, DefaultRootWindow(m_display),
+                   std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Programs-jack-lost-side-by-side.png");
+    for (Window box : boxes)
+        PressReturnIn(box);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Audio Device Lost") == 0 || !Running(); },
+                        kWindowWait));
+    int status = 0;
+    ASSERT_TRUE(tidewellProgram.Stop(status)) << ReadFile(tidewellLog);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadFile(tidewellLog);
     kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }

@@ -4,6 +4,10 @@
 // Windows, so that a message can be pasted whole into a report.
 // Headless runs (no one drives the input) answer the default button at once and
 // write the box to stderr, so that nothing waits for a person.
+// Without a window manager no title bar says what a box is or whose: the box then draws
+// a heading of its own, "<Program> - <caption>", above its text. A box opens centred on
+// its owner while the owner shows (so that each program's box lies over its own
+// window), else on the screen, and is kept on the screen.
 
 #include "platform/winui/exchange/clipboard_internal.h"
 #include "platform/winui/queue/backend.h"
@@ -11,6 +15,8 @@
 #include "platform/winui/windows/internal.h"
 
 #include "platform/wingdi/CairoDC.h"
+
+#include "core/files/ProgramPaths.h"
 
 #include <cairo.h>
 
@@ -32,6 +38,7 @@ constexpr int kButtonHeight = 23;
 constexpr int kMargin = 12;
 constexpr int kGap = 8;
 constexpr double kFontSize = 12.0;
+constexpr int kHeadingHeight = 22;
 // Lines longer than this are wrapped between words, so a long message makes a
 // taller box rather than one as wide as the screen.
 constexpr double kMaxTextWidth = 480.0;
@@ -48,6 +55,7 @@ struct BoxButton
 struct BoxState
 {
     std::string caption;
+    std::string heading; // drawn above the text when no window manager shows the caption
     std::string text;
     std::string shown; // the text as laid out, long lines wrapped
     std::vector<BoxButton> buttons;
@@ -161,6 +169,11 @@ std::string WrapText(cairo_t* cr, const std::string& text)
     return wrapped;
 }
 
+int HeadingHeight(const BoxState& state)
+{
+    return state.heading.empty() ? 0 : kHeadingHeight;
+}
+
 // Lays the text out above a centred row of buttons, wrapping long lines;
 // answers the client size.
 POINT Layout(BoxState& state)
@@ -189,9 +202,19 @@ POINT Layout(BoxState& state)
     for (int w : widths)
         rowWidth += w + kGap;
     rowWidth -= kGap;
-    int width = std::max({200, int(textWidth) + 2 * kMargin, rowWidth + 2 * kMargin});
+    int headingWidth = 0;
+    if (!state.heading.empty())
+    {
+        cairo_surface_t* measuring = nullptr;
+        cairo_t* headingCr = MeasuringContext(&measuring);
+        cairo_select_font_face(headingCr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        headingWidth = int(TextAdvance(headingCr, state.heading)) + 2 * kMargin;
+        cairo_destroy(headingCr);
+        cairo_surface_destroy(measuring);
+    }
+    int width = std::max({200, int(textWidth) + 2 * kMargin, rowWidth + 2 * kMargin, headingWidth});
     int textHeight = int(lines.size()) * int(kFontSize * 1.5);
-    int top = kMargin + textHeight + kMargin;
+    int top = HeadingHeight(state) + kMargin + textHeight + kMargin;
     int x = (width - rowWidth) / 2;
     for (std::size_t i = 0; i < state.buttons.size(); ++i)
     {
@@ -215,9 +238,21 @@ void Paint(HWND window, BoxState& state)
         GetClientRect(window, &client);
         cairo_set_source_rgb(cr, 0.94, 0.94, 0.94);
         cairo_paint(cr);
+        if (!state.heading.empty())
+        {
+            // A title bar's look: light bold text on a dark strip across the top.
+            cairo_set_source_rgb(cr, 0.24, 0.28, 0.34);
+            cairo_rectangle(cr, 0, 0, client.right, kHeadingHeight);
+            cairo_fill(cr);
+            cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+            cairo_set_font_size(cr, kFontSize);
+            cairo_set_source_rgb(cr, 1, 1, 1);
+            cairo_move_to(cr, kMargin, (kHeadingHeight + kFontSize) / 2 - 1);
+            cairo_show_text(cr, state.heading.c_str());
+        }
         SelectBoxFont(cr);
         cairo_set_source_rgb(cr, 0, 0, 0);
-        double y = kMargin + kFontSize;
+        double y = HeadingHeight(state) + kMargin + kFontSize;
         std::string text = state.shown;
         if (state.deadline != 0)
         {
@@ -264,7 +299,8 @@ std::string BoxAsText(const BoxState& state)
     std::string buttons;
     for (const BoxButton& button : state.buttons)
         buttons += button.caption + "   ";
-    return rule + state.caption + "\n" + rule + state.text + "\n" + rule + buttons + "\n" + rule;
+    const std::string& title = state.heading.empty() ? state.caption : state.heading;
+    return rule + title + "\n" + rule + state.text + "\n" + rule + buttons + "\n" + rule;
 }
 
 LRESULT BoxProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
@@ -366,6 +402,20 @@ const char* BoxClass()
     return name;
 }
 
+// The program's name as its windows carry it ("Gritbox").
+std::string ProgramTitle()
+{
+    static const std::string title = []
+    {
+        char* text = nullptr;
+        System::GetProgramTitle(&text);
+        std::string name = text != nullptr ? text : "";
+        delete[] text;
+        return name;
+    }();
+    return title;
+}
+
 int RunBox(HWND owner, const std::string& caption, BoxState& state, int defaultIndex, int timeoutMs)
 {
     if (!state.buttons.empty())
@@ -376,13 +426,17 @@ int RunBox(HWND owner, const std::string& caption, BoxState& state, int defaultI
         return state.buttons.empty() ? IDOK : state.buttons[std::size_t(state.focused)].id;
     }
     state.caption = caption;
+    if (!GetDisplayBackend().FramesTopLevels())
+        state.heading = ProgramTitle() + " - " + caption;
     POINT size = Layout(state);
-    // Centred on its owner when the owner is shown, else on the screen.
-    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    // Centred on its owner when the owner is shown, else on the screen; on the screen
+    // either way.
+    const RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    RECT area = screen;
     if (owner != nullptr && IsWindowVisible(owner))
         GetWindowRect(owner, &area);
-    int x = std::max(0, int(area.left + area.right - size.x) / 2);
-    int y = std::max(0, int(area.top + area.bottom - size.y) / 2);
+    int x = std::clamp(int(area.left + area.right - size.x) / 2, 0, std::max(0, int(screen.right) - size.x));
+    int y = std::clamp(int(area.top + area.bottom - size.y) / 2, 0, std::max(0, int(screen.bottom) - size.y));
     // A captioned dialog: the window manager decorates it and lets it move, and keeps
     // it above its owner. Only a box without an owner, or one asked for so, stays
     // above every window.
@@ -447,6 +501,7 @@ bool InspectMessageBox(HWND box, MessageBoxView& view)
     for (const BoxButton& button : state->buttons)
         view.buttons.push_back(button.caption);
     view.style = state->style;
+    view.heading = state->heading;
     return true;
 }
 

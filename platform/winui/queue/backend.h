@@ -52,6 +52,11 @@ public:
     // True when a test drives the input (message boxes then wait for it); false for a
     // headless run, where boxes answer their default at once.
     virtual bool HasTestDriver() = 0;
+    // True when a window manager frames top-levels, showing their titles; without one a
+    // message box shows its own. Asked anew at each call (a manager may start or quit).
+    // The memory backend's screen is no one's desktop: it answers true, so that its
+    // boxes lay out as under a manager.
+    virtual bool FramesTopLevels() { return true; }
     virtual ~IDisplayBackend() = default;
 };
 

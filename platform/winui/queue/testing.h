@@ -72,6 +72,7 @@ struct MessageBoxView
     std::string text;
     std::vector<std::string> buttons;
     UINT style = 0;
+    std::string heading; // the title the box draws itself (no window manager shows one); empty: none
 };
 bool InspectMessageBox(HWND box, MessageBoxView& view);
 

@@ -28,7 +28,10 @@
 // - A layered window with WS_EX_TRANSPARENT lets clicks through: its input shape is
 //   empty. Its alpha goes to _NET_WM_WINDOW_OPACITY (shown only under a compositor).
 // - A captioned tool window is a utility window; a captioned owned window a dialog; a
-//   captionless tool window without an owner (the start-up splash) a splash window.
+//   captionless tool window without an owner (the start-up splash) a splash window. A
+//   dialog's Motif hints offer moving and closing (and sizing, with a sizing frame), no
+//   minimise or maximise; openbox 3.6 draws its title layout's buttons whatever the
+//   hints, but grants a fixed-size dialog no maximise.
 // - The pointer image is the one the GUI thread last set, on every mirrored window:
 //   standard cursors are the server's font cursors, the built-in open hand a two-colour
 //   pixmap cursor, cursors read from files full-colour Xcursor images; a null cursor
@@ -171,6 +174,11 @@ RECT CX11Backend::GetWorkArea()
     if (!OnGuiThread())
         return screen;
     return Detail::QueryX11WorkArea(m_display, m_screen, screen);
+}
+
+bool CX11Backend::FramesTopLevels()
+{
+    return OnGuiThread() && Detail::QueryX11WindowManagerRuns(m_display, m_screen);
 }
 
 void CX11Backend::SetPointerImage(HCURSOR cursor)

@@ -45,6 +45,7 @@ public:
     std::vector<RECT> GetMonitors() override;
     RECT GetWorkArea() override;
     bool HasTestDriver() override { return true; }
+    bool FramesTopLevels() override;
     void SetPointerImage(HCURSOR cursor) override;
 
     Display* GetDisplay() const { return m_display; }

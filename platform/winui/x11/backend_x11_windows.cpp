@@ -207,6 +207,18 @@ CX11Backend::Mirror CX11Backend::Create(const Wanted& want)
         XChangeProperty(m_display, mirror.xwindow, m_atoms[eMotifHints], m_atoms[eMotifHints], 32,
                         PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
     }
+    else if (want.dialog)
+    {
+        // A dialog moves and closes, and resizes only with a sizing frame: no minimise,
+        // no maximise. Managers that read the Motif hints leave those buttons out; the
+        // others go by the type, the owner and the fixed size.
+        // flags: functions and decorations given; functions: move, close (resize);
+        // decorations: border, title, menu (resize handles).
+        const long resizable = want.resizable ? 1 : 0;
+        long motif[5] = {1 | 2, 4 | 32 | 2 * resizable, 2 | 8 | 16 | 4 * resizable, 0, 0};
+        XChangeProperty(m_display, mirror.xwindow, m_atoms[eMotifHints], m_atoms[eMotifHints], 32,
+                        PropModeReplace, reinterpret_cast<unsigned char*>(motif), 5);
+    }
     SetOwner(mirror, want);
     SetTitle(mirror, want.title);
     SetState(mirror, want);

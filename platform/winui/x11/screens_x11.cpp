@@ -1,6 +1,7 @@
 #include "platform/winui/x11/screens_x11.h"
 
 #include "platform/winui/queue/paint_rects.h"
+#include "platform/winui/x11/x11_errors.h"
 
 #include <X11/Xatom.h>
 #include <X11/extensions/Xrandr.h>
@@ -83,8 +84,8 @@ RECT QueryX11MonitorsArea(Display* display, int screen)
 namespace
 {
 
-// The CARDINAL values of a root window property; empty when it is not set.
-std::vector<long> ReadRootCardinals(Display* display, int screen, const char* name)
+// The 32-bit items of a window's property of one type; empty when it is not set.
+std::vector<long> ReadItems(Display* display, ::Window window, const char* name, Atom wanted)
 {
     const Atom property = XInternAtom(display, name, True);
     if (property == None)
@@ -95,9 +96,9 @@ std::vector<long> ReadRootCardinals(Display* display, int screen, const char* na
     unsigned long after = 0;
     unsigned char* data = nullptr;
     std::vector<long> values;
-    if (XGetWindowProperty(display, RootWindow(display, screen), property, 0, 1024, False, XA_CARDINAL, &type,
-                           &format, &count, &after, &data) == Success &&
-        type == XA_CARDINAL && format == 32 && data != nullptr)
+    if (XGetWindowProperty(display, window, property, 0, 1024, False, wanted, &type, &format, &count, &after,
+                           &data) == Success &&
+        type == wanted && format == 32 && data != nullptr)
     {
         // Format 32 comes as longs, whatever their size.
         const long* items = reinterpret_cast<const long*>(data);
@@ -108,7 +109,26 @@ std::vector<long> ReadRootCardinals(Display* display, int screen, const char* na
     return values;
 }
 
+std::vector<long> ReadRootCardinals(Display* display, int screen, const char* name)
+{
+    return ReadItems(display, RootWindow(display, screen), name, XA_CARDINAL);
+}
+
 } // namespace
+
+bool QueryX11WindowManagerRuns(Display* display, int screen)
+{
+    // The manager names a window of its own on the root, and that window names itself
+    // again; a name left behind by a manager that quit names a window that is gone.
+    const std::vector<long> named =
+        ReadItems(display, RootWindow(display, screen), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    if (named.size() != 1)
+        return false;
+    CX11ErrorTrap trap(display);
+    const std::vector<long> again =
+        ReadItems(display, ::Window(named.front()), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW);
+    return !trap.Failed() && again.size() == 1 && again.front() == named.front();
+}
 
 RECT QueryX11WorkArea(Display* display, int screen, const RECT& fallback)
 {

@@ -21,5 +21,8 @@ std::vector<RECT> QueryX11Monitors(Display* display, int screen);
 // The work area the window manager announces for the current desktop
 // (_NET_WORKAREA), or `fallback` when it announces none.
 RECT QueryX11WorkArea(Display* display, int screen, const RECT& fallback);
+// True while a window manager that follows the desktop conventions (EWMH) runs on the
+// screen: it then frames top-levels with their titles.
+bool QueryX11WindowManagerRuns(Display* display, int screen);
 
 } // namespace Orvel::WinUi::Detail

@@ -56,7 +56,7 @@ TEST(LoadReport, BoxesByWhatWasLogged)
     };
     const SCase cases[] = {
         {{{1, "w"}, {0, "e"}, {2, "i"}}, false, false, "/skins/a/main.ovml",
-         "OVML Loading Error: There were errors while loading main.ovml:\n- error: e\n", false},
+         "OVML Loading Error: There were errors while loading the skin file \"/skins/a/main.ovml\":\n- error: e\n", false},
         {{{1, "w"}, {0, "e"}, {2, "i"}}, true, true, nullptr,
          "OVML Loading Error: There were errors while loading the skin:\n- warning: w\n- error: e\n- info: i\n",
          false},
@@ -68,15 +68,15 @@ TEST(LoadReport, BoxesByWhatWasLogged)
         {{{2, "i"}}, true, false, nullptr, "", true},
         // Warnings the caller does not want shown count as a success.
         {{{1, "w"}}, false, false, "", "", true},
-        {Many(0, 150), false, false, "s.ovml",
-         "OVML Loading Error: There were errors while loading s.ovml:" + Listed("error: ", 100) +
+        {Many(0, 150), false, false, "/skins/s.ovml",
+         "OVML Loading Error: There were errors while loading the skin file \"/skins/s.ovml\":" + Listed("error: ", 100) +
              "\nToo many messages emitted, stopping now.\n",
          false},
-        {Many(0, 100), false, false, "s.ovml",
-         "OVML Loading Error: There were errors while loading s.ovml:" + Listed("error: ", 100) + "\n", false},
+        {Many(0, 100), false, false, "/skins/s.ovml",
+         "OVML Loading Error: There were errors while loading the skin file \"/skins/s.ovml\":" + Listed("error: ", 100) + "\n", false},
         // The closing line also counts messages that would not be listed.
-        {Many(0, 100, {1, "w"}), false, false, "s.ovml",
-         "OVML Loading Error: There were errors while loading s.ovml:" + Listed("error: ", 100) +
+        {Many(0, 100, {1, "w"}), false, false, "/skins/s.ovml",
+         "OVML Loading Error: There were errors while loading the skin file \"/skins/s.ovml\":" + Listed("error: ", 100) +
              "\nToo many messages emitted, stopping now.\n",
          false},
     };
@@ -114,7 +114,7 @@ TEST(LoadReport, FileListsTheReportLineByLine)
     log.LogMessage(2, "i", 0);
     ASSERT_TRUE(Orvel::GUI::WriteLoadReport(log, path.c_str(), false, false, "/x/y.ovml"));
     // With errors the file keeps every message, whatever the flags say.
-    EXPECT_EQ(ReadReportLines(path), (std::vector<std::string>{"There were errors while loading y.ovml:", "w", "e", "i"}));
+    EXPECT_EQ(ReadReportLines(path), (std::vector<std::string>{"There were errors while loading the skin file \"/x/y.ovml\":", "w", "e", "i"}));
 
     struct SCase
     {

@@ -101,7 +101,8 @@ TEST_F(PluginGUIFixture, StateIsSavedWhileTheFallbackAsksForASkin)
         {
             for (const Orvel::Tests::CDeadline limit; (!dialogClosed) && !limit.Passed();)
             {
-                if (WinUi::HWND box = WinUi::Testing::FindWindowByTitle("Error"); box != nullptr && !saved)
+                if (WinUi::HWND box = WinUi::Testing::FindWindowByTitle("Load Skin Error");
+                    box != nullptr && !saved)
                 {
                     Serialization::CMemDataObject state;
                     gui->Serialize(state);

@@ -173,7 +173,8 @@ struct SFallbackCase
     bool globalBroken;
     bool factoryBroken;
     const char* expectedSkin; // file name under the factory skins folder; null: none loaded
-    const char* boxText;      // null: no box at all
+    const char* boxFile;      // the file the box names, under the factory skins folder
+    const char* boxText;      // what follows its name; null: no box at all
 };
 
 class PluginSkinFallbacks : public PluginGUIFixture, public ::testing::WithParamInterface<SFallbackCase>
@@ -211,7 +212,11 @@ TEST_P(PluginSkinFallbacks, EndAtTheExpectedSkin)
     }
     if (c.boxText != nullptr)
     {
-        EXPECT_NE(boxes.find(std::string("Error: ") + c.boxText), std::string::npos) << boxes;
+        const std::string named =
+            "Could not " +
+            std::string(c.boxFile[0] == 'd' ? "load the factory skin file \"" : "load the skin file \"") +
+            SkinsFolder() + c.boxFile + "\": ";
+        EXPECT_NE(boxes.find("Load Skin Error: " + named + c.boxText), std::string::npos) << boxes;
     }
     else
     {
@@ -222,11 +227,15 @@ TEST_P(PluginSkinFallbacks, EndAtTheExpectedSkin)
 INSTANTIATE_TEST_SUITE_P(
     Table, PluginSkinFallbacks,
     ::testing::Values(
-        SFallbackCase{"MissingPresetSkinShowsTheGlobalSkinSilently", true, false, false, "global.xml", nullptr},
-        SFallbackCase{"BrokenGlobalSkinEndsAtTheFactoryDefault", false, true, false, "default.xml",
-                      "Could not load skin. Please choose a valid skin file or cancel to load default."},
-        SFallbackCase{"BrokenFactorySkinLeavesTheEditorWithoutSkin", false, false, true, nullptr,
-                      "Could not load factory default skin. Please reinstall the software."}),
+        SFallbackCase{"MissingPresetSkinShowsTheGlobalSkinSilently", true, false, false, "global.xml",
+                      nullptr, nullptr},
+        SFallbackCase{
+            "BrokenGlobalSkinEndsAtTheFactoryDefault", false, true, false, "default.xml", "global.xml",
+            "it is no skin, or it is damaged. Choose another skin file, or Cancel for the default skin."},
+        SFallbackCase{
+            "BrokenFactorySkinLeavesTheEditorWithoutSkin", false, false, true, nullptr, "default.xml",
+            "it is missing or damaged. The editor stays empty; installing the program again restores "
+            "the file."}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PluginSkinGUI, BrokenGlobalSkinIsReplacedByTheSkinThatLoaded)

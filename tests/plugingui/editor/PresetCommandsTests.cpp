@@ -306,7 +306,10 @@ TEST_F(PresetCommandsTest, APresetPickedFromTheMenuThatDoesNotLoadIsSaidInABox)
     ::testing::internal::CaptureStderr();
     gui->ApplyPreset(find("Broken"));
     const std::string boxes = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(boxes.find("Load Preset Error: Could not load preset file. Invalid preset file."), std::string::npos)
+    EXPECT_NE(boxes.find("Load Preset Error: Could not load the preset file \"" +
+                         std::filesystem::path(broken).lexically_normal().string() +
+                         "\": it is no preset, or it is damaged. The current preset stays."),
+              std::string::npos)
         << boxes;
     EXPECT_EQ(Param(1), 6.0);
     Pump();

@@ -8,6 +8,7 @@
 #include "platform/winui/queue/backend.h"
 #include "platform/winui/x11/x11_errors.h"
 #include "platform/winui/queue/testing.h"
+#include "core/files/ProgramPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include <future>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 // After GoogleTest: Xlib's macros (None, Bool, Status) would break its templates.
 #include "tests/common/X11PeerFixture.h"
@@ -433,6 +435,113 @@ TEST_F(X11Backend, AMessageBoxIsAModalDialogOfItsOwnerUntilAnswered)
     EXPECT_EQ(GetActiveWindow(), owner);
 }
 
+// With no window manager no title bar says what a box is or whose: the box draws its
+// program's name and its caption itself, and opens centred on its owner wherever the
+// owner stands (two programs' boxes then lie over their own windows), kept on the
+// screen. It is a dialog of its owner without minimise or maximise.
+TEST_F(X11Backend, WithoutAWindowManagerABoxNamesItsProgramAndOpensOverItsOwner)
+{
+    if (!AtomsOf(DefaultRootWindow(m_peer), "_NET_SUPPORTING_WM_CHECK").empty())
+        GTEST_SKIP() << "a window manager runs on this display";
+    char* title = nullptr;
+    Orvel::System::GetProgramTitle(&title);
+    const std::string program = title != nullptr ? title : "";
+    delete[] title;
+    const int screenWidth = DisplayWidth(m_peer, DefaultScreen(m_peer));
+    const int screenHeight = DisplayHeight(m_peer, DefaultScreen(m_peer));
+    struct SCase
+    {
+        const char* name;
+        RECT owner;
+        bool centred; // else held inside the screen's right and bottom edges
+    };
+    const SCase cases[] = {
+        {"left", {40, 50, 440, 350}, true},
+        {"right", {screenWidth - 520, screenHeight - 330, screenWidth - 120, screenHeight - 30}, true},
+        {"past the corner",
+         {screenWidth - 60, screenHeight - 40, screenWidth + 340, screenHeight + 260},
+         false},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HWND owner = Make(WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, c.owner.left, c.owner.top,
+                          c.owner.right - c.owner.left, c.owner.bottom - c.owner.top);
+        ::Window ownerX = WaitMapped(owner);
+        ASSERT_NE(ownerX, 0u);
+        struct SSeen
+        {
+            bool found = false;
+            T::MessageBoxView view;
+            int x = 0, y = 0;
+            unsigned width = 0, height = 0;
+            ::Window transientFor = 0;
+            std::vector<Atom> type, motif;
+        };
+        auto driver = std::async(
+            std::launch::async,
+            [&]
+            {
+                SSeen seenByPeer;
+                ::Window boxX = 0;
+                HWND box = nullptr;
+                for (const Orvel::Tests::CDeadline limit; (boxX == 0) && !limit.Passed();)
+                {
+                    box = T::FindWindowByTitle("Lost on X");
+                    boxX = box != nullptr ? X11WindowOf(box) : 0;
+                    XWindowAttributes attributes{};
+                    if (boxX != 0 && (!XGetWindowAttributes(m_peer, boxX, &attributes) ||
+                                      attributes.map_state != IsViewable))
+                        boxX = 0;
+                    if (boxX == 0)
+                        usleep(1000);
+                }
+                if (boxX == 0)
+                    return seenByPeer;
+                seenByPeer.found = T::InspectMessageBox(box, seenByPeer.view);
+                ::Window child = 0;
+                XTranslateCoordinates(m_peer, boxX, DefaultRootWindow(m_peer), 0, 0, &seenByPeer.x,
+                                      &seenByPeer.y, &child);
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(m_peer, boxX, &attributes);
+                seenByPeer.width = unsigned(attributes.width);
+                seenByPeer.height = unsigned(attributes.height);
+                XGetTransientForHint(m_peer, boxX, &seenByPeer.transientFor);
+                seenByPeer.type = AtomsOf(boxX, "_NET_WM_WINDOW_TYPE");
+                seenByPeer.motif = AtomsOf(boxX, "_MOTIF_WM_HINTS");
+                int x = 0, y = 0;
+                XTranslateCoordinates(m_peer, boxX, DefaultRootWindow(m_peer), 5, 5, &x, &y, &child);
+                XTestFakeMotionEvent(m_peer, -1, x, y, 0);
+                KeyCode enter = XKeysymToKeycode(m_peer, XK_Return);
+                XTestFakeKeyEvent(m_peer, enter, True, 0);
+                XTestFakeKeyEvent(m_peer, enter, False, 0);
+                XSync(m_peer, False);
+                return seenByPeer;
+            });
+        EXPECT_EQ(MessageBoxA(owner, "The device went away.", "Lost on X", MB_OK), IDOK);
+        const SSeen box = driver.get();
+        DestroyWindow(owner);
+        ASSERT_TRUE(box.found) << "the box never reached the server";
+        EXPECT_EQ(box.view.heading, program + " - Lost on X");
+        if (c.centred)
+        {
+            EXPECT_NEAR(box.x + int(box.width) / 2.0, (c.owner.left + c.owner.right) / 2.0, 1.0);
+            EXPECT_NEAR(box.y + int(box.height) / 2.0, (c.owner.top + c.owner.bottom) / 2.0, 1.0);
+        }
+        else
+        {
+            EXPECT_EQ(box.x + int(box.width), screenWidth);
+            EXPECT_EQ(box.y + int(box.height), screenHeight);
+        }
+        EXPECT_EQ(box.transientFor, ownerX);
+        EXPECT_EQ(box.type, std::vector<Atom>{XInternAtom(m_peer, "_NET_WM_WINDOW_TYPE_DIALOG", False)});
+        ASSERT_EQ(box.motif.size(), 5u);
+        EXPECT_EQ(box.motif[1] & (8 | 16), 0) << "minimise or maximise offered";
+        EXPECT_EQ(box.motif[2] & (32 | 64), 0) << "minimise or maximise buttons asked for";
+        EXPECT_NE(box.motif[2] & 8, 0) << "no title asked for";
+    }
+}
+
 TEST_F(X11Backend, ThePointerShowsTheCursorTheLayerSet)
 {
     HWND window = Make(WS_POPUP | WS_VISIBLE, 0, 200, 200, 120, 120);
@@ -569,12 +678,25 @@ TEST_F(X11Backend, PopupsAreOverrideRedirectAndBorderlessWindowsAskForNoDecorati
         DWORD style;
         HWND owner;
         bool overrideRedirect;
-        bool noDecorations;
+        std::vector<long> motif; // the Motif hints asked for; empty: none
     } cases[] = {
-        {"owned popup (a menu, a drop-down)", WS_POPUP | WS_VISIBLE, owner, true, false},
-        {"popup without owner", WS_POPUP | WS_VISIBLE, nullptr, false, true},
-        {"captioned popup", WS_POPUP | WS_CAPTION | WS_VISIBLE, owner, false, false},
-        {"overlapped window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, false, false},
+        {"owned popup (a menu, a drop-down)", WS_POPUP | WS_VISIBLE, owner, true, {}},
+        // Decorations given, and none asked for.
+        {"popup without owner", WS_POPUP | WS_VISIBLE, nullptr, false, {2, 0, 0, 0, 0}},
+        // A dialog: functions and decorations given; move and close; border, title and
+        // menu; no minimise, no maximise.
+        {"captioned popup (a dialog)",
+         WS_POPUP | WS_CAPTION | WS_VISIBLE,
+         owner,
+         false,
+         {3, 4 | 32, 2 | 8 | 16, 0, 0}},
+        // With a sizing frame it resizes too, by its handles.
+        {"sizable dialog",
+         WS_POPUP | WS_CAPTION | WS_THICKFRAME | WS_VISIBLE,
+         owner,
+         false,
+         {3, 2 | 4 | 32, 2 | 4 | 8 | 16, 0, 0}},
+        {"overlapped window", WS_OVERLAPPEDWINDOW | WS_VISIBLE, nullptr, false, {}},
     };
     Atom motif = XInternAtom(m_peer, "_MOTIF_WM_HINTS", False);
     for (const Case& c : cases)
@@ -592,17 +714,8 @@ TEST_F(X11Backend, PopupsAreOverrideRedirectAndBorderlessWindowsAskForNoDecorati
         ASSERT_EQ(XGetWindowProperty(m_peer, xwindow, motif, 0, 5, False, AnyPropertyType, &type, &format,
                                      &count, &after, &data),
                   Success);
-        if (c.noDecorations)
-        {
-            ASSERT_EQ(count, 5u) << c.what;
-            const long* hints = reinterpret_cast<const long*>(data);
-            EXPECT_EQ(hints[0], 2) << "the decorations field is given";
-            EXPECT_EQ(hints[2], 0) << "and asks for none";
-        }
-        else
-        {
-            EXPECT_EQ(count, 0u) << c.what;
-        }
+        const long* hints = reinterpret_cast<const long*>(data);
+        EXPECT_EQ(std::vector<long>(hints, hints + (data != nullptr ? count : 0)), c.motif) << c.what;
         if (data != nullptr)
             XFree(data);
     }

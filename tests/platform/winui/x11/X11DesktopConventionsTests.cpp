@@ -237,7 +237,9 @@ TEST_F(X11Desktop, TopLevelsDialogsAndPopupsCarryWhatTheDesktopReadsOfThem)
         {
             EXPECT_EQ(transientFor, ownerX);
         }
-        EXPECT_TRUE(ItemsOf(xwindow, "_MOTIF_WM_HINTS").empty()) << "decorated";
+        // Decorated; a dialog without minimise or maximise.
+        const std::vector<long> dialogHints{3, 4 | 32, 2 | 8 | 16, 0, 0};
+        EXPECT_EQ(ItemsOf(xwindow, "_MOTIF_WM_HINTS"), c.owned ? dialogHints : std::vector<long>{});
 
         // A new title reaches both names.
         SetWindowTextA(window, "Renamed – ü");
