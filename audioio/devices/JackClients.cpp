@@ -4,6 +4,7 @@
 
 #include <jack/jack.h>
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 
@@ -44,34 +45,23 @@ SJackClients& Clients()
     return *clients;
 }
 
-// Keeps the SIGPIPE of a write to a dead server's socket off this thread: blocked
-// for the scope, and one raised meanwhile is taken before the mask is put back.
-class CNoPipeSignal
+// A write to the socket of a server that just went away raises SIGPIPE, which would
+// end the program: libjack blocks it only in the thread that first opens a client.
+// The process ignores it instead (writes then fail with EPIPE), unless someone set a
+// handler of their own.
+void IgnorePipeSignal()
 {
-public:
-    CNoPipeSignal()
-    {
-        sigemptyset(&m_pipe);
-        sigaddset(&m_pipe, SIGPIPE);
-        pthread_sigmask(SIG_BLOCK, &m_pipe, &m_previous);
-    }
-    ~CNoPipeSignal()
-    {
-        if (sigismember(&m_previous, SIGPIPE) == 1)
-            return;
-        const timespec now{};
-        while (sigtimedwait(&m_pipe, nullptr, &now) == SIGPIPE)
-        {
-        }
-        pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
-    }
-    CNoPipeSignal(const CNoPipeSignal&) = delete;
-    CNoPipeSignal& operator=(const CNoPipeSignal&) = delete;
-
-private:
-    sigset_t m_pipe{};
-    sigset_t m_previous{};
-};
+    static std::once_flag once;
+    std::call_once(once,
+                   []
+                   {
+                       struct sigaction current
+                       {
+                       };
+                       if (sigaction(SIGPIPE, nullptr, &current) == 0 && current.sa_handler == SIG_DFL)
+                           signal(SIGPIPE, SIG_IGN);
+                   });
+}
 
 void NotifyGone()
 {
@@ -99,7 +89,6 @@ void OnWatchShutdown(jack_status_t, const char*, void*)
 // With the clients' lock held.
 bool WatchAnswers(jack_client_t* watch)
 {
-    CNoPipeSignal noPipe;
     char* uuid = jack_get_uuid_for_client_name(watch, jack_get_client_name(watch));
     if (uuid == nullptr)
         return false;
@@ -145,7 +134,6 @@ void OpenWatchLocked()
     if (clients.watch != nullptr)
         return;
     jack_status_t status{};
-    CNoPipeSignal noPipe;
     jack_client_t* watch = jack_client_open("orvel-server-watch", JackNoStartServer, &status);
     if (watch == nullptr)
         return;
@@ -180,7 +168,7 @@ jack_client_t* OpenJackClient(const char* name, jack_options_t options, jack_sta
         return nullptr;
     }
     InstallJackMessageHandler();
-    CNoPipeSignal noPipe;
+    IgnorePipeSignal();
     jack_client_t* client = jack_client_open(name, options, &said);
     if (client != nullptr)
         OpenWatchLocked();
@@ -196,7 +184,6 @@ void CloseJackClient(jack_client_t* client)
     std::lock_guard<std::recursive_mutex> guard(Clients().lock);
     if (!CheckLocked())
         return;
-    CNoPipeSignal noPipe;
     jack_client_close(client);
 }
 
@@ -211,6 +198,13 @@ bool CheckJackServer()
     return CheckLocked();
 }
 
+void CheckJackServerIfFree()
+{
+    std::unique_lock<std::recursive_mutex> guard(Clients().lock, std::try_to_lock);
+    if (guard.owns_lock())
+        CheckLocked();
+}
+
 bool WatchJackServer()
 {
     std::lock_guard<std::recursive_mutex> guard(Clients().lock);
@@ -219,6 +213,7 @@ bool WatchJackServer()
     if (Clients().watch == nullptr)
     {
         InstallJackMessageHandler();
+        IgnorePipeSignal();
         OpenWatchLocked();
     }
     return Clients().watch != nullptr && !HasJackServerGone();
@@ -250,3 +245,46 @@ void RemoveJackServerGoneListener(IJackServerGoneListener* listener)
 }
 
 } // namespace Orvel::Audio::IO
+
+// PortAudio's JACK back end asserts that its ports unregister when a stream closes or
+// fails to open, and that its client deactivates and closes when its start fails or
+// it ends. Against a server that goes away in the middle they cannot, and the
+// assertion would end the program. PortAudio's calls reach these definitions first
+// (the program's own symbols come before libjack's). What fails is gone with its
+// server, or libjack failed otherwise and leaves it where the server keeps it; either
+// way PortAudio's clean-up goes on: such a failure counts as done, and a server that
+// no longer answers is taken for gone.
+namespace
+{
+template <class TFunction>
+TFunction Libjacks(const char* name)
+{
+    return reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, name));
+}
+
+int TakenAsDone(int result)
+{
+    if (result != 0)
+        // Not waiting for the clients' lock: its holder may be waiting for this thread.
+        Orvel::Audio::IO::CheckJackServerIfFree();
+    return 0;
+}
+} // namespace
+
+extern "C" int jack_port_unregister(jack_client_t* client, jack_port_t* port)
+{
+    static const auto libjacks = Libjacks<int (*)(jack_client_t*, jack_port_t*)>("jack_port_unregister");
+    return libjacks != nullptr ? TakenAsDone(libjacks(client, port)) : -1;
+}
+
+extern "C" int jack_deactivate(jack_client_t* client)
+{
+    static const auto libjacks = Libjacks<int (*)(jack_client_t*)>("jack_deactivate");
+    return libjacks != nullptr ? TakenAsDone(libjacks(client)) : -1;
+}
+
+extern "C" int jack_client_close(jack_client_t* client)
+{
+    static const auto libjacks = Libjacks<int (*)(jack_client_t*)>("jack_client_close");
+    return libjacks != nullptr ? TakenAsDone(libjacks(client)) : -1;
+}

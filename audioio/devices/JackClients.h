@@ -66,6 +66,10 @@ bool HasJackServerGone();
 // listeners when it does not. True while no loss is known.
 bool CheckJackServer();
 
+// As CheckJackServer, unless another thread holds the process's libjack lock (then
+// nothing is asked).
+void CheckJackServerIfFree();
+
 // Opens the process's watch when none runs and a server answers; true while the
 // watch runs and the server has not gone.
 bool WatchJackServer();

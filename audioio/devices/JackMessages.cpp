@@ -40,19 +40,6 @@ void EmitJackLine(Core::IMessageLog* log, const std::string& line)
         std::fprintf(stderr, "%s\n", line.c_str());
 }
 
-// Holds off a cancellation of the calling thread for its scope.
-class CNoCancel
-{
-public:
-    CNoCancel() { pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &m_previous); }
-    ~CNoCancel() { pthread_setcancelstate(m_previous, nullptr); }
-    CNoCancel(const CNoCancel&) = delete;
-    CNoCancel& operator=(const CNoCancel&) = delete;
-
-private:
-    int m_previous = 0;
-};
-
 bool StartsWith(const char* text, const char* head)
 {
     return std::strncmp(text, head, std::strlen(head)) == 0;
@@ -70,12 +57,10 @@ bool IsJackNoServerMessage(const char* line)
            (StartsWith(line, "JackShmReadWritePtr") && std::strstr(line, "Init not done") != nullptr);
 }
 
-void HandleJackMessage(const char* line)
+namespace
 {
-    // libjack prints from its notification threads, which it cancels asynchronously
-    // when it closes their client: cut off here, the thread would keep the lock below
-    // and standard error's for ever.
-    CNoCancel noCancel;
+void EmitJackMessage(const char* line)
+{
     SJackMessages& messages = JackMessages();
     std::lock_guard<std::mutex> guard(messages.lock);
     if (!IsJackNoServerMessage(line))
@@ -90,6 +75,19 @@ void HandleJackMessage(const char* line)
     EmitJackLine(messages.log, std::string("audio: no JACK server \"") +
                                    (name != nullptr && *name != '\0' ? name : "default") +
                                    "\" runs; the engine does without JACK");
+}
+} // namespace
+
+void HandleJackMessage(const char* line)
+{
+    // libjack prints from its notification threads, which it cancels asynchronously
+    // when it closes their client: cut off inside, the thread would keep the lock and
+    // standard error's for ever. A cancellation held off acts once the line is out, in
+    // this frame (not in a destructor, where its unwinding would end the program).
+    int previous = 0;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
+    EmitJackMessage(line);
+    pthread_setcancelstate(previous, nullptr);
 }
 
 void InstallJackMessageHandler()

@@ -587,7 +587,7 @@ bool WaitForPrivateServer(const std::string& name)
                 IO::GetJackBufferSize();
                 IO::GetJackPortsLatency("PortAudio", true);
                 IO::NameJackPortsByChannel("PortAudio");
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
         });
     int sessions = 0;
