@@ -68,21 +68,7 @@ protected:
         if (!managed)
             return;
         m_manager = StartChild({"openbox"}, {"/dev/null", SIGTERM, {}});
-        const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
-        ASSERT_TRUE(WaitFor(
-            [&]
-            {
-                Atom type = 0;
-                int format = 0;
-                unsigned long count = 0, after = 0;
-                unsigned char* data = nullptr;
-                XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, XA_WINDOW,
-                                   &type, &format, &count, &after, &data);
-                if (data != nullptr)
-                    XFree(data);
-                return count == 1;
-            },
-            kWindowWait))
+        ASSERT_TRUE(WaitFor([&] { return WindowManagerRuns(m_display); }, kWindowWait))
             << "openbox did not start";
     }
 

@@ -396,21 +396,7 @@ protected:
         m_displayName = ":" + number;
         ASSERT_TRUE(Open(m_displayName.c_str()));
         ASSERT_TRUE(m_manager.Start({"openbox"}, m_folder / "openbox.log", {"DISPLAY=" + m_displayName}));
-        const Atom check = XInternAtom(m_display, "_NET_SUPPORTING_WM_CHECK", False);
-        ASSERT_TRUE(WaitFor(
-            [&]
-            {
-                Atom type = 0;
-                int format = 0;
-                unsigned long count = 0, after = 0;
-                unsigned char* data = nullptr;
-                XGetWindowProperty(m_display, DefaultRootWindow(m_display), check, 0, 1, False, XA_WINDOW,
-                                   &type, &format, &count, &after, &data);
-                if (data != nullptr)
-                    XFree(data);
-                return count == 1;
-            },
-            60s))
+        ASSERT_TRUE(WaitFor([&] { return WindowManagerRuns(m_display); }, 60s))
             << "openbox did not start\n" << ReadFile(m_folder / "openbox.log");
     }
 

@@ -16,6 +16,7 @@
 #include "programs/gritbox/GritboxProduct.h"
 #include "programs/tidewell/TidewellProduct.h"
 #include "tests/audioio/network/NetworkSendTestSupport.h"
+#include "tests/common/XProperties.h"
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -41,23 +42,6 @@ namespace Orvel::Tests
 inline int IgnoreXError(Display*, XErrorEvent*)
 {
     return 0;
-}
-
-// The 32-bit items of a window's property, of any type (atoms, windows, cardinals).
-inline std::vector<long> ItemsOf(Display* display, Window window, const char* property)
-{
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char* data = nullptr;
-    std::vector<long> items;
-    if (XGetWindowProperty(display, window, XInternAtom(display, property, False), 0, 64, False,
-                           AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-        data != nullptr && format == 32)
-        items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
-    if (data != nullptr)
-        XFree(data);
-    return items;
 }
 
 inline bool HasItem(Display* display, Window window, const char* property, const char* atom)

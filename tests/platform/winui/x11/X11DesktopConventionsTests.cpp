@@ -18,6 +18,7 @@
 
 // After GoogleTest: Xlib's macros (None, Bool, Status) would break its templates.
 #include "tests/common/X11PeerFixture.h"
+#include "tests/common/XProperties.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -82,18 +83,7 @@ public:
     // A property's items as the server holds them (32-bit items come as longs).
     std::vector<long> ItemsOf(::Window xwindow, const char* property)
     {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::vector<long> items;
-        if (XGetWindowProperty(m_peer, xwindow, XInternAtom(m_peer, property, False), 0, 64, False,
-                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-            data != nullptr && format == 32)
-            items.assign(reinterpret_cast<const long*>(data), reinterpret_cast<const long*>(data) + count);
-        if (data != nullptr)
-            XFree(data);
-        return items;
+        return Orvel::Tests::ItemsOf(m_peer, xwindow, property);
     }
 
     std::string Utf8PropertyOf(::Window xwindow, const char* property)
