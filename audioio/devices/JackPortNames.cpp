@@ -42,7 +42,8 @@ class CHelperClient
 public:
     CHelperClient()
     {
-        m_client = OpenJackClient("orvel-port-names", JackOptions(JackNoStartServer | JackUseExactName), &m_status);
+        m_client =
+            OpenJackClient("orvel-port-names", JackOptions(JackNoStartServer | JackUseExactName), &m_status);
         if (m_client == nullptr && !HasJackServerGone())
             m_client = OpenJackClient("orvel-port-names", JackNoStartServer, &m_status);
     }
@@ -122,7 +123,8 @@ bool RenameDirection(jack_client_t* client, const std::vector<std::string>& port
         jack_port_rename(client, numbered[i].second,
                          (std::string("renaming_") + prefix + "_" + std::to_string(i + 1)).c_str());
     for (std::size_t i = 0; i < numbered.size(); ++i)
-        jack_port_rename(client, numbered[i].second, (std::string(prefix) + "_" + std::to_string(i + 1)).c_str());
+        jack_port_rename(client, numbered[i].second,
+                         (std::string(prefix) + "_" + std::to_string(i + 1)).c_str());
     return true;
 }
 
@@ -204,16 +206,22 @@ bool HoldsNone(const TJackConnections& connections, const TJackConnections& gone
 }
 
 // The server shows a connection once it has run a cycle with it: reads the client's
-// connections into `shown` until they hold `wanted` and none of `gone`, or two seconds
-// have passed (a server that stalls holds the caller no longer); whether they did.
+// connections into `shown` until they hold `wanted` and none of `gone`, or the server
+// has run a few cycles more without showing them (a loaded machine may hold its cycles
+// back for seconds); a server that runs no cycle for half a minute holds the caller no
+// longer. Whether they did.
 bool WaitUntilShown(jack_client_t* client, const char* clientName, const TJackConnections& wanted,
                     TJackConnections& shown, const TJackConnections& gone = {})
 {
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    constexpr jack_nframes_t kCycles = 4;
+    const jack_nframes_t period = std::max<jack_nframes_t>(jack_get_buffer_size(client), 1);
+    const jack_nframes_t start = jack_last_frame_time(client);
+    const auto stalled = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     for (shown = CurrentConnections(client, clientName); !Holds(shown, wanted) || !HoldsNone(shown, gone);
          shown = CurrentConnections(client, clientName))
     {
-        if (std::chrono::steady_clock::now() >= limit)
+        if (jack_last_frame_time(client) - start > kCycles * period ||
+            std::chrono::steady_clock::now() >= stalled)
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
