@@ -58,7 +58,7 @@ CAudioSession::~CAudioSession()
         {
             RememberJackConnections();
             CallUnlessServerGoes(&Pa_CloseStream);
-            if (IsServerGone())
+            if (WatchSaysGone())
             {
                 EndBlocks();
                 IO::NoteJackStreamOrphaned();
@@ -98,7 +98,7 @@ PaError CAudioSession::CallUnlessServerGoes(PaError (*call)(PaStream*), PaError 
     std::unique_lock<std::mutex> guard(state->lock);
     // The loss reaches the watch on libjack's thread; looked at a few times a second.
     while (!state->ended.wait_for(guard, std::chrono::milliseconds(100), [&] { return state->done; }))
-        if (m_serverWatch.IsServerGone() || IO::HasJackServerGone() || !IO::CheckJackServer())
+        if (WatchSaysGone() || !IO::CheckJackServer())
         {
             guard.unlock();
             caller.detach();
@@ -109,11 +109,16 @@ PaError CAudioSession::CallUnlessServerGoes(PaError (*call)(PaStream*), PaError 
     return state->result;
 }
 
+bool CAudioSession::WatchSaysGone() const
+{
+    return m_onJack && (m_serverWatch.IsServerGone() || IO::HasJackServerGone());
+}
+
 bool CAudioSession::IsServerGone()
 {
     if (!m_onJack)
         return false;
-    if (m_serverWatch.IsServerGone() || IO::HasJackServerGone())
+    if (WatchSaysGone())
         return true;
     // PortAudio's own shutdown notice marks a started stream inactive, which
     // otherwise only the block callback's end does.
@@ -316,7 +321,7 @@ bool CAudioSession::Stop()
     }
     RememberJackConnections();
     const PaError error = CallUnlessServerGoes(&Pa_StopStream, paNoError);
-    if (IsServerGone())
+    if (WatchSaysGone())
         EndBlocks();
     m_started = false;
     return error == paNoError || error == paStreamIsStopped;
@@ -335,7 +340,7 @@ bool CAudioSession::Abort()
     }
     RememberJackConnections();
     const bool aborted = CallUnlessServerGoes(&Pa_AbortStream, paNoError) == paNoError;
-    if (IsServerGone())
+    if (WatchSaysGone())
         EndBlocks();
     m_started = false;
     return aborted;

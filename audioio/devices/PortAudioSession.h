@@ -110,6 +110,10 @@ private:
     double GetJackLatency(bool capture);
     // On JACK: asks the server whether it still answers (the watch then knows).
     void CheckServer();
+    // On JACK: the watch (or another client of ours) learnt that the server went away.
+    // Unlike IsServerGone it does not ask PortAudio, whose stream is inactive after a
+    // stop as after a loss.
+    bool WatchSaysGone() const;
     // A PortAudio call that waits for the server (stop, abort, close): `gone` when the
     // server went away before it returned (the call is left to itself, IsServerGone).
     PaError CallUnlessServerGoes(PaError (*call)(PaStream*), PaError gone = paDeviceUnavailable);

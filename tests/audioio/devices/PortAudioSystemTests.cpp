@@ -374,6 +374,14 @@ pid_t StartPrivateJackServer(const std::string& name)
                       {"", SIGTERM, {}});
 }
 
+// Waits for the private server in a process of its own (jackd2's jack_wait), so that
+// the test process itself holds no libjack client when the server is killed.
+bool WaitForPrivateServer(const std::string& name)
+{
+    const std::string command = "jack_wait -s '" + name + "' -w -t 60 >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
 // A server that turns a client away still runs: were it taken for gone, the audio
 // system's termination would leave PortAudio running on purpose, and the next Init
 // in the process would list the old server's devices. A stopped server has gone.
@@ -517,8 +525,9 @@ TEST(PortAudioSystemDeathTest, ASessionWhoseJackServerIsKilledEndsAtOnceAndSaysS
             // With a server again (which also frees the killed one's entry in JACK's
             // table of servers), PortAudio's dead client is not asked to open anything:
             // libjack would crash registering its ports.
+            // Asked in a process of its own: this one opens no client after the loss.
             const pid_t again = StartPrivateJackServer(name);
-            if (again < 0 || !WaitFor([] { return IO::JackServerRuns(); }, std::chrono::seconds(60)))
+            if (again < 0 || !WaitForPrivateServer(name))
                 std::_Exit(9);
             step = 5;
             std::unique_ptr<IO::IAudioSession> refused(device->OpenSession(48000.0, 256, 2, 2));
@@ -549,13 +558,6 @@ std::string ReadRoundLog(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// Waits for the private server in a process of its own (jackd2's jack_wait), so that
-// the test process itself holds no libjack client when the server is killed.
-bool WaitForPrivateServer(const std::string& name)
-{
-    const std::string command = "jack_wait -s '" + name + "' -w -t 60 >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
 
 // What one child does while its server is killed under it: the audio system starts,
 // sessions open, start, run a few blocks, stop and close in a loop, while another
