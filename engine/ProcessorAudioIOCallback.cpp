@@ -72,11 +72,15 @@ void CProcessorAudioIOCallback::SetProcessor(Plugin::IAudioProcessor* processor)
 
 void CProcessorAudioIOCallback::ConfigureForSession(IO::IAudioSession* session)
 {
+    // Asked before the lock that blocks hold: a JACK session asks the server, under the
+    // process's libjack lock, which must never be waited for with this one held.
+    const double inputLatency = session != nullptr ? session->GetInputLatency() : 0.0;
+    const double outputLatency = session != nullptr ? session->GetOutputLatency() : 0.0;
     Core::CLockGuard guard(m_lock);
     const double rate = session != nullptr ? session->GetSampleRate() : 0.0;
     m_sampleRate.store(rate, std::memory_order_relaxed);
-    m_inputLatency = session != nullptr ? session->GetInputLatency() : 0.0;
-    m_outputLatency = session != nullptr ? session->GetOutputLatency() : 0.0;
+    m_inputLatency = inputLatency;
+    m_outputLatency = outputLatency;
     m_bufferSize = session != nullptr ? std::max(session->GetBufferSize(), 0) : 0;
     m_deviceOutputs = session != nullptr ? std::max(session->GetOutputChannelsCount(), 0) : 0;
     m_lastBlockStart.store(kNoBlock, std::memory_order_relaxed);

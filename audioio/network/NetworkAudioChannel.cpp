@@ -177,7 +177,8 @@ void CNetworkAudioChannel::Write(const SNetworkIOBlock& block, double latencyMs)
                 PushSamples(ring, nullptr, 1, 0, frames);
         }
 
-        const int fill = static_cast<int>(std::min<long long>(static_cast<long long>(m_fill) + frames, INT_MAX / 2));
+        const int fill =
+            static_cast<int>(std::min<long long>(static_cast<long long>(m_fill) + frames, INT_MAX / 2));
         m_fill = m_rings.empty() ? fill : std::min(fill, m_rings[0].GetCount());
         if (m_hasPlayed && fill > m_fill)
             m_skippedFrames.fetch_add(fill - m_fill, std::memory_order_relaxed);
@@ -209,14 +210,18 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
     int target = std::max({minimumFill, n, m_lastWriteSize});
     if (minimumFill == 0 && !offline)
         target += m_jitterMargin;
+    // Once the sender has left no more comes: what waits for the target plays out as it
+    // is (else it would never be heard, and would hold the buffer level up, showing a
+    // sender that has gone, until the next sender's reset).
+    if (m_senderLeft.load() && m_fill > 0)
+        target = std::min(target, m_fill);
     if (!m_playing && target <= m_fill && !m_rings.empty())
     {
         // Start on the newest `target` frames: what is older would only add latency.
         // After an underrun every buffered frame is the stream's continuation that
         // came late: it all plays (unless so much came that it would overflow).
         m_watch.Stop();
-        const int start =
-            m_afterUnderrun && m_fill <= target * m_overflowFactor ? m_fill : target;
+        const int start = m_afterUnderrun && m_fill <= target * m_overflowFactor ? m_fill : target;
         const int excess = m_fill - start;
         m_playing = m_hasPlayed = true;
         m_midi.RemoveEventsBefore(excess);
@@ -341,6 +346,7 @@ void CNetworkAudioChannel::Reset(double sampleRate)
         m_dropouts.store(0);
         m_midiActivity.store(0.0);
         m_playing = m_hasPlayed = m_reprime = m_afterDropout = m_afterUnderrun = false;
+        m_senderLeft.store(false);
         m_resamplerLatency = 0.0;
         m_writeTimeBase = 0.0;
         m_measuredOffset = 0.0;
@@ -514,20 +520,10 @@ void CNetworkAudioChannel::SetExtraLatency(double samples)
 
 void CNetworkAudioChannel::SetConnected(bool connected)
 {
-    if (!m_connected.exchange(connected) || connected)
-        return;
-    {
-        // Frames short of the target when the sender left never play: kept, they would
-        // hold the buffer level up (a receiver would show a sender that has gone) until
-        // the next sender's reset. A stream that plays drains as it is.
-        Core::CLockGuard guard(m_bufferLock);
-        if (!m_playing)
-        {
-            m_fill = 0;
-            m_bufferLevel.store(0.0);
-        }
-    }
-    CallBack(m_disconnectCallback);
+    const bool was = m_connected.exchange(connected);
+    m_senderLeft.store(was && !connected);
+    if (was && !connected)
+        CallBack(m_disconnectCallback);
 }
 
 void CNetworkAudioChannel::CallBack(Core::ICommand* command)

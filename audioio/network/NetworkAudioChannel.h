@@ -108,8 +108,8 @@ public:
     // Answers the names-changed flag and clears it.
     bool TakeNamesChanged();
 
-    // A change from connected to not connected drops the frames that wait for the
-    // target (they would never play) and runs the disconnect callback.
+    // A change from connected to not connected runs the disconnect callback; frames
+    // that wait for the target then play out as they are.
     void SetConnected(bool connected);
     bool IsConnected() const { return m_connected.load(); }
     // Not owned; called after the lock is released. Set before producer and consumer start.
@@ -186,6 +186,8 @@ private:
     double m_overflowFactor = 2.0;
     std::atomic<int> m_receivedChannels = 0;
     std::atomic<bool> m_connected = false;
+    // The last sender left (and no other came since): what waits plays out.
+    std::atomic<bool> m_senderLeft{false};
 
     mutable System::CCriticalSection m_bufferLock;
     std::vector<Core::TCircularBuffer<float>> m_rings;

@@ -121,22 +121,23 @@ TEST(NetworkAudioChannel, NothingPlaysBelowTheTarget)
     EXPECT_FALSE(s.Read(none, 0));
 }
 
-// A sender that leaves while the channel waits for its target (below the minimum fill
-// or after an underrun, as a loaded machine often has it) takes its level with it; one that
-// leaves while the channel plays lets the buffered frames play out.
-TEST(NetworkAudioChannel, ASenderThatLeavesTakesTheFramesThatCannotPlayWithIt)
+// A sender that leaves while its frames wait for the target (below the minimum fill,
+// or after an underrun) is still heard to its last frame, and the buffer then empties,
+// so that the receiver shows no sender; a stream that plays drains as it is.
+TEST(NetworkAudioChannel, WhatWaitsForTheTargetPlaysOutOnceTheSenderHasLeft)
 {
     const struct
     {
         const char* name;
         bool underrunFirst;
         int minimumFill;
-        int written;   // after the start or the underrun
-        int fillAfter; // once the sender has left
+        int written;    // after the start or the underrun
+        bool waits;     // short of the target when the sender leaves
+        float firstOut; // the first frame heard after it left (-1: not checked)
     } cases[] = {
-        {"below the minimum fill", false, 512, 300, 0},
-        {"after an underrun", true, 0, 100, 0},
-        {"while playing", false, 0, 384, 384 - 128},
+        {"below the minimum fill", false, 512, 300, true, 0.0f},
+        {"after an underrun", true, 0, 100, true, 128.0f},
+        {"while playing", false, 0, 384, false, -1.0f},
     };
     for (const auto& c : cases)
     {
@@ -152,17 +153,19 @@ TEST(NetworkAudioChannel, ASenderThatLeavesTakesTheFramesThatCannotPlayWithIt)
             ASSERT_FALSE(s.Read(out, 128));
         }
         s.Write(1, c.written);
-        const bool played = s.Read(out, 128);
-        ASSERT_EQ(played, c.fillAfter > 0);
-        ASSERT_GT(s.channel.GetBufferLevel(), 0.0);
+        ASSERT_EQ(s.Read(out, 128), !c.waits);
+        ASSERT_GT(s.channel.GetFill(), 0);
         s.channel.SetConnected(false);
-        EXPECT_EQ(s.channel.GetFill(), c.fillAfter);
-        EXPECT_EQ(s.Read(out, 128), c.fillAfter > 0);
-        if (c.fillAfter == 0)
+        if (c.waits)
         {
-            EXPECT_EQ(s.channel.GetBufferLevel(), 0.0);
-            EXPECT_EQ(out.At(0, 0), 0.0f); // silence, not the frames that waited
+            s.Read(out, 128);
+            EXPECT_EQ(out.At(0, 0), c.firstOut) << "the frames that waited play, none is dropped";
         }
+        for (int block = 0; block < 8 && s.channel.GetFill() > 0; ++block)
+            s.Read(out, 128);
+        EXPECT_EQ(s.channel.GetFill(), 0);
+        s.Read(out, 128); // the level a block shows is its fill before it
+        EXPECT_EQ(s.channel.GetBufferLevel(), 0.0);
     }
 }
 
@@ -221,14 +224,15 @@ TEST(NetworkAudioChannel, TheRestartAfterAnUnderrunLosesNoFrameThatCame)
     {
         int size; // of each block the sender sends after the underrun
         int blocks;
-        bool readBetween; // the consumer tries to read after each block
+        bool readBetween;  // the consumer tries to read after each block
         float firstPlayed; // the value of the first frame played on restarting
         int skipped;
         int fill; // after the restart's read
     } cases[] = {
-        {100, 3, true, 128.0f, 0, 300 - 128},                 // 300 buffered: below twice the target of 256
-        {128, 2, true, 128.0f, 0, 256 - 128},                 // just the target
-        {100, 6, false, 128.0f + 600 - 256, 600 - 256, 128}, // 600: above twice the target, the newest 256 play
+        {100, 3, true, 128.0f, 0, 300 - 128}, // 300 buffered: below twice the target of 256
+        {128, 2, true, 128.0f, 0, 256 - 128}, // just the target
+        {100, 6, false, 128.0f + 600 - 256, 600 - 256,
+         128}, // 600: above twice the target, the newest 256 play
     };
     for (const auto& c : cases)
     {
@@ -237,7 +241,7 @@ TEST(NetworkAudioChannel, TheRestartAfterAnUnderrunLosesNoFrameThatCame)
         SBlock out(1, 128, -1.0f);
         s.Write(1, 128);
         ASSERT_TRUE(s.Read(out, 128));
-        EXPECT_FALSE(s.Read(out, 128)); // underrun: the target grows to 256
+        EXPECT_FALSE(s.Read(out, 128));    // underrun: the target grows to 256
         for (int b = 0; b < c.blocks; ++b) // frames from 128 on
         {
             s.Write(1, c.size);
@@ -496,7 +500,8 @@ struct SStridedBlock
     bool interleaved;
 
     SStridedBlock(int frameCount, bool interleave)
-        : samples(static_cast<std::size_t>(2 * frameCount), -1.0f), frames(frameCount), interleaved(interleave)
+        : samples(static_cast<std::size_t>(2 * frameCount), -1.0f), frames(frameCount),
+          interleaved(interleave)
     {
         for (int c = 0; c < 2; ++c)
             streams[c].Set(samples.data(), interleaved ? c : c * frames, frames, interleaved ? 2 : 1, false);
@@ -504,7 +509,8 @@ struct SStridedBlock
     }
     float& At(int channel, int frame)
     {
-        return samples[static_cast<std::size_t>(interleaved ? 2 * frame + channel : channel * frames + frame)];
+        return samples[static_cast<std::size_t>(interleaved ? 2 * frame + channel
+                                                            : channel * frames + frame)];
     }
 };
 
@@ -516,9 +522,9 @@ TEST(NetworkAudioChannel, SamplesCrossTheRingsEndInOrder)
         for (const bool interleavedOut : {false, true})
             for (const int frames : {96, 100, 256})
             {
-                SCOPED_TRACE(::testing::Message() << "in " << (interleavedIn ? "interleaved" : "separate")
-                                                  << ", out " << (interleavedOut ? "interleaved" : "separate")
-                                                  << ", " << frames << " frames");
+                SCOPED_TRACE(::testing::Message()
+                             << "in " << (interleavedIn ? "interleaved" : "separate") << ", out "
+                             << (interleavedOut ? "interleaved" : "separate") << ", " << frames << " frames");
                 CNetworkAudioChannel channel(9001);
                 channel.Configure(2, 256);
                 ASSERT_EQ(channel.GetRingSize(), 256);

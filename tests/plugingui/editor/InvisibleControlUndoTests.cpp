@@ -3,14 +3,15 @@
 // of wheel notches becomes exactly one step of the model's undo history, and a control
 // destroyed mid-drag (a skin rebuilt under the pointer) leaves no gesture open.
 
+#include "gui/controls/input/MouseWheelCaptureTimerHelper.h"
 #include "gui/controls/invisible/InvisibleParamControls.h"
 #include "gui/controls/invisible/InvisibleParamPad.h"
 #include "gui/core/light/LightWidgetAdapter.h"
 #include "gui/core/native/WidgetAdapter.h"
 #include "gui/win32/messages/NativeEvents.h"
 #include "gui/win32/windows/Window.h"
-#include "platform/winui/queue/testing.h"
 #include "platform/winui/api/winui_queue.h"
+#include "platform/winui/queue/testing.h"
 #include "plugin/state/PluginUndo.h"
 #include "tests/plugin/PluginStateFixture.h"
 
@@ -113,7 +114,7 @@ TEST_F(InvisibleControlUndoTest, EachDragAndEachWheelBurstIsOneUndoStep)
         Pump();
         EXPECT_FALSE(undo->Flush()) << "notch " << i;
     }
-    clock.Advance(200);
+    clock.Advance(Orvel::DataModel::GUIWidgets::kWheelGestureEndDelayMs);
     Pump();
     EXPECT_TRUE(undo->Flush());
     EXPECT_EQ(Steps(), before + 2);
@@ -292,7 +293,8 @@ TEST_F(ClickPadUndoTest, WithoutZTheWheelAndPlusMinusChangeNothingAndOpenNoDialo
         Pump();
         WinUi::Testing::Wheel(1);
         Pump();
-        clock.Advance(300); // past the end of the wheel gesture
+        clock.Advance(Orvel::DataModel::GUIWidgets::kWheelGestureEndDelayMs +
+                      100); // past the end of the wheel gesture
         Pump();
         ExpectValues(3.0, 4.0, withZ ? 1.0 : 0.0, what);
         EXPECT_EQ(undo->Flush(), withZ) << what << ", the wheel";

@@ -6,8 +6,9 @@
 
 #include "../../ParamControlHostFixture.h"
 #include "../../RedrawLogFixture.h"
-#include "gui/controls/pads/ImageParamJoystick.h"
+#include "gui/controls/input/MouseWheelCaptureTimerHelper.h"
 #include "gui/controls/invisible/ParamScratchPad.h"
+#include "gui/controls/pads/ImageParamJoystick.h"
 
 #include <gtest/gtest.h>
 
@@ -156,10 +157,10 @@ TEST_F(PadTest, TheWheelMovesZByPositionsOrPixelsAndABurstIsOneGesture)
     Wheel(1);
     Wheel(1);
     EXPECT_NEAR(z.GetValue(), 0.25, 1e-9) << "reversed";
-    clock.Advance(250);
+    clock.Advance(DataModel::GUIWidgets::kWheelGestureEndDelayMs + 50);
     Pump();
 
-    // Three notches 100 ms apart: one gesture that ends 200 ms after the last.
+    // Three notches 100 ms apart: one gesture that ends the end delay after the last.
     gestures.Clear();
     mouse.SetReverseMouseWheel(false);
     pad->GetZControl().SetPositionsCount(-1);
@@ -172,9 +173,9 @@ TEST_F(PadTest, TheWheelMovesZByPositionsOrPixelsAndABurstIsOneGesture)
     }
     EXPECT_NEAR(z.GetValue(), 0.575, 1e-9) << "1/40 per notch of a continuous z";
     EXPECT_TRUE(z.IsCaptured());
-    clock.Advance(99);
+    clock.Advance(DataModel::GUIWidgets::kWheelGestureEndDelayMs - 101);
     Pump();
-    EXPECT_TRUE(z.IsCaptured()) << "199 ms after the last notch";
+    EXPECT_TRUE(z.IsCaptured()) << "1 ms before the end delay after the last notch";
     clock.Advance(2);
     Pump();
     EXPECT_FALSE(z.IsCaptured());
@@ -269,8 +270,8 @@ public:
         joystick = std::make_unique<CGUIImageParamJoystick>(&param, &y, &z, &window.GetTimerProvider());
         auto& graphics = joystick->GetJoystickGraphics();
         for (int look = 0; look < CImageJoystickGraphics::kLooks; ++look)
-            graphics.SetThumbImage(look, MakeImageResource(20, 20, [look](int, int) { return FrameColour(look, 0); }),
-                                   nullptr);
+            graphics.SetThumbImage(
+                look, MakeImageResource(20, 20, [look](int, int) { return FrameColour(look, 0); }), nullptr);
         graphics.SetThumbSize(box);
         graphics.SetHMargin(margin);
         graphics.SetVMargin(margin);

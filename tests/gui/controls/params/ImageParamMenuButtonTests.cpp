@@ -4,6 +4,7 @@
 // reset, the invisible form, and a window closed or a button deleted during the menu.
 
 #include "../../ParamControlHostFixture.h"
+#include "gui/controls/input/MouseWheelCaptureTimerHelper.h"
 #include "gui/controls/invisible/InvisibleParamDropDownList.h"
 #include "gui/controls/params/ParamDropDownList.h"
 
@@ -260,8 +261,11 @@ TEST_F(ImageParamMenuButtonTest, KeysStepByPositionsTheWheelIsReversedAndARightC
         double value;
     };
     // "+" raises the value also on a reversed control, whose positions run the other way.
-    const Case cases[] = {{'+', 3, false, 1.0}, {'+', 1, false, 0.75}, {'-', 1, false, 0.25},
-                          {'+', 3, true, 1.0},  {'-', 1, true, 0.25}};
+    const Case cases[] = {{'+', 3, false, 1.0},
+                          {'+', 1, false, 0.75},
+                          {'-', 1, false, 0.25},
+                          {'+', 3, true, 1.0},
+                          {'-', 1, true, 0.25}};
     for (const Case& c : cases)
     {
         param.SetValue(0.5);
@@ -272,7 +276,8 @@ TEST_F(ImageParamMenuButtonTest, KeysStepByPositionsTheWheelIsReversedAndARightC
         EXPECT_TRUE(param.IsCaptured());
         SReleasedKey release;
         user.OnKeyUp(release);
-        EXPECT_NEAR(param.GetValue(), c.value, 1e-9) << c.character << " x" << c.repeat << " reversed " << c.reversed;
+        EXPECT_NEAR(param.GetValue(), c.value, 1e-9)
+            << c.character << " x" << c.repeat << " reversed " << c.reversed;
         EXPECT_EQ(gestures.captures, 1);
         EXPECT_EQ(gestures.releases, 1);
     }
@@ -298,13 +303,13 @@ TEST_F(ImageParamMenuButtonTest, KeysStepByPositionsTheWheelIsReversedAndARightC
     Wheel(1);
     EXPECT_NEAR(param.GetValue(), 0.25, 1e-9);
     EXPECT_TRUE(param.IsCaptured());
-    clock.Advance(250);
+    clock.Advance(DataModel::GUIWidgets::kWheelGestureEndDelayMs + 50);
     Pump();
     EXPECT_FALSE(param.IsCaptured());
     EXPECT_EQ(gestures.captures, 1);
     Wheel(0);
     EXPECT_NEAR(param.GetValue(), 0.25, 1e-9);
-    clock.Advance(250);
+    clock.Advance(DataModel::GUIWidgets::kWheelGestureEndDelayMs + 50);
     Pump();
     EXPECT_EQ(gestures.captures, 2);
     EXPECT_FALSE(param.IsCaptured());
@@ -337,7 +342,7 @@ TEST_F(ImageParamMenuButtonTest, OneItemAndTooFewPositionsStepNothing)
     EXPECT_EQ(gestures.captures, 1);
     EXPECT_EQ(gestures.releases, 1);
     Wheel(2);
-    clock.Advance(250);
+    clock.Advance(DataModel::GUIWidgets::kWheelGestureEndDelayMs + 50);
     Pump();
     EXPECT_DOUBLE_EQ(param.GetValue(), 0.4);
     EXPECT_FALSE(param.IsCaptured());
@@ -404,7 +409,7 @@ TEST_F(ImageParamMenuButtonTest, AWheelWithoutPositionsIsOneGestureThatMovesNoth
         Wheel(1);
         Wheel(-2);
         EXPECT_TRUE(param.IsCaptured()) << positions;
-        clock.Advance(150);
+        clock.Advance(DataModel::GUIWidgets::kWheelGestureEndDelayMs - 50);
         Pump();
         EXPECT_TRUE(param.IsCaptured()) << positions << ": before the end delay";
         clock.Advance(100);
@@ -456,7 +461,8 @@ TEST_F(ImageParamMenuButtonTest, AWindowCloseDuringTheMenuWaitsUntilTheMenuRetur
     MakeButton(3);
     param.SetValue(0.0);
     const HWND topLevel = window.GetHandle();
-    auto typed = TypeIntoNextMenu({VK_DOWN, VK_DOWN, VK_RETURN}, [topLevel] { Testing::RequestClose(topLevel); });
+    auto typed =
+        TypeIntoNextMenu({VK_DOWN, VK_DOWN, VK_RETURN}, [topLevel] { Testing::RequestClose(topLevel); });
     Press();
     Release();
     ASSERT_TRUE(typed.get());
@@ -475,13 +481,14 @@ TEST_F(ImageParamMenuButtonTest, AMenuWhoseWindowIsDestroyedDuringItsLoopEndsWit
     gestures.Clear();
     // Work posted to the GUI thread destroys the window while the menu is open; the
     // helper's keys then find no menu to choose in.
-    auto typed = TypeIntoNextMenu({VK_DOWN, VK_DOWN, VK_RETURN},
-                                  [this]
-                                  {
-                                      window.GetThreadInvoker().Post(
-                                          new OrvelTests::CCountingCommand([this] { window.DestroyNative(); }), true);
-                                      Testing::WaitUntilIdle(Testing::FindWindowByTitle("#OrvelMenu:0"), 500);
-                                  });
+    auto typed =
+        TypeIntoNextMenu({VK_DOWN, VK_DOWN, VK_RETURN},
+                         [this]
+                         {
+                             window.GetThreadInvoker().Post(
+                                 new OrvelTests::CCountingCommand([this] { window.DestroyNative(); }), true);
+                             Testing::WaitUntilIdle(Testing::FindWindowByTitle("#OrvelMenu:0"), 500);
+                         });
     Click();
     typed.get();
     EXPECT_DOUBLE_EQ(param.GetValue(), 0.0);
@@ -507,7 +514,7 @@ TEST_F(ImageParamMenuButtonTest, TheInvisibleMenuButtonActsAsTheImageOne)
     EXPECT_EQ(invisible.GetMenuAction().GetLastCheckedItem(), 0);
 
     Wheel(-1); // reversed: towards the end
-    clock.Advance(250);
+    clock.Advance(DataModel::GUIWidgets::kWheelGestureEndDelayMs + 50);
     Pump();
     EXPECT_DOUBLE_EQ(param.GetValue(), 1.0);
     gestures.Clear();
