@@ -16,6 +16,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sched.h>
+#include <pthread.h>
 #include <time.h>
 
 #define TEST_VST_EXPORT __attribute__((visibility("default")))
@@ -122,8 +123,18 @@ static intptr_t Extension(CTestEffect* self, intptr_t value, void* pointer, floa
     }
 }
 
-/* Set on the thread inside processReplacing: its own calls never overlap its processing. */
-static __thread int t_inProcess;
+/* The thread inside processReplacing, while it is there: its own calls never overlap its
+   processing. Not thread-local storage: a module with TLS that a thread touched leaves that
+   thread's TLS vector pointing at freed memory once it is unloaded, where LeakSanitizer's
+   scan at exit crashes. */
+static pthread_t g_processThread;
+static int g_processThreadSet;
+
+static int OnProcessThread(void)
+{
+    return __atomic_load_n(&g_processThreadSet, __ATOMIC_SEQ_CST) &&
+           pthread_equal(__atomic_load_n(&g_processThread, __ATOMIC_SEQ_CST), pthread_self());
+}
 
 /* A call met processReplacing on another thread when a block ran as it began or began before it
    returned. A block announces itself before it counts itself, the call looks in the other order, so
@@ -138,7 +149,7 @@ typedef struct CTestCall
 static CTestCall EnterCall(void)
 {
     CTestCall call = {0, 0, 0};
-    if (t_inProcess)
+    if (OnProcessThread())
         return call;
     call.tracked = 1;
     call.processStarts = __atomic_load_n(&g_journal.processStarts, __ATOMIC_SEQ_CST);
@@ -387,7 +398,8 @@ static void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, i
     CTestEffect* self = (CTestEffect*)effect->object;
     struct timespec started;
     clock_gettime(CLOCK_MONOTONIC, &started);
-    t_inProcess = 1;
+    __atomic_store_n(&g_processThread, pthread_self(), __ATOMIC_SEQ_CST);
+    __atomic_store_n(&g_processThreadSet, 1, __ATOMIC_SEQ_CST);
     __atomic_store_n(&g_journal.inProcess, 1, __ATOMIC_SEQ_CST);
     __atomic_add_fetch(&g_journal.processStarts, 1, __ATOMIC_SEQ_CST);
     __atomic_add_fetch(&g_journal.processedPrograms[self->program], 1, __ATOMIC_SEQ_CST);
@@ -417,7 +429,7 @@ static void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, i
         while (ElapsedMicros(&started) < g_journal.processMicros)
             sched_yield();
     __atomic_store_n(&g_journal.inProcess, 0, __ATOMIC_SEQ_CST);
-    t_inProcess = 0;
+    __atomic_store_n(&g_processThreadSet, 0, __ATOMIC_SEQ_CST);
 }
 
 static AEffect* CreateEffect(VSTHostCallbackProc host)
