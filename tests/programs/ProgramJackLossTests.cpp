@@ -1,6 +1,6 @@
 // Both programs with their JACK server killed under them at varied moments: while
 // they start and reach JACK, while their sessions run, and while they quit. Each
-// round kills one private server under five programs at once; none may crash, one
+// round kills one private server under both programs at once; none may crash, one
 // that ran on JACK says once that JACK went away, and each runs on in silence and ends
 // with 0 on SIGTERM. The test process itself holds no libjack client meanwhile (it
 // reads the server through jackd2's tools), so the kills cannot take it down.
@@ -58,51 +58,57 @@ struct SLife
     ERole role;
     std::filesystem::path log;
     std::unique_ptr<CSecondProgram> process;
+    std::filesystem::path settings;
 };
 
 class X11ProgramJackLoss : public CProgramProcessTest
 {
 protected:
-    // A program with a settings folder of its own, so that two of a kind never share one.
-    SLife Launch(const char* program, ERole role, int round, int index)
+    // A program with a settings folder of its own for the round, not started yet.
+    SLife Plan(const char* program, ERole role, int round)
     {
-        SLife life{program, role, {}, nullptr};
-        const std::string tag = std::to_string(round) + "-" + std::to_string(index);
-        life.log =
-            std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / ("jack-loss-" + tag + "-" + program + ".log");
+        const std::string tag = std::to_string(round) + "-" + program;
+        return {program, role, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / ("jack-loss-" + tag + ".log"),
+                nullptr, m_configHome / tag};
+    }
+    void Begin(SLife& life)
+    {
         const std::filesystem::path shared = m_configHome;
-        m_configHome = shared / tag;
+        m_configHome = life.settings;
         std::filesystem::create_directories(m_configHome);
-        life.process = std::make_unique<CSecondProgram>(Spawn(program, true, {}, life.log), SIGKILL);
+        life.process = std::make_unique<CSecondProgram>(Spawn(life.program, true, {}, life.log), SIGKILL);
         m_configHome = shared;
-        return life;
     }
 };
 
-// Rounds of five programs, each round killing (now and then stopping) its server at
-// another moment of the programs' lives. ORVEL_JACK_LOSS_ROUNDS sets how many (4 by
-// default: 20 programs; 12 make 60).
+// Rounds of both programs, each round killing (now and then stopping) its server at
+// another moment of their lives. ORVEL_JACK_LOSS_ROUNDS sets how many (6 by default:
+// 12 programs, each role four times; 30 make 60).
 TEST_F(X11ProgramJackLoss, NoProgramCrashesWhenItsServerIsKilledAtAnyMoment)
 {
     if (std::system("command -v jack_lsp >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "jack_lsp (jackd2's tools) is not installed";
     const char* asked = std::getenv("ORVEL_JACK_LOSS_ROUNDS");
-    const int rounds = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 4;
+    const int rounds = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 6;
     int lives = 0;
     for (int round = 0; round < rounds; ++round)
     {
         SCOPED_TRACE("round " + std::to_string(round));
         CPrivateJackServer server;
         ASSERT_TRUE(server.Start()) << "the private jackd " << server.GetName() << " did not answer";
-        const bool gritboxFirst = round % 2 == 0;
-        const char* one = gritboxFirst ? "Gritbox" : "Tidewell";
-        const char* other = gritboxFirst ? "Tidewell" : "Gritbox";
+        // One of each program a round (a second of a kind would not get its JACK name),
+        // each in another role, the roles going round.
+        constexpr ERole kRoles[] = {ERole::Running, ERole::Quitting, ERole::Starting};
         std::vector<SLife> programs;
-        programs.push_back(Launch(one, ERole::Running, round, 0));
-        programs.push_back(Launch(other, ERole::Running, round, 1));
-        programs.push_back(Launch(one, ERole::Quitting, round, 2));
+        programs.push_back(Plan("Gritbox", kRoles[round % 3], round));
+        programs.push_back(Plan("Tidewell", kRoles[(round + 1) % 3], round));
+        for (SLife& life : programs)
+            if (life.role != ERole::Starting)
+                Begin(life);
         for (SLife& life : programs)
         {
+            if (life.role == ERole::Starting)
+                continue;
             const std::string client = life.program;
             ASSERT_TRUE(WaitFor(
                 [&] { return ListsPortsOf(server.GetName(), client) || !life.process->Runs(); }, kWindowWait))
@@ -110,13 +116,15 @@ TEST_F(X11ProgramJackLoss, NoProgramCrashesWhenItsServerIsKilledAtAnyMoment)
                 << ReadFile(life.log);
             ASSERT_TRUE(life.process->Runs()) << life.program << " ended\n" << ReadFile(life.log);
         }
-        programs.push_back(Launch(one, ERole::Starting, round, 3));
-        programs.push_back(Launch(other, ERole::Starting, round, 4));
-        // 0 to 1.5 s: the starting ones are anywhere from their first line to their
-        // first blocks; the running ones anywhere in or between blocks.
+        for (SLife& life : programs)
+            if (life.role == ERole::Starting)
+                Begin(life);
+        // 0 to 1.5 s: a starting one is anywhere from its first line to its first
+        // blocks; a running one anywhere in or between blocks.
         std::this_thread::sleep_for(std::chrono::milliseconds((round * 389) % 1500));
-        SLife& quitting = programs[2];
-        kill(quitting.process->Pid(), SIGTERM);
+        for (SLife& life : programs)
+            if (life.role == ERole::Quitting)
+                kill(life.process->Pid(), SIGTERM);
         std::this_thread::sleep_for(std::chrono::milliseconds((round * 97) % 300));
         server.Kill(round % 4 == 3 ? SIGTERM : SIGKILL);
 
