@@ -5,10 +5,10 @@
 
 #include "tests/platform/winui/WindowTestSupport.h"
 
-#include "platform/winui/queue/backend.h"
-#include "platform/winui/x11/x11_errors.h"
-#include "platform/winui/queue/testing.h"
 #include "core/files/ProgramPaths.h"
+#include "platform/winui/queue/backend.h"
+#include "platform/winui/queue/testing.h"
+#include "platform/winui/x11/x11_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +21,8 @@
 #include <vector>
 
 // After GoogleTest: Xlib's macros (None, Bool, Status) would break its templates.
-#include "tests/common/X11PeerFixture.h"
 #include "tests/common/WaitFor.h"
+#include "tests/common/X11PeerFixture.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -62,8 +62,8 @@ TEST(KeySymTable, CharacterKeysReleaseWithTheirWindowsCodes)
         unsigned long keySym;
         int vk;
     } cases[] = {
-        {XK_KP_Add, 0x6B}, {XK_KP_Subtract, 0x6D}, {XK_plus, 0xBB},    {XK_equal, 0xBB},
-        {XK_minus, 0xBD},  {XK_comma, 0xBC},       {XK_period, 0xBE},  {XK_eacute, kUnnamedKeyRelease},
+        {XK_KP_Add, 0x6B}, {XK_KP_Subtract, 0x6D}, {XK_plus, 0xBB},   {XK_equal, 0xBB},
+        {XK_minus, 0xBD},  {XK_comma, 0xBC},       {XK_period, 0xBE}, {XK_eacute, kUnnamedKeyRelease},
     };
     for (const Case& c : cases)
     {
@@ -97,6 +97,27 @@ struct SBackendSeen
 class X11Backend : public Orvel::Tests::X11PeerFixture
 {
 public:
+    // The X window of the layer's top-level titled `title` once the server shows it
+    // mapped (0 when it never does), and the top-level in `handle`.
+    ::Window WaitForViewable(const char* title, HWND* handle = nullptr)
+    {
+        ::Window xwindow = 0;
+        for (const Orvel::Tests::CDeadline limit; xwindow == 0 && !limit.Passed();)
+        {
+            HWND window = T::FindWindowByTitle(title);
+            xwindow = window != nullptr ? X11WindowOf(window) : 0;
+            XWindowAttributes attributes{};
+            if (xwindow != 0 &&
+                (!XGetWindowAttributes(m_peer, xwindow, &attributes) || attributes.map_state != IsViewable))
+                xwindow = 0;
+            if (xwindow == 0)
+                usleep(1000);
+            else if (handle != nullptr)
+                *handle = window;
+        }
+        return xwindow;
+    }
+
     void SetUp() override
     {
         X11PeerFixture::SetUp();
@@ -269,7 +290,8 @@ TEST_F(X11Backend, Buttons8And9AreTheExtraButtons)
     }
     Settle();
 
-    ASSERT_EQ(Messages(window), (std::vector<UINT>{WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDOWN, WM_XBUTTONUP}));
+    ASSERT_EQ(Messages(window),
+              (std::vector<UINT>{WM_XBUTTONDOWN, WM_XBUTTONUP, WM_XBUTTONDOWN, WM_XBUTTONUP}));
     const WORD which[] = {XBUTTON1, XBUTTON1, XBUTTON2, XBUTTON2};
     const WPARAM held[] = {MK_XBUTTON1, 0, MK_XBUTTON2, 0};
     for (std::size_t i = 0; i < 4; ++i)
@@ -283,7 +305,8 @@ TEST_F(X11Backend, Buttons8And9AreTheExtraButtons)
 TEST_F(X11Backend, TheTextScaleIsTheDesktopsXftDpiOverNinetySix)
 {
     ::Window root = DefaultRootWindow(m_peer);
-    auto setResources = [&](const std::string& text) {
+    auto setResources = [&](const std::string& text)
+    {
         XChangeProperty(m_peer, root, XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
         XSync(m_peer, False);
@@ -393,17 +416,7 @@ TEST_F(X11Backend, AMessageBoxIsAModalDialogOfItsOwnerUntilAnswered)
                        ::Window boxX = 0;
                        // Mapped as the server sees it: the layer may not have sent its
                        // map request yet when it names the X window.
-                       for (const Orvel::Tests::CDeadline limit; (boxX == 0) && !limit.Passed();)
-                       {
-                           if (HWND box = T::FindWindowByTitle("Modal on X"))
-                               boxX = X11WindowOf(box);
-                           XWindowAttributes attributes{};
-                           if (boxX != 0 && (!XGetWindowAttributes(m_peer, boxX, &attributes) ||
-                                             attributes.map_state != IsViewable))
-                               boxX = 0;
-                           if (boxX == 0)
-                               usleep(1000);
-                       }
+                       boxX = WaitForViewable("Modal on X");
                        if (boxX == 0)
                            return seenByPeer;
                        seenByPeer.found = true;
@@ -478,46 +491,36 @@ TEST_F(X11Backend, WithoutAWindowManagerABoxNamesItsProgramAndOpensOverItsOwner)
             ::Window transientFor = 0;
             std::vector<Atom> type, motif;
         };
-        auto driver = std::async(
-            std::launch::async,
-            [&]
-            {
-                SSeen seenByPeer;
-                ::Window boxX = 0;
-                HWND box = nullptr;
-                for (const Orvel::Tests::CDeadline limit; (boxX == 0) && !limit.Passed();)
-                {
-                    box = T::FindWindowByTitle("Lost on X");
-                    boxX = box != nullptr ? X11WindowOf(box) : 0;
-                    XWindowAttributes attributes{};
-                    if (boxX != 0 && (!XGetWindowAttributes(m_peer, boxX, &attributes) ||
-                                      attributes.map_state != IsViewable))
-                        boxX = 0;
-                    if (boxX == 0)
-                        usleep(1000);
-                }
-                if (boxX == 0)
-                    return seenByPeer;
-                seenByPeer.found = T::InspectMessageBox(box, seenByPeer.view);
-                ::Window child = 0;
-                XTranslateCoordinates(m_peer, boxX, DefaultRootWindow(m_peer), 0, 0, &seenByPeer.x,
-                                      &seenByPeer.y, &child);
-                XWindowAttributes attributes{};
-                XGetWindowAttributes(m_peer, boxX, &attributes);
-                seenByPeer.width = unsigned(attributes.width);
-                seenByPeer.height = unsigned(attributes.height);
-                XGetTransientForHint(m_peer, boxX, &seenByPeer.transientFor);
-                seenByPeer.type = AtomsOf(boxX, "_NET_WM_WINDOW_TYPE");
-                seenByPeer.motif = AtomsOf(boxX, "_MOTIF_WM_HINTS");
-                int x = 0, y = 0;
-                XTranslateCoordinates(m_peer, boxX, DefaultRootWindow(m_peer), 5, 5, &x, &y, &child);
-                XTestFakeMotionEvent(m_peer, -1, x, y, 0);
-                KeyCode enter = XKeysymToKeycode(m_peer, XK_Return);
-                XTestFakeKeyEvent(m_peer, enter, True, 0);
-                XTestFakeKeyEvent(m_peer, enter, False, 0);
-                XSync(m_peer, False);
-                return seenByPeer;
-            });
+        auto driver = std::async(std::launch::async,
+                                 [&]
+                                 {
+                                     SSeen seenByPeer;
+                                     ::Window boxX = 0;
+                                     HWND box = nullptr;
+                                     boxX = WaitForViewable("Lost on X", &box);
+                                     if (boxX == 0)
+                                         return seenByPeer;
+                                     seenByPeer.found = T::InspectMessageBox(box, seenByPeer.view);
+                                     ::Window child = 0;
+                                     XTranslateCoordinates(m_peer, boxX, DefaultRootWindow(m_peer), 0, 0,
+                                                           &seenByPeer.x, &seenByPeer.y, &child);
+                                     XWindowAttributes attributes{};
+                                     XGetWindowAttributes(m_peer, boxX, &attributes);
+                                     seenByPeer.width = unsigned(attributes.width);
+                                     seenByPeer.height = unsigned(attributes.height);
+                                     XGetTransientForHint(m_peer, boxX, &seenByPeer.transientFor);
+                                     seenByPeer.type = AtomsOf(boxX, "_NET_WM_WINDOW_TYPE");
+                                     seenByPeer.motif = AtomsOf(boxX, "_MOTIF_WM_HINTS");
+                                     int x = 0, y = 0;
+                                     XTranslateCoordinates(m_peer, boxX, DefaultRootWindow(m_peer), 5, 5, &x,
+                                                           &y, &child);
+                                     XTestFakeMotionEvent(m_peer, -1, x, y, 0);
+                                     KeyCode enter = XKeysymToKeycode(m_peer, XK_Return);
+                                     XTestFakeKeyEvent(m_peer, enter, True, 0);
+                                     XTestFakeKeyEvent(m_peer, enter, False, 0);
+                                     XSync(m_peer, False);
+                                     return seenByPeer;
+                                 });
         EXPECT_EQ(MessageBoxA(owner, "The device went away.", "Lost on X", MB_OK), IDOK);
         const SSeen box = driver.get();
         DestroyWindow(owner);
@@ -614,8 +617,8 @@ TEST_F(X11Backend, ALayeredTransparentWindowLetsClicksThroughAndCarriesItsOpacit
 {
     HWND below = Make(WS_POPUP | WS_VISIBLE, 0, 300, 300, 200, 200);
     ASSERT_NE(WaitMapped(below), 0u);
-    HWND glass = Make(WS_POPUP | WS_VISIBLE, WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST, 350, 350, 100,
-                      100);
+    HWND glass =
+        Make(WS_POPUP | WS_VISIBLE, WS_EX_LAYERED | WS_EX_TRANSPARENT | WS_EX_TOPMOST, 350, 350, 100, 100);
     SetLayeredWindowAttributes(glass, 0, 128, LWA_ALPHA);
     ::Window glassX = WaitMapped(glass);
     ASSERT_NE(glassX, 0u);
@@ -663,7 +666,8 @@ TEST_F(X11Backend, ToolWindowsAreUtilityOrSplashWindows)
         HWND tool = Make(c.style, WS_EX_TOOLWINDOW | WS_EX_TOPMOST, 20, 20, 100, 60);
         ::Window toolX = WaitMapped(tool);
         ASSERT_NE(toolX, 0u);
-        EXPECT_EQ(AtomsOf(toolX, "_NET_WM_WINDOW_TYPE"), std::vector<Atom>{XInternAtom(m_peer, c.type, False)})
+        EXPECT_EQ(AtomsOf(toolX, "_NET_WM_WINDOW_TYPE"),
+                  std::vector<Atom>{XInternAtom(m_peer, c.type, False)})
             << c.type;
     }
 }
