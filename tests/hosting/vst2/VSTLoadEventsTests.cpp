@@ -197,7 +197,9 @@ TEST_P(VSTLoadEvents, EachValueALoadChangesFiresOnceOnTheLoadingThreadAfterTheCh
     else
     {
         if (programs >= 2)
+        {
             ASSERT_TRUE(LoadProgram(1));
+        }
         MoveValues(0.3f, 0.7f);
         if (c.kind == ELoad::StateRecord)
             ASSERT_TRUE(m_adapter->Serialize(record));
@@ -267,7 +269,9 @@ TEST_P(VSTLoadEvents, EachValueALoadChangesFiresOnceOnTheLoadingThreadAfterTheCh
     EXPECT_GE(changed, 1) << "the load moved values";
     EXPECT_LT(changed, count) << "the load left some values as they were";
     if (m_test != nullptr)
+    {
         EXPECT_EQ(processedDuringFirstEvent, 1) << "the first event came while the load still held the effect";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Loads, VSTLoadEvents, testing::ValuesIn(MakeLoadEventsCases()),
