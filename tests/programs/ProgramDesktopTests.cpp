@@ -43,7 +43,7 @@ constexpr const char* kPresetType = "application/x-orvel-preset";
 struct SDesktopCase
 {
     const char* program;
-    const char* command;     // in <prefix>/bin
+    const char* command;      // in <prefix>/bin
     unsigned long skinColour; // the default skin's accent bar, painted only when the skin loads
 };
 
@@ -248,8 +248,8 @@ protected:
     {
         m_log = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) /
                 (std::filesystem::path(path).filename().string() + "-desktop.log");
-        ASSERT_TRUE(m_program.Start({path}, m_log,
-                                    {"XDG_CONFIG_HOME=" + (m_folder / "config").string(), "DISPLAY=" + display}));
+        ASSERT_TRUE(m_program.Start(
+            {path}, m_log, {"XDG_CONFIG_HOME=" + (m_folder / "config").string(), "DISPLAY=" + display}));
     }
 
     Window WaitForWindow(const char* title)
@@ -288,14 +288,15 @@ TEST_P(X11InstalledProgram, FindsItsDataFromTheInstallPrefixAndNamesItsWindowsFo
     const std::filesystem::path prefix = m_folder / "prefix";
     CChild install;
     const std::filesystem::path installLog = m_folder / "install.log";
-    ASSERT_TRUE(install.Start({ORVEL_CMAKE_COMMAND, "--install", ORVEL_TEST_OUTPUT_DIR, "--prefix", prefix.string()},
-                              installLog));
+    ASSERT_TRUE(install.Start(
+        {ORVEL_CMAKE_COMMAND, "--install", ORVEL_TEST_OUTPUT_DIR, "--prefix", prefix.string()}, installLog));
     ASSERT_TRUE(WaitFor([&] { return !install.Running(); }, 120s)) << ReadFile(installLog);
     const std::filesystem::path command = prefix / "bin" / c.command;
     ASSERT_TRUE(std::filesystem::exists(command)) << ReadFile(installLog);
     const std::string lower = c.command;
     for (const std::filesystem::path& file :
-         {prefix / "share/applications" / (lower + ".desktop"), prefix / "share/icons/hicolor/scalable/apps" / (lower + ".svg")})
+         {prefix / "share/applications" / (lower + ".desktop"),
+          prefix / "share/icons/hicolor/scalable/apps" / (lower + ".svg")})
         EXPECT_TRUE(std::filesystem::is_regular_file(file)) << file;
     const std::string entry = ReadFile(prefix / "share/applications" / (lower + ".desktop"));
     EXPECT_NE(entry.find("Exec=" + command.string()), std::string::npos) << entry;
@@ -307,10 +308,12 @@ TEST_P(X11InstalledProgram, FindsItsDataFromTheInstallPrefixAndNamesItsWindowsFo
     EXPECT_NE(package.find("<mime-type type=\"" + std::string(kPresetType) + "\">"), std::string::npos)
         << package;
     if (std::system("command -v update-mime-database >/dev/null") == 0)
+    {
         EXPECT_NE(ReadFile(prefix / "share/mime/globs2").find(std::string(kPresetType) + ":*.preset"),
                   std::string::npos)
             << "the install did not bring the prefix's MIME database up to date\n"
             << ReadFile(installLog);
+    }
 
     StartProgram(command.string(), display);
     const Window editor = WaitForWindow(c.program);
@@ -384,8 +387,9 @@ protected:
                 GTEST_SKIP() << tool << " is not installed";
         int pipeFds[2];
         ASSERT_EQ(pipe(pipeFds), 0);
-        ASSERT_TRUE(m_server.Start({"Xvfb", "-displayfd", "9", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
-                                   m_folder / "xvfb.log", {}, pipeFds[1]));
+        ASSERT_TRUE(
+            m_server.Start({"Xvfb", "-displayfd", "9", "-screen", "0", "1280x800x24", "-nolisten", "tcp"},
+                           m_folder / "xvfb.log", {}, pipeFds[1]));
         close(pipeFds[1]);
         std::string number;
         char digit = 0;
@@ -397,7 +401,8 @@ protected:
         ASSERT_TRUE(Open(m_displayName.c_str()));
         ASSERT_TRUE(m_manager.Start({"openbox"}, m_folder / "openbox.log", {"DISPLAY=" + m_displayName}));
         ASSERT_TRUE(WaitFor([&] { return WindowManagerRuns(m_display); }, 60s))
-            << "openbox did not start\n" << ReadFile(m_folder / "openbox.log");
+            << "openbox did not start\n"
+            << ReadFile(m_folder / "openbox.log");
     }
 
     void TearDown() override
@@ -429,8 +434,9 @@ TEST_F(X11ProgramUnderOpenbox, TheQuestionIsADecoratedDialogThatStaysAboveTheCli
     const Window question = WaitForWindow(kQuestion);
     ASSERT_NE(question, 0u) << Log();
     const Window root = DefaultRootWindow(m_display);
-    ASSERT_TRUE(WaitFor([&] { return ParentOf(m_display, question) != root && ParentOf(m_display, editor) != root; },
-                        kWindowWait))
+    ASSERT_TRUE(
+        WaitFor([&] { return ParentOf(m_display, question) != root && ParentOf(m_display, editor) != root; },
+                kWindowWait))
         << "openbox does not frame the windows";
 
     // A click on the editor beside the question: the manager raises the editor's frame,
@@ -469,8 +475,9 @@ TEST_F(X11ProgramUnderOpenbox, TheQuestionIsADecoratedDialogThatStaysAboveTheCli
         if (XGetWindowAttributes(m_display, top, &attributes) == 0 || attributes.map_state != IsViewable ||
             !attributes.override_redirect || top == frame)
             continue;
-        const bool overTitle = attributes.x < frameX + frameSize.width && attributes.x + attributes.width > frameX &&
-                               attributes.y < clientY && attributes.y + attributes.height > frameY;
+        const bool overTitle = attributes.x < frameX + frameSize.width &&
+                               attributes.x + attributes.width > frameX && attributes.y < clientY &&
+                               attributes.y + attributes.height > frameY;
         EXPECT_FALSE(overTitle) << "an override-redirect window lies over the editor's title bar";
     }
 }

@@ -143,11 +143,13 @@ TEST_F(X11ProgramJackLoss, NoProgramCrashesWhenItsServerIsKilledAtAnyMoment)
                 continue;
             }
             if (life.role == ERole::Running)
+            {
                 EXPECT_TRUE(WaitFor(
                     [&] { return Count(ReadFile(life.log), kJackLost) >= 1 || !life.process->Runs(); },
                     kWindowWait))
                     << said << " did not say that JACK went away\n"
                     << ReadFile(life.log);
+            }
             EXPECT_TRUE(life.process->Runs()) << said << " ended after the kill\n" << ReadFile(life.log);
         }
         // The ones still running run on in silence, and end with 0 when asked.

@@ -558,7 +558,6 @@ std::string ReadRoundLog(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-
 // What one child does while its server is killed under it: the audio system starts,
 // sessions open, start, run a few blocks, stop and close in a loop, while another
 // thread keeps asking the server what the preferences ask (whether it runs, its
@@ -614,7 +613,8 @@ std::string ReadRoundLog(const std::string& path)
             }
             session->SetEventsCallback(&events);
             if (session->Start())
-                std::this_thread::sleep_for(std::chrono::microseconds((seed * 7919u + sessions * 104729u) % 20000u));
+                std::this_thread::sleep_for(
+                    std::chrono::microseconds((seed * 7919u + sessions * 104729u) % 20000u));
             // Sometimes deleted while it runs, as a program that quits does.
             if ((seed + unsigned(sessions)) % 3 != 0)
                 session->Stop();
@@ -659,7 +659,9 @@ TEST(JackServerLoss, AKillAtAnyMomentNeverCrashesTheAudioSystem)
         // A third of the rounds start the child before the server answers.
         const bool early = round % 3 == 0;
         if (!early)
+        {
             ASSERT_TRUE(WaitForPrivateServer(name)) << "the private jackd " << name << " did not start";
+        }
         const pid_t child = fork();
         if (child == 0)
         {
