@@ -23,6 +23,12 @@ sigset_t TerminationSet()
 }
 } // namespace
 
+void CTerminationSignals::Hold()
+{
+    sigset_t set = TerminationSet();
+    pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
 bool CTerminationSignals::Start()
 {
     if (m_started)

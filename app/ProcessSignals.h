@@ -29,6 +29,9 @@ public:
     // Call on the GUI thread before any other thread starts (threads inherit the
     // blocked set). False when the thread cannot start (signals then stay as they were).
     bool Start();
+    // Blocks the signals in the calling thread (and the threads it starts) until a
+    // Start picks them up: one that comes while the program starts is held, not fatal.
+    static void Hold();
     // Joins the waiting thread and gives the signals back their default handling.
     void Stop();
     // The number of the first signal received, 0 for none.

@@ -80,6 +80,9 @@ int ProgramMain(int argc, char** argv, const SProgramSetup& setup)
         }
     }
 
+    // A quit asked while the program still starts (seconds on a loaded machine) waits
+    // for the signals' thread below instead of ending the process half-way.
+    CTerminationSignals::Hold();
     InstallProgramServices();
     const std::string name = ProgramName(argc > 0 && argv != nullptr ? argv[0] : nullptr);
     if (!GUI::OpenProgramDisplay(name.c_str()))
