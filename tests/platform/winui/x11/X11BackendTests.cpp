@@ -97,6 +97,20 @@ struct SBackendSeen
 class X11Backend : public Orvel::Tests::X11PeerFixture
 {
 public:
+    // Keys reach the layer through any of its windows: the pointer goes over `xwindow`
+    // and Return is pressed.
+    void PressReturnOver(::Window xwindow)
+    {
+        int x = 0, y = 0;
+        ::Window child = 0;
+        XTranslateCoordinates(m_peer, xwindow, DefaultRootWindow(m_peer), 5, 5, &x, &y, &child);
+        XTestFakeMotionEvent(m_peer, -1, x, y, 0);
+        const KeyCode enter = XKeysymToKeycode(m_peer, XK_Return);
+        XTestFakeKeyEvent(m_peer, enter, True, 0);
+        XTestFakeKeyEvent(m_peer, enter, False, 0);
+        XSync(m_peer, False);
+    }
+
     // The X window of the layer's top-level titled `title` once the server shows it
     // mapped (0 when it never does), and the top-level in `handle`.
     ::Window WaitForViewable(const char* title, HWND* handle = nullptr)
@@ -408,34 +422,26 @@ TEST_F(X11Backend, AMessageBoxIsAModalDialogOfItsOwnerUntilAnswered)
         ::Window transientFor = 0;
     };
     // The GUI thread runs the box's loop; this helper looks at the server and answers.
-    auto driver =
-        std::async(std::launch::async,
-                   [&]
-                   {
-                       Observed seenByPeer;
-                       ::Window boxX = 0;
-                       // Mapped as the server sees it: the layer may not have sent its
-                       // map request yet when it names the X window.
-                       boxX = WaitForViewable("Modal on X");
-                       if (boxX == 0)
-                           return seenByPeer;
-                       seenByPeer.found = true;
-                       seenByPeer.ownerDisabled = !IsWindowEnabled(owner);
-                       std::vector<Atom> state = AtomsOf(boxX, "_NET_WM_STATE");
-                       Atom modal = XInternAtom(m_peer, "_NET_WM_STATE_MODAL", False);
-                       seenByPeer.modal = std::find(state.begin(), state.end(), modal) != state.end();
-                       XGetTransientForHint(m_peer, boxX, &seenByPeer.transientFor);
-                       // Keys reach the layer through any of its windows; point at the box and press Return.
-                       int x = 0, y = 0;
-                       ::Window child = 0;
-                       XTranslateCoordinates(m_peer, boxX, DefaultRootWindow(m_peer), 5, 5, &x, &y, &child);
-                       XTestFakeMotionEvent(m_peer, -1, x, y, 0);
-                       KeyCode enter = XKeysymToKeycode(m_peer, XK_Return);
-                       XTestFakeKeyEvent(m_peer, enter, True, 0);
-                       XTestFakeKeyEvent(m_peer, enter, False, 0);
-                       XSync(m_peer, False);
-                       return seenByPeer;
-                   });
+    auto driver = std::async(std::launch::async,
+                             [&]
+                             {
+                                 Observed seenByPeer;
+                                 ::Window boxX = 0;
+                                 // Mapped as the server sees it: the layer may not have sent its
+                                 // map request yet when it names the X window.
+                                 boxX = WaitForViewable("Modal on X");
+                                 if (boxX == 0)
+                                     return seenByPeer;
+                                 seenByPeer.found = true;
+                                 seenByPeer.ownerDisabled = !IsWindowEnabled(owner);
+                                 std::vector<Atom> state = AtomsOf(boxX, "_NET_WM_STATE");
+                                 Atom modal = XInternAtom(m_peer, "_NET_WM_STATE_MODAL", False);
+                                 seenByPeer.modal =
+                                     std::find(state.begin(), state.end(), modal) != state.end();
+                                 XGetTransientForHint(m_peer, boxX, &seenByPeer.transientFor);
+                                 PressReturnOver(boxX);
+                                 return seenByPeer;
+                             });
     int answer = MessageBoxA(owner, "text", "Modal on X", MB_OKCANCEL);
     Observed observed = driver.get();
 
@@ -511,14 +517,7 @@ TEST_F(X11Backend, WithoutAWindowManagerABoxNamesItsProgramAndOpensOverItsOwner)
                                      XGetTransientForHint(m_peer, boxX, &seenByPeer.transientFor);
                                      seenByPeer.type = AtomsOf(boxX, "_NET_WM_WINDOW_TYPE");
                                      seenByPeer.motif = AtomsOf(boxX, "_MOTIF_WM_HINTS");
-                                     int x = 0, y = 0;
-                                     XTranslateCoordinates(m_peer, boxX, DefaultRootWindow(m_peer), 5, 5, &x,
-                                                           &y, &child);
-                                     XTestFakeMotionEvent(m_peer, -1, x, y, 0);
-                                     KeyCode enter = XKeysymToKeycode(m_peer, XK_Return);
-                                     XTestFakeKeyEvent(m_peer, enter, True, 0);
-                                     XTestFakeKeyEvent(m_peer, enter, False, 0);
-                                     XSync(m_peer, False);
+                                     PressReturnOver(boxX);
                                      return seenByPeer;
                                  });
         EXPECT_EQ(MessageBoxA(owner, "The device went away.", "Lost on X", MB_OK), IDOK);
