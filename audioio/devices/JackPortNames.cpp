@@ -37,15 +37,26 @@ SKept& Kept()
 
 // A client of ours for the length of one helper call. The scope keeps every other
 // open and close of the process's clients out meanwhile (see JackClients.h).
+// A server turns a new client away while it cannot tell one of its clients about it
+// (one whose process has just ended, or is stopped): that passes once the server has
+// seen to that client, so a refusal by a running server is tried again for a while.
 class CHelperClient
 {
 public:
     CHelperClient()
     {
-        m_client =
-            OpenJackClient("orvel-port-names", JackOptions(JackNoStartServer | JackUseExactName), &m_status);
-        if (m_client == nullptr && !HasJackServerGone())
-            m_client = OpenJackClient("orvel-port-names", JackNoStartServer, &m_status);
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;)
+        {
+            m_client = OpenJackClient("orvel-port-names", JackOptions(JackNoStartServer | JackUseExactName),
+                                      &m_status);
+            if (m_client == nullptr && !HasJackServerGone())
+                m_client = OpenJackClient("orvel-port-names", JackNoStartServer, &m_status);
+            if (m_client != nullptr || HasJackServerGone() || (m_status & JackServerFailed) != 0 ||
+                std::chrono::steady_clock::now() >= giveUp)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
     }
     ~CHelperClient() { CloseJackClient(m_client); }
     CHelperClient(const CHelperClient&) = delete;
@@ -205,19 +216,40 @@ bool HoldsNone(const TJackConnections& connections, const TJackConnections& gone
                        });
 }
 
-// The server shows a connection once it has run a cycle with it: reads the client's
-// connections into `shown` until they hold `wanted` and none of `gone`, or the server
-// has run a few cycles more without showing them (a loaded machine may hold its cycles
-// back for seconds); a server that runs no cycle for half a minute holds the caller no
-// longer. Whether they did.
+// The entries of `wanted` whose port and other end both still exist: a connection
+// whose end went away is never shown again.
+TJackConnections StillPossible(jack_client_t* client, const TJackConnections& wanted)
+{
+    TJackConnections possible;
+    for (const auto& [name, list] : wanted)
+    {
+        if (jack_port_by_name(client, name.c_str()) == nullptr)
+            continue;
+        for (const std::string& other : list)
+            if (jack_port_by_name(client, other.c_str()) != nullptr)
+                possible[name].push_back(other);
+    }
+    return possible;
+}
+
+// The server shows its clients a change of connections once it switches to the
+// graph that holds it, at the start of a cycle after one that every client of the
+// server finished: with a client running late (a loaded machine) that can take many
+// cycles, and until then every client reads the graph before, where ports given anew
+// may still carry the connections of the ports that had their places. Reads the
+// client's connections into `shown` until they hold `wanted` (what of it can still
+// be) and none of `gone`, or the server has run many cycles without showing them (a
+// connection undone meanwhile by another client is never shown); a server that runs
+// no cycle for half a minute holds the caller no longer. Whether they did.
 bool WaitUntilShown(jack_client_t* client, const char* clientName, const TJackConnections& wanted,
                     TJackConnections& shown, const TJackConnections& gone = {})
 {
-    constexpr jack_nframes_t kCycles = 4;
+    constexpr jack_nframes_t kCycles = 400;
     const jack_nframes_t period = std::max<jack_nframes_t>(jack_get_buffer_size(client), 1);
     const jack_nframes_t start = jack_last_frame_time(client);
     const auto stalled = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    for (shown = CurrentConnections(client, clientName); !Holds(shown, wanted) || !HoldsNone(shown, gone);
+    for (shown = CurrentConnections(client, clientName);
+         !Holds(shown, StillPossible(client, wanted)) || !HoldsNone(shown, gone);
          shown = CurrentConnections(client, clientName))
     {
         if (jack_last_frame_time(client) - start > kCycles * period ||
@@ -339,11 +371,17 @@ TJackConnections RestoreJackConnections(const char* clientName, const TJackConne
     }
     if (wanted.empty() && own.empty())
         return {};
-    CHelperClient helper;
-    if (helper.Get() == nullptr)
-        return {};
     TJackConnections made = own;
     RemoveConnections(made, undone);
+    CHelperClient helper;
+    // Nothing could be made again: a view without it must not be learnt as the
+    // user's undoing.
+    if (helper.Get() == nullptr)
+    {
+        for (const auto& [name, list] : wanted)
+            made[name].insert(made[name].end(), list.begin(), list.end());
+        return made;
+    }
     for (const bool connect : {false, true})
         for (const auto& [name, list] : connect ? wanted : undone)
         {

@@ -46,18 +46,18 @@ TJackConnections GetJackDeviceConnections(const char* clientName, const char* in
 // of `own` that are gone while their other end is still there (undone by hand).
 // Nothing is learnt from a client without connections whose stream made none.
 // `unseen`: what the stream's start made that the server did not show yet; the
-// connections are read once it shows those (a few server cycles at most, however
-// long a loaded machine makes them). A server that still does not show them gives no view to learn from (it may still show the
-// previous stream's connections on the ports it gave this one): what was kept stays.
+// connections are read once it shows those (some hundreds of server cycles at most,
+// however long a loaded machine makes them). A server that still does not show them
+// gives no view to learn from (it may still show the previous stream's connections on
+// the ports it gave this one): what was kept stays.
 void RememberJackConnections(const char* clientName, const TJackConnections& own = {},
                              const TJackConnections& unseen = {});
 
 // Connects the client's ports again to what was kept for them, and undoes what of
 // `own` (what the stream made itself) was kept as undone; ports still connected and
-// ports that are gone are left as they are. Then waits (a few server cycles at most)
-// until the server shows all that to every client, so that a stop right after reads
-// it back. Returns what it did not show connected by then (a server that ran no
-// cycle for half a minute).
+// ports that are gone are left as they are. Then waits (some hundreds of server
+// cycles at most) until the server shows all that to every client, so that a stop
+// right after reads it back. Returns what it did not show connected by then.
 TJackConnections RestoreJackConnections(const char* clientName, const TJackConnections& own = {});
 
 // The connections kept for a port of the client ("client:in_1"), for inspection.

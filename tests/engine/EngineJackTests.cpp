@@ -12,6 +12,7 @@
 #include "tests/engine/EngineFixture.h"
 #include "tests/engine/EngineTestSupport.h"
 #include "tests/engine/JackProbe.h"
+#include "tests/engine/JackRefusals.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include <functional>
 #include <iterator>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -184,14 +186,15 @@ TEST(EngineJack, RestartsKeepOnePortNamePerChannelAndTheUsersConnections)
 
     // Each of these reopens the session; the probe is never connected again.
     const std::function<void()> restarts[] = {
-        [&] { engine.SetSampleRate(96000.0); },   // refused by the server: stays at its rate
-        [&] { engine.SetBufferSize(1024); },      // refused too: the server's period stays
-        [&] { // "Restart Audio Engine", twice
+        [&] { engine.SetSampleRate(96000.0); }, // refused by the server: stays at its rate
+        [&] { engine.SetBufferSize(1024); },    // refused too: the server's period stays
+        [&] {                                   // "Restart Audio Engine", twice
             engine.Stop();
             engine.OpenSession(false);
             engine.Start();
         },
-        [&] {
+        [&]
+        {
             engine.Stop();
             engine.OpenSession(true);
             engine.Start();
@@ -307,6 +310,19 @@ SEngineConnections ConnectionsOf(const CJackProbe& probe, const std::string& cli
             probe.ConnectionsOf(client + ":out_1"), probe.ConnectionsOf(client + ":out_2")};
 }
 
+// What a failed wait on the connections shows: them, and the ports the client has
+// under the name the engine has now (a port or client renamed tells apart from a
+// connection lost).
+std::string Described(const CJackProbe& probe, const std::string& client)
+{
+    std::ostringstream out;
+    out << ConnectionsOf(probe, client) << "; the ports of " << client << ":";
+    for (const std::string& port : probe.PortsOf(client, 0))
+        out << " " << port;
+    out << "; the engine's client now: " << EngineClient();
+    return out.str();
+}
+
 // Another client sees a connection once the server has run a cycle with it.
 bool Shows(const CJackProbe& probe, const std::string& client, const SEngineConnections& expected)
 {
@@ -359,7 +375,7 @@ TEST(EngineJack, ChoosingAnotherClientUndoesThePreviousChoicesConnectionsAndKeep
 
     const SEngineConnections onA{{a + ":feed_1"}, {a + ":feed_2"}, {a + ":record_1"}, {a + ":record_2"}};
     EXPECT_TRUE(Shows(first, client, onA))
-        << "the engine connects itself to the chosen client: " << ConnectionsOf(first, client);
+        << "the engine connects itself to the chosen client: " << Described(first, client);
 
     // By hand, to ports of a client that is not the device.
     ASSERT_TRUE(first.Connect("system:capture_1", client + ":in_2"));
@@ -371,34 +387,97 @@ TEST(EngineJack, ChoosingAnotherClientUndoesThePreviousChoicesConnectionsAndKeep
                                   Sorted({device + ":record_1", "system:playback_2"}),
                                   {device + ":record_2"}};
     };
-    ASSERT_TRUE(Shows(first, client, withHandMade(a))) << ConnectionsOf(first, client);
+    ASSERT_TRUE(Shows(first, client, withHandMade(a))) << Described(first, client);
 
     choose(deviceB);
     ASSERT_TRUE(engine.IsSessionRunning());
     EXPECT_TRUE(Shows(first, client, withHandMade(b)))
-        << "on " << b << ", nothing of " << a << " is left: " << ConnectionsOf(first, client);
+        << "on " << b << ", nothing of " << a << " is left: " << Described(first, client);
     choose(deviceA);
     ASSERT_TRUE(engine.IsSessionRunning());
-    EXPECT_TRUE(Shows(first, client, withHandMade(a)))
-        << "back on " << a << ": " << ConnectionsOf(first, client);
+    EXPECT_TRUE(Shows(first, client, withHandMade(a))) << "back on " << a << ": " << Described(first, client);
 
     // A restart on the same device keeps it all too.
     engine.Stop();
     engine.OpenSession(false);
     engine.Start();
-    EXPECT_TRUE(Shows(first, client, withHandMade(a))) << "after a restart: " << ConnectionsOf(first, client);
+    EXPECT_TRUE(Shows(first, client, withHandMade(a))) << "after a restart: " << Described(first, client);
 
     // Undone by hand, they are not made again.
     ASSERT_TRUE(first.Disconnect("system:capture_1", client + ":in_2"));
     ASSERT_TRUE(first.Disconnect(client + ":out_1", "system:playback_2"));
-    ASSERT_TRUE(Shows(first, client, onA)) << ConnectionsOf(first, client);
+    ASSERT_TRUE(Shows(first, client, onA)) << Described(first, client);
     choose(deviceB);
     // The server shows B's connections before A is chosen again (on a loaded machine it
     // can take seconds): the change back learns what B made from that view.
     const SEngineConnections onB{{b + ":feed_1"}, {b + ":feed_2"}, {b + ":record_1"}, {b + ":record_2"}};
-    ASSERT_TRUE(Shows(first, client, onB)) << ConnectionsOf(first, client);
+    ASSERT_TRUE(Shows(first, client, onB)) << Described(first, client);
     choose(deviceA);
-    EXPECT_TRUE(Shows(first, client, onA)) << ConnectionsOf(first, client);
+    EXPECT_TRUE(Shows(first, client, onA)) << Described(first, client);
+    engine.CloseSession();
+}
+
+// A server may turn a client away for a moment (on a loaded machine libjack gives up
+// waiting for it): the engine's helper clients, which read and make the connections
+// around a device change, try again, so the change keeps the connections made by hand.
+TEST(EngineJack, ClientsTurnedAwayForAMomentCostNoneOfTheUsersConnections)
+{
+    REQUIRE_JACK();
+    const float feed[] = {0.25f, 0.5f};
+    CJackProbe first(feed, "orvel-refused-a");
+    CJackProbe second(feed, "orvel-refused-b");
+    ASSERT_TRUE(first.IsOpen() && second.IsOpen());
+    const std::string a = first.GetName();
+    const std::string b = second.GetName();
+    const std::vector<int> places = RelistJackDevices({a, b});
+    ASSERT_GE(places[0], 0) << a << " is not listed as a JACK device";
+    ASSERT_GE(places[1], 0) << b << " is not listed as a JACK device";
+
+    CPassThrough processor;
+    Audio::Engine::CAudioMIDIEngine engine;
+    engine.AttachProcessor(&processor);
+    engine.Init();
+    engine.SetSampleRate(48000.0);
+    engine.SetSubSystemIndex(JackSubSystemIndex());
+    const auto choose = [&](int device)
+    {
+        engine.SetInputDeviceIndex(device);
+        engine.SetOutputDeviceIndex(device);
+    };
+    choose(places[0]);
+    engine.OpenSession(false);
+    engine.Start();
+    ASSERT_TRUE(engine.IsSessionRunning());
+    const std::string client = EngineClient();
+    ASSERT_TRUE(first.Connect("system:capture_1", client + ":in_2"));
+    ASSERT_TRUE(first.Connect(client + ":out_1", "system:playback_2"));
+    const auto withHandMade = [&](const std::string& device)
+    {
+        return SEngineConnections{{device + ":feed_1"},
+                                  Sorted({device + ":feed_2", "system:capture_1"}),
+                                  Sorted({device + ":record_1", "system:playback_2"}),
+                                  {device + ":record_2"}};
+    };
+    ASSERT_TRUE(Shows(first, client, withHandMade(a))) << Described(first, client);
+
+    // Reading the connections before the change, and making them again after it, each
+    // meet a refusal or two.
+    for (const int device : {places[1], places[0]})
+    {
+        Tests::RefuseJackClients("orvel-port-names", 3);
+        choose(device);
+        EXPECT_EQ(Tests::RefusedJackClients(), 3);
+        ASSERT_TRUE(engine.IsSessionRunning());
+        const std::string name = device == places[0] ? a : b;
+        EXPECT_TRUE(Shows(first, client, withHandMade(name)))
+            << "on " << name << ": " << Described(first, client);
+    }
+    Tests::RefuseJackClients("", 0);
+    // Undone by hand, they are not made again for the tests after this one.
+    ASSERT_TRUE(first.Disconnect("system:capture_1", client + ":in_2"));
+    ASSERT_TRUE(first.Disconnect(client + ":out_1", "system:playback_2"));
+    const SEngineConnections onA{{a + ":feed_1"}, {a + ":feed_2"}, {a + ":record_1"}, {a + ":record_2"}};
+    ASSERT_TRUE(Shows(first, client, onA)) << Described(first, client);
     engine.CloseSession();
 }
 
@@ -431,7 +510,7 @@ TEST(EngineJack, DriverSwitchesAndRestartsKeepTheUsersConnectionsAndRemovals)
     const std::string client = EngineClient();
     const SEngineConnections made{
         {device + ":feed_1"}, {device + ":feed_2"}, {device + ":record_1"}, {device + ":record_2"}};
-    ASSERT_TRUE(Shows(probe, client, made)) << ConnectionsOf(probe, client);
+    ASSERT_TRUE(Shows(probe, client, made)) << Described(probe, client);
 
     // The README's route by hand, and one of the device's connections undone.
     ASSERT_TRUE(probe.Connect(client + ":out_1", "system:playback_1"));
@@ -441,7 +520,7 @@ TEST(EngineJack, DriverSwitchesAndRestartsKeepTheUsersConnectionsAndRemovals)
                                    {device + ":feed_2"},
                                    Sorted({device + ":record_1", "system:playback_1"}),
                                    Sorted({device + ":record_2", "system:playback_2"})};
-    ASSERT_TRUE(Shows(probe, client, users)) << ConnectionsOf(probe, client);
+    ASSERT_TRUE(Shows(probe, client, users)) << Described(probe, client);
 
     const struct
     {
@@ -472,20 +551,20 @@ TEST(EngineJack, DriverSwitchesAndRestartsKeepTheUsersConnectionsAndRemovals)
         {
             c.make();
             ASSERT_TRUE(engine.IsSessionRunning());
-            EXPECT_TRUE(Shows(probe, client, users)) << ConnectionsOf(probe, client);
+            EXPECT_TRUE(Shows(probe, client, users)) << Described(probe, client);
         }
     }
 
     // Made again by hand, the device's connection is the user's again and stays.
     ASSERT_TRUE(probe.Connect(device + ":feed_1", client + ":in_1"));
     const SEngineConnections restored{{device + ":feed_1"}, users.in2, users.out1, users.out2};
-    ASSERT_TRUE(Shows(probe, client, restored)) << ConnectionsOf(probe, client);
+    ASSERT_TRUE(Shows(probe, client, restored)) << Described(probe, client);
     changes[0].make();
-    EXPECT_TRUE(Shows(probe, client, restored)) << ConnectionsOf(probe, client);
+    EXPECT_TRUE(Shows(probe, client, restored)) << Described(probe, client);
     // Undone by hand, the route is not made again for the tests after this one.
     ASSERT_TRUE(probe.Disconnect(client + ":out_1", "system:playback_1"));
     ASSERT_TRUE(probe.Disconnect(client + ":out_2", "system:playback_2"));
-    ASSERT_TRUE(Shows(probe, client, made)) << ConnectionsOf(probe, client);
+    ASSERT_TRUE(Shows(probe, client, made)) << Described(probe, client);
     engine.CloseSession();
 }
 
