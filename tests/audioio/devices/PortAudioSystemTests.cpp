@@ -367,11 +367,12 @@ TEST(PortAudioSystem, WithoutJackNothingOpensAndEachRefusalIsOneLine)
 }
 
 // A jackd of the test's own, started in the current process and stopped by it (or
-// with it, when the process ends first).
-pid_t StartPrivateJackServer(const std::string& name)
+// with it, when the process ends first). What it prints goes to `output` (empty: the
+// test's own output).
+pid_t StartPrivateJackServer(const std::string& name, const std::string& output = "")
 {
     return StartChild({"jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"},
-                      {"", SIGTERM, {}});
+                      {output, SIGTERM, {}});
 }
 
 // Waits for the private server in a process of its own (jackd2's jack_wait), so that
@@ -552,10 +553,13 @@ TEST(PortAudioSystemDeathTest, ASessionWhoseJackServerIsKilledEndsAtOnceAndSaysS
 namespace
 {
 
-std::string ReadRoundLog(const std::string& path)
+// The end of a round's log: a failure's cause is said last, and the failures of many
+// rounds must still fit in what a test log shows.
+std::string ReadRoundLog(const std::string& path, std::size_t most = 1500)
 {
     std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return said.size() > most ? "..." + said.substr(said.size() - most) : said;
 }
 
 // What one child does while its server is killed under it: the audio system starts,
@@ -654,7 +658,8 @@ TEST(JackServerLoss, AKillAtAnyMomentNeverCrashesTheAudioSystem)
     std::string failures;
     for (int round = 0; round < rounds; ++round)
     {
-        const pid_t server = StartPrivateJackServer(name);
+        const std::string roundLog = std::string(folder) + "/" + std::to_string(round);
+        const pid_t server = StartPrivateJackServer(name, roundLog + ".jackd");
         ASSERT_GT(server, 0);
         // A third of the rounds start the child before the server answers.
         const bool early = round % 3 == 0;
@@ -666,8 +671,7 @@ TEST(JackServerLoss, AKillAtAnyMomentNeverCrashesTheAudioSystem)
         if (child == 0)
         {
             setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-            const int said = open((std::string(folder) + "/" + std::to_string(round)).c_str(),
-                                  O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int said = open(roundLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             if (said >= 0)
             {
                 dup2(said, 1);
@@ -686,18 +690,18 @@ TEST(JackServerLoss, AKillAtAnyMomentNeverCrashesTheAudioSystem)
         waitpid(server, nullptr, 0);
         int status = 0;
         waitpid(child, &status, 0);
-        const std::string said = ReadRoundLog(std::string(folder) + "/" + std::to_string(round));
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             ++survived;
         else
             failures += "\nround " + std::to_string(round) + ": " +
                         (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                              : "exit " + std::to_string(WEXITSTATUS(status))) +
-                        ", it said:\n" + said.substr(said.size() > 6000 ? said.size() - 6000 : 0);
+                        ", it said:\n" + ReadRoundLog(roundLog) + "\nits server said:\n" +
+                        ReadRoundLog(roundLog + ".jackd", 600);
     }
     std::filesystem::remove_all(folder);
     // A last server of the same name takes the killed ones' entry out of JACK's table.
-    const pid_t last = StartPrivateJackServer(name);
+    const pid_t last = StartPrivateJackServer(name, "/dev/null");
     if (last > 0)
     {
         WaitForPrivateServer(name);
