@@ -21,10 +21,11 @@ namespace
 
 constexpr const char* kJackLost = "The JACK server stopped while the audio engine ran on it";
 
-// Whether the server lists a port of `client` (through jack_lsp, a process of its own).
+// Whether the server lists a port of `client` (through jack_lsp, a process of its own,
+// given a few seconds: a server that hangs must not hang the test with it).
 bool ListsPortsOf(const std::string& server, const std::string& client)
 {
-    const std::string command = "jack_lsp -s '" + server + "' 2>/dev/null";
+    const std::string command = "timeout 10 jack_lsp -s '" + server + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
         return false;
