@@ -127,19 +127,14 @@ void NoteFailedOpenLocked(jack_status_t status)
         NotifyGone();
 }
 
-// With the clients' lock held, the server known to answer. What the open said goes to
-// `status` (0 when the watch ran already).
-void OpenWatchLocked(jack_status_t* status = nullptr)
+// With the clients' lock held, the server known to answer.
+void OpenWatchLocked()
 {
     SJackClients& clients = Clients();
-    jack_status_t ignored{};
-    jack_status_t& said = status != nullptr ? *status : ignored;
-    said = jack_status_t(0);
     if (clients.watch != nullptr)
         return;
-    InstallJackMessageHandler();
-    IgnorePipeSignal();
-    jack_client_t* watch = jack_client_open("orvel-server-watch", JackNoStartServer, &said);
+    jack_status_t status{};
+    jack_client_t* watch = jack_client_open("orvel-server-watch", JackNoStartServer, &status);
     if (watch == nullptr)
         return;
     jack_on_info_shutdown(watch, &OnWatchShutdown, nullptr);
@@ -180,23 +175,6 @@ jack_client_t* OpenJackClient(const char* name, jack_options_t options, jack_sta
     else
         NoteFailedOpenLocked(said);
     return client;
-}
-
-jack_client_t* GetJackWatchClient(jack_status_t* status)
-{
-    jack_status_t ignored{};
-    jack_status_t& said = status != nullptr ? *status : ignored;
-    said = jack_status_t(0);
-    SJackClients& clients = Clients();
-    std::lock_guard<std::recursive_mutex> guard(clients.lock);
-    if (!CheckLocked())
-    {
-        said = jack_status_t(JackFailure | JackServerFailed);
-        return nullptr;
-    }
-    if (clients.watch == nullptr)
-        OpenWatchLocked(&said);
-    return clients.watch != nullptr && NamedServer() == clients.watchedServer ? clients.watch : nullptr;
 }
 
 void CloseJackClient(jack_client_t* client)

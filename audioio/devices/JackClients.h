@@ -54,18 +54,6 @@ public:
 // in `status` once the server has gone. `status` may be null.
 jack_client_t* OpenJackClient(const char* name, jack_options_t options, jack_status_t* status);
 
-// The process's watch, to ask the server with (ports, connections, its period) in
-// place of a client opened for it: each open and close of a client costs the server a
-// round of notifications to every client, and libjack's close cancels the client's
-// notification thread wherever it is, with libjack's own locks held too (one that
-// stays held stops every later open and close in the process, and the server with
-// it, waiting to tell this process of the next client). Opens the watch when none
-// runs and a server answers. Null, with what the open said in `status` (0 when the
-// watch watches another server than JACK_DEFAULT_SERVER names now), when there is none
-// to use; JackFailure | JackServerFailed once the server has gone. Use it only
-// inside a CJackClientsScope, and never close it.
-jack_client_t* GetJackWatchClient(jack_status_t* status);
-
 // Closes a client that OpenJackClient gave, unless the server has gone away (then it
 // is left as it is). Null does nothing.
 void CloseJackClient(jack_client_t* client);

@@ -35,13 +35,11 @@ SKept& Kept()
     return *kept;
 }
 
-// The client a helper call asks the server with, for the length of the call: the
-// process's watch (see JackClients.h), or a client of its own when the watch watches
-// another server. The scope keeps every other open and close of the process's clients
-// out meanwhile. A server turns a new client away while it cannot tell one of its
-// clients about it (one whose process has just ended, or is stopped): that passes
-// once the server has seen to that client, so a refusal by a running server is tried
-// again for a while.
+// A client of ours for the length of one helper call. The scope keeps every other
+// open and close of the process's clients out meanwhile (see JackClients.h).
+// A server turns a new client away while it cannot tell one of its clients about it
+// (one whose process has just ended, or is stopped): that passes once the server has
+// seen to that client, so a refusal by a running server is tried again for a while.
 class CHelperClient
 {
 public:
@@ -50,26 +48,17 @@ public:
         const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         for (;;)
         {
-            m_client = GetJackWatchClient(&m_status);
-            if (m_client == nullptr && m_status == 0)
-            {
-                m_client = OpenJackClient("orvel-port-names",
-                                          JackOptions(JackNoStartServer | JackUseExactName), &m_status);
-                if (m_client == nullptr && !HasJackServerGone())
-                    m_client = OpenJackClient("orvel-port-names", JackNoStartServer, &m_status);
-                m_own = m_client != nullptr;
-            }
+            m_client = OpenJackClient("orvel-port-names", JackOptions(JackNoStartServer | JackUseExactName),
+                                      &m_status);
+            if (m_client == nullptr && !HasJackServerGone())
+                m_client = OpenJackClient("orvel-port-names", JackNoStartServer, &m_status);
             if (m_client != nullptr || HasJackServerGone() || (m_status & JackServerFailed) != 0 ||
                 std::chrono::steady_clock::now() >= giveUp)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
     }
-    ~CHelperClient()
-    {
-        if (m_own)
-            CloseJackClient(m_client);
-    }
+    ~CHelperClient() { CloseJackClient(m_client); }
     CHelperClient(const CHelperClient&) = delete;
     CHelperClient& operator=(const CHelperClient&) = delete;
     jack_client_t* Get() const { return m_client; }
@@ -80,7 +69,6 @@ private:
     CJackClientsScope m_scope;
     jack_client_t* m_client = nullptr;
     jack_status_t m_status{};
-    bool m_own = false;
 };
 
 std::string EscapeRegex(const char* text)

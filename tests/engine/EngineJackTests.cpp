@@ -417,13 +417,10 @@ TEST(EngineJack, ChoosingAnotherClientUndoesThePreviousChoicesConnectionsAndKeep
     engine.CloseSession();
 }
 
-// A server may turn new clients away for a while (on a loaded machine libjack gives up
-// waiting for one, and each new client makes the server tell every other one), and
-// closing a client cancels its notification thread wherever it is, libjack's locks
-// held or not: the engine reads and makes the connections around a device change with
-// the client it keeps, opening none, so the change keeps the connections made by hand
-// while no new client gets in.
-TEST(EngineJack, DeviceChangesOpenNoClientSoTheyKeepTheHandMadeConnectionsWhileNoneGetsIn)
+// A server may turn a client away for a moment (on a loaded machine libjack gives up
+// waiting for it): the engine's helper clients, which read and make the connections
+// around a device change, try again, so the change keeps the connections made by hand.
+TEST(EngineJack, ClientsTurnedAwayForAMomentCostNoneOfTheUsersConnections)
 {
     REQUIRE_JACK();
     const float feed[] = {0.25f, 0.5f};
@@ -463,11 +460,13 @@ TEST(EngineJack, DeviceChangesOpenNoClientSoTheyKeepTheHandMadeConnectionsWhileN
     };
     ASSERT_TRUE(Shows(first, client, withHandMade(a))) << Described(first, client);
 
+    // Reading the connections before the change, and making them again after it, each
+    // meet a refusal or two.
     for (const int device : {places[1], places[0]})
     {
-        Tests::RefuseJackClients("", 1000);
+        Tests::RefuseJackClients("orvel-port-names", 3);
         choose(device);
-        EXPECT_EQ(Tests::RefusedJackClients(), 0) << "the change opened clients of its own";
+        EXPECT_EQ(Tests::RefusedJackClients(), 3);
         ASSERT_TRUE(engine.IsSessionRunning());
         const std::string name = device == places[0] ? a : b;
         EXPECT_TRUE(Shows(first, client, withHandMade(name)))

@@ -30,7 +30,7 @@ bool RefusesNow(const char* name)
 {
     SRefusals& refusals = Refusals();
     std::lock_guard<std::mutex> guard(refusals.lock);
-    if (refusals.left <= 0 || (!refusals.name.empty() && (name == nullptr || refusals.name != name)))
+    if (refusals.left <= 0 || name == nullptr || refusals.name != name)
         return false;
     --refusals.left;
     refusals.refused.fetch_add(1);

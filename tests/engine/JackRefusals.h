@@ -8,7 +8,7 @@
 namespace Orvel::Tests
 {
 
-// The next `count` opens of a client named `name` (any client, for an empty name) fail.
+// The next `count` opens of a client named `name` fail.
 void RefuseJackClients(const char* name, int count);
 // How many opens were turned away since the last RefuseJackClients.
 int RefusedJackClients();
