@@ -335,6 +335,77 @@ std::vector<std::string> Sorted(std::vector<std::string> names)
     return names;
 }
 
+// An engine on JACK with two probe clients to choose as its device, the first chosen
+// and running, and connections made by hand to ports of neither.
+class CEngineOnTwoDevices
+{
+public:
+    CEngineOnTwoDevices(const char* firstName, const char* secondName)
+        : first(kFeed, firstName), second(kFeed, secondName), a(first.GetName()), b(second.GetName())
+    {
+    }
+    ::testing::AssertionResult Start()
+    {
+        if (!first.IsOpen() || !second.IsOpen())
+            return ::testing::AssertionFailure() << "a probe client did not open";
+        const std::vector<int> places = RelistJackDevices({a, b});
+        deviceA = places[0];
+        deviceB = places[1];
+        if (deviceA < 0 || deviceB < 0)
+            return ::testing::AssertionFailure() << a << " or " << b << " is not listed as a JACK device";
+        engine.AttachProcessor(&processor);
+        engine.Init();
+        engine.SetSampleRate(48000.0);
+        engine.SetSubSystemIndex(JackSubSystemIndex());
+        Choose(deviceA);
+        engine.OpenSession(false);
+        engine.Start();
+        if (!engine.IsSessionRunning())
+            return ::testing::AssertionFailure() << "the engine does not run on " << a;
+        client = EngineClient();
+        return ::testing::AssertionSuccess();
+    }
+    void Choose(int device)
+    {
+        engine.SetInputDeviceIndex(device);
+        engine.SetOutputDeviceIndex(device);
+    }
+    // The engine's ports on `device` alone.
+    SEngineConnections On(const std::string& device) const
+    {
+        return {{device + ":feed_1"}, {device + ":feed_2"}, {device + ":record_1"}, {device + ":record_2"}};
+    }
+    // Made by hand: system:capture_1 into in_2, out_1 to system:playback_2.
+    bool ConnectByHand()
+    {
+        return first.Connect("system:capture_1", client + ":in_2") &&
+               first.Connect(client + ":out_1", "system:playback_2");
+    }
+    bool DisconnectByHand()
+    {
+        return first.Disconnect("system:capture_1", client + ":in_2") &&
+               first.Disconnect(client + ":out_1", "system:playback_2");
+    }
+    SEngineConnections WithHandMade(const std::string& device) const
+    {
+        return {{device + ":feed_1"},
+                Sorted({device + ":feed_2", "system:capture_1"}),
+                Sorted({device + ":record_1", "system:playback_2"}),
+                {device + ":record_2"}};
+    }
+
+    static constexpr float kFeed[] = {0.25f, 0.5f};
+    CJackProbe first;
+    CJackProbe second;
+    const std::string a;
+    const std::string b;
+    int deviceA = -1;
+    int deviceB = -1;
+    CPassThrough processor;
+    Audio::Engine::CAudioMIDIEngine engine;
+    std::string client;
+};
+
 // Choosing another program's client as the device connects the engine to that
 // client's ports in place of the previous device's: the previous choice's
 // connections go (with the README's route, Tidewell's outputs left on Gritbox's
@@ -343,77 +414,45 @@ std::vector<std::string> Sorted(std::vector<std::string> names)
 TEST(EngineJack, ChoosingAnotherClientUndoesThePreviousChoicesConnectionsAndKeepsTheHandMadeOnes)
 {
     REQUIRE_JACK();
-    const float feed[] = {0.25f, 0.5f};
-    CJackProbe first(feed, "orvel-device-a");
-    CJackProbe second(feed, "orvel-device-b");
-    ASSERT_TRUE(first.IsOpen() && second.IsOpen());
-    const std::string a = first.GetName();
-    const std::string b = second.GetName();
-    const std::vector<int> places = RelistJackDevices({a, b});
-    const int deviceA = places[0];
-    const int deviceB = places[1];
-    ASSERT_GE(deviceA, 0) << a << " is not listed as a JACK device";
-    ASSERT_GE(deviceB, 0) << b << " is not listed as a JACK device";
-
-    CPassThrough processor;
-    Audio::Engine::CAudioMIDIEngine engine;
-    engine.AttachProcessor(&processor);
-    engine.Init();
-    engine.SetSampleRate(48000.0);
-    engine.SetSubSystemIndex(JackSubSystemIndex());
-    const auto choose = [&](int device)
-    {
-        engine.SetInputDeviceIndex(device);
-        engine.SetOutputDeviceIndex(device);
-    };
-    choose(deviceA);
-    engine.OpenSession(false);
-    engine.Start();
-    ASSERT_TRUE(engine.IsSessionRunning());
-    const std::string client = EngineClient();
-    ASSERT_FALSE(client.empty());
-
-    const SEngineConnections onA{{a + ":feed_1"}, {a + ":feed_2"}, {a + ":record_1"}, {a + ":record_2"}};
-    EXPECT_TRUE(Shows(first, client, onA))
+    CEngineOnTwoDevices devices("orvel-device-a", "orvel-device-b");
+    ASSERT_TRUE(devices.Start());
+    const CJackProbe& first = devices.first;
+    Audio::Engine::CAudioMIDIEngine& engine = devices.engine;
+    const std::string& client = devices.client;
+    const std::string& a = devices.a;
+    const std::string& b = devices.b;
+    EXPECT_TRUE(Shows(first, client, devices.On(a)))
         << "the engine connects itself to the chosen client: " << Described(first, client);
 
     // By hand, to ports of a client that is not the device.
-    ASSERT_TRUE(first.Connect("system:capture_1", client + ":in_2"));
-    ASSERT_TRUE(first.Connect(client + ":out_1", "system:playback_2"));
-    const auto withHandMade = [&](const std::string& device)
-    {
-        return SEngineConnections{{device + ":feed_1"},
-                                  Sorted({device + ":feed_2", "system:capture_1"}),
-                                  Sorted({device + ":record_1", "system:playback_2"}),
-                                  {device + ":record_2"}};
-    };
-    ASSERT_TRUE(Shows(first, client, withHandMade(a))) << Described(first, client);
+    ASSERT_TRUE(devices.ConnectByHand());
+    ASSERT_TRUE(Shows(first, client, devices.WithHandMade(a))) << Described(first, client);
 
-    choose(deviceB);
+    devices.Choose(devices.deviceB);
     ASSERT_TRUE(engine.IsSessionRunning());
-    EXPECT_TRUE(Shows(first, client, withHandMade(b)))
+    EXPECT_TRUE(Shows(first, client, devices.WithHandMade(b)))
         << "on " << b << ", nothing of " << a << " is left: " << Described(first, client);
-    choose(deviceA);
+    devices.Choose(devices.deviceA);
     ASSERT_TRUE(engine.IsSessionRunning());
-    EXPECT_TRUE(Shows(first, client, withHandMade(a))) << "back on " << a << ": " << Described(first, client);
+    EXPECT_TRUE(Shows(first, client, devices.WithHandMade(a)))
+        << "back on " << a << ": " << Described(first, client);
 
     // A restart on the same device keeps it all too.
     engine.Stop();
     engine.OpenSession(false);
     engine.Start();
-    EXPECT_TRUE(Shows(first, client, withHandMade(a))) << "after a restart: " << Described(first, client);
+    EXPECT_TRUE(Shows(first, client, devices.WithHandMade(a)))
+        << "after a restart: " << Described(first, client);
 
     // Undone by hand, they are not made again.
-    ASSERT_TRUE(first.Disconnect("system:capture_1", client + ":in_2"));
-    ASSERT_TRUE(first.Disconnect(client + ":out_1", "system:playback_2"));
-    ASSERT_TRUE(Shows(first, client, onA)) << Described(first, client);
-    choose(deviceB);
+    ASSERT_TRUE(devices.DisconnectByHand());
+    ASSERT_TRUE(Shows(first, client, devices.On(a))) << Described(first, client);
+    devices.Choose(devices.deviceB);
     // The server shows B's connections before A is chosen again (on a loaded machine it
     // can take seconds): the change back learns what B made from that view.
-    const SEngineConnections onB{{b + ":feed_1"}, {b + ":feed_2"}, {b + ":record_1"}, {b + ":record_2"}};
-    ASSERT_TRUE(Shows(first, client, onB)) << Described(first, client);
-    choose(deviceA);
-    EXPECT_TRUE(Shows(first, client, onA)) << Described(first, client);
+    ASSERT_TRUE(Shows(first, client, devices.On(b))) << Described(first, client);
+    devices.Choose(devices.deviceA);
+    EXPECT_TRUE(Shows(first, client, devices.On(a))) << Described(first, client);
     engine.CloseSession();
 }
 
@@ -423,62 +462,30 @@ TEST(EngineJack, ChoosingAnotherClientUndoesThePreviousChoicesConnectionsAndKeep
 TEST(EngineJack, ClientsTurnedAwayForAMomentCostNoneOfTheUsersConnections)
 {
     REQUIRE_JACK();
-    const float feed[] = {0.25f, 0.5f};
-    CJackProbe first(feed, "orvel-refused-a");
-    CJackProbe second(feed, "orvel-refused-b");
-    ASSERT_TRUE(first.IsOpen() && second.IsOpen());
-    const std::string a = first.GetName();
-    const std::string b = second.GetName();
-    const std::vector<int> places = RelistJackDevices({a, b});
-    ASSERT_GE(places[0], 0) << a << " is not listed as a JACK device";
-    ASSERT_GE(places[1], 0) << b << " is not listed as a JACK device";
-
-    CPassThrough processor;
-    Audio::Engine::CAudioMIDIEngine engine;
-    engine.AttachProcessor(&processor);
-    engine.Init();
-    engine.SetSampleRate(48000.0);
-    engine.SetSubSystemIndex(JackSubSystemIndex());
-    const auto choose = [&](int device)
-    {
-        engine.SetInputDeviceIndex(device);
-        engine.SetOutputDeviceIndex(device);
-    };
-    choose(places[0]);
-    engine.OpenSession(false);
-    engine.Start();
-    ASSERT_TRUE(engine.IsSessionRunning());
-    const std::string client = EngineClient();
-    ASSERT_TRUE(first.Connect("system:capture_1", client + ":in_2"));
-    ASSERT_TRUE(first.Connect(client + ":out_1", "system:playback_2"));
-    const auto withHandMade = [&](const std::string& device)
-    {
-        return SEngineConnections{{device + ":feed_1"},
-                                  Sorted({device + ":feed_2", "system:capture_1"}),
-                                  Sorted({device + ":record_1", "system:playback_2"}),
-                                  {device + ":record_2"}};
-    };
-    ASSERT_TRUE(Shows(first, client, withHandMade(a))) << Described(first, client);
+    CEngineOnTwoDevices devices("orvel-refused-a", "orvel-refused-b");
+    ASSERT_TRUE(devices.Start());
+    const CJackProbe& first = devices.first;
+    const std::string& client = devices.client;
+    ASSERT_TRUE(devices.ConnectByHand());
+    ASSERT_TRUE(Shows(first, client, devices.WithHandMade(devices.a))) << Described(first, client);
 
     // Reading the connections before the change, and making them again after it, each
     // meet a refusal or two.
-    for (const int device : {places[1], places[0]})
+    for (const int device : {devices.deviceB, devices.deviceA})
     {
         Tests::RefuseJackClients("orvel-port-names", 3);
-        choose(device);
+        devices.Choose(device);
         EXPECT_EQ(Tests::RefusedJackClients(), 3);
-        ASSERT_TRUE(engine.IsSessionRunning());
-        const std::string name = device == places[0] ? a : b;
-        EXPECT_TRUE(Shows(first, client, withHandMade(name)))
+        ASSERT_TRUE(devices.engine.IsSessionRunning());
+        const std::string& name = device == devices.deviceA ? devices.a : devices.b;
+        EXPECT_TRUE(Shows(first, client, devices.WithHandMade(name)))
             << "on " << name << ": " << Described(first, client);
     }
     Tests::RefuseJackClients("", 0);
     // Undone by hand, they are not made again for the tests after this one.
-    ASSERT_TRUE(first.Disconnect("system:capture_1", client + ":in_2"));
-    ASSERT_TRUE(first.Disconnect(client + ":out_1", "system:playback_2"));
-    const SEngineConnections onA{{a + ":feed_1"}, {a + ":feed_2"}, {a + ":record_1"}, {a + ":record_2"}};
-    ASSERT_TRUE(Shows(first, client, onA)) << Described(first, client);
-    engine.CloseSession();
+    ASSERT_TRUE(devices.DisconnectByHand());
+    ASSERT_TRUE(Shows(first, client, devices.On(devices.a))) << Described(first, client);
+    devices.engine.CloseSession();
 }
 
 // A driver switch and back, and restarts, undo only what the engine made itself: the
