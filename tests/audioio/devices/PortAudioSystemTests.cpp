@@ -555,7 +555,7 @@ namespace
 
 // The end of a round's log: a failure's cause is said last, and the failures of many
 // rounds must still fit in what a test log shows.
-std::string ReadRoundLog(const std::string& path, std::size_t most = 1500)
+std::string ReadRoundLog(const std::string& path, std::size_t most = 4000)
 {
     std::ifstream in(path);
     const std::string said((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
