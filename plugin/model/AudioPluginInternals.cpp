@@ -32,8 +32,6 @@ using DataModel::Objects::IConstParamInfo;
 namespace
 {
 
-constexpr int kPurgePeriodMs = 100;
-constexpr int kProgramChangePeriodMs = 50;
 constexpr std::size_t kQueuedMIDICapacity = 4096;
 // A parameter of this many steps is a momentary action: undo leaves it out.
 constexpr int kActionSteps = 3;
@@ -296,10 +294,13 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginFromCoreSetting
         if (m_options.flag11)
             for (int i = 0; i < bridge.GetInputProperties().GetCount(); ++i)
                 bridge.GetInputProperties().GetElement(i).BindToThread();
-        m_worker->AddTimer(kPurgePeriodMs, &m_purgeTimer);
+        m_worker->AddSignal(m_purgeSignal);
         m_purgeRunning = true;
+        // What building the objects replaced waits for its purge as any change does.
+        m_purgeSignal.Raise();
     }
-    m_worker->AddTimer(kProgramChangePeriodMs, &m_programChangeTimer);
+    m_worker->AddSignal(m_programChangeSignal);
+    m_midiProcessor.SetProgramChangeSignal(&m_programChangeSignal);
     m_programChangeRunning = true;
 
     if (std::strcmp(m_hostKind, "SelfBuiltin") != 0)
@@ -528,9 +529,16 @@ void CAudioPluginInternalsBase::StopTimers()
     if (m_worker == nullptr)
         return;
     if (m_purgeRunning)
+    {
+        // The signal first: once it is gone nothing arms the timer again.
+        m_worker->RemoveSignal(m_purgeSignal);
         m_worker->RemoveTimer(&m_purgeTimer, false);
+    }
     if (m_programChangeRunning)
-        m_worker->RemoveTimer(&m_programChangeTimer, false);
+    {
+        m_midiProcessor.SetProgramChangeSignal(nullptr);
+        m_worker->RemoveSignal(m_programChangeSignal);
+    }
     m_purgeRunning = m_programChangeRunning = false;
     m_bridge->StopIdleWatchdog();
 }

@@ -389,9 +389,19 @@ TEST_F(PluginFromCoreTest, PresetHooksRunAtTheirMoments)
     plugin->Init(kRate, Init(64));
     EXPECT_EQ(probe->resets, 1);
 
-    // The 50 ms program-change timer runs on the shared worker thread (the wait is for runs, not a pace).
-    EXPECT_TRUE(WaitFor([&] { return probe->programChanges >= 3; }, 10000ms));
+    // Program changes are handled on the shared worker thread as they arrive, and
+    // only then: nothing polls for them meanwhile.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(probe->programChanges, 0) << "no program change arrived";
+    SendProgramChange(*plugin, 2);
+    EXPECT_TRUE(WaitFor([&] { return probe->programChanges >= 1; }, 10000ms));
     EXPECT_NE(probe->thread.load(), std::this_thread::get_id());
+    // One arriving long after the last, at rest, is handled as promptly.
+    for (int block = 0; block < 50; ++block)
+        RunSilence(*plugin);
+    const int before = probe->programChanges;
+    SendProgramChange(*plugin, 5);
+    EXPECT_TRUE(WaitFor([&] { return probe->programChanges > before; }, 10000ms));
 }
 
 TEST_F(PluginFromCoreTest, ProgramChangesRunOnTheGUIThreadWhenAsked)
@@ -417,7 +427,9 @@ TEST_F(PluginFromCoreTest, ProgramChangesRunOnTheGUIThreadWhenAsked)
     model->SetPresetsService(std::unique_ptr<IModelPresetsService>(probe));
     {
         CAudioPluginFromCore plugin(std::move(model));
-        ASSERT_TRUE(WaitFor([&] { return probe->programChanges >= 2; }, 10000ms));
+        plugin.Init(kRate, Init(64));
+        SendProgramChange(plugin, 1);
+        ASSERT_TRUE(WaitFor([&] { return probe->programChanges >= 1; }, 10000ms));
         EXPECT_EQ(probe->thread.load(), guiThread);
     }
     gui.Stop();
