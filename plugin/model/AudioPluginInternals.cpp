@@ -127,6 +127,7 @@ public:
         if (!m_events.empty() && event.GetTime() < m_events.back().GetTime())
             m_sorted = false;
         m_events.emplace_back(event);
+        DSP::NoteProcessingWake();
         return true;
     }
     bool AddEvents(const Core::IConstVector<MIDI::IConstMIDIEvent>& events) override
@@ -153,6 +154,10 @@ public:
         m_events.erase(m_events.begin(), m_events.begin() + static_cast<std::ptrdiff_t>(due));
         for (MIDI::CMIDIEvent& event : m_events)
             event.SetTime(event.GetTime() - samples);
+        // Events still waiting keep every core that might be at rest awake: their
+        // plug-in must see its blocks to deliver them.
+        if (!m_events.empty())
+            DSP::NoteProcessingWake();
         return due > 0;
     }
 
@@ -614,13 +619,14 @@ void CAudioPluginInternalsBase::RunCoreIdle()
     m_coreStateLock.Unlock();
 }
 
-void CAudioPluginInternalsBase::HandOverLoadedCoreState()
+bool CAudioPluginInternalsBase::HandOverLoadedCoreState()
 {
     if (!m_hasCoreState || !m_coreStateLoaded.load() || m_core == nullptr || !m_coreStateLock.TryLock())
-        return;
+        return false;
     m_core->OnEditorChanged();
     m_coreStateLoaded.store(false);
     m_coreStateLock.Unlock();
+    return true;
 }
 
 // State, presets ------------------------------------------------------------------------------

@@ -34,6 +34,7 @@
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/PluginFromCoreSettings.h"
 #include "datamodel/processing/MIDIEvent.h"
+#include "datamodel/processing/ProcessingWake.h"
 #include "plugin/bridge/CoreProcessingBridge.h"
 #include "plugin/bridge/ModelCallbacks.h"
 #include "plugin/history/IncrementalHistoryManager.h"
@@ -261,10 +262,15 @@ public:
     Core::ICommand* GetConnectNotify() const { return m_notify.load(); }
     // Set by the state reader after it loaded the core's internal state; the
     // next RunCoreIdle tells the core (IFilter::OnEditorChanged) and clears it.
-    void SetCoreStateLoaded() { m_coreStateLoaded.store(true); }
+    void SetCoreStateLoaded()
+    {
+        m_coreStateLoaded.store(true);
+        DSP::NoteProcessingWake();
+    }
     // Audio thread, before the core processes: tells the core of a loaded
     // internal state when the core state lock is free (else a later block does).
-    void HandOverLoadedCoreState();
+    // True when it did.
+    bool HandOverLoadedCoreState();
     // The plug-in state (Serialize / DeSerialize forward to it); null: none yet.
     void SetStateSerializer(std::unique_ptr<Serialization::ISerializable> serializer);
     bool Serialize(Serialization::IWriteDataStream& out) const override;
