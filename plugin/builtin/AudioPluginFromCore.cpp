@@ -284,6 +284,24 @@ void CAudioPluginFromCore::MapOutputs(const CAudioProcessData& block)
     }
 }
 
+void CAudioPluginFromCore::RunCore(DSP::CAudioBlock& block, bool silent, bool quiet, const SRestKey& key)
+{
+    if (quiet && m_rest == key)
+    {
+        // At rest: the core produced nothing from the last such block, and
+        // nothing that could make it produce anything has happened since.
+        DSP::ClearAudioStreams(*block.outputs, block.sampleCount);
+        return;
+    }
+    DSP::CFilterBypassManager& bypass = m_model->GetBridge().GetBypassManager();
+    bool produced = true;
+    if (silent)
+        produced = bypass.ProcessSilentInput(block);
+    else
+        bypass.Process(block);
+    m_rest = quiet && !produced && bypass.IsPassingThrough() ? key : SRestKey{};
+}
+
 void CAudioPluginFromCore::Process(CAudioProcessData& caller)
 {
     CCoreProcessingBridge& bridge = m_model->GetBridge();
@@ -358,23 +376,7 @@ void CAudioPluginFromCore::Process(CAudioProcessData& caller)
     block.offline = local.offline;
     const bool quiet = silent && changes == nullptr && !handedOver && !block.offline &&
                        (local.midiInput == nullptr || local.midiInput->GetCount() == 0);
-    const SRestKey key{true, wakes, bypassed};
-    if (quiet && m_rest == key)
-    {
-        // At rest: the core produced nothing from the last such block, and
-        // nothing that could make it produce anything has happened since.
-        DSP::ClearAudioStreams(m_outputMap, samples);
-    }
-    else
-    {
-        DSP::CFilterBypassManager& bypass = bridge.GetBypassManager();
-        bool produced = true;
-        if (silent)
-            produced = bypass.ProcessSilentInput(block);
-        else
-            bypass.Process(block);
-        m_rest = quiet && !produced && bypass.IsPassingThrough() ? key : SRestKey{};
-    }
+    RunCore(block, silent, quiet, SRestKey{true, wakes, bypassed});
 
     bridge.EndProcessBlock(samples);
     midi.AdvanceMIDIEditTimeouts(samples);

@@ -11,14 +11,15 @@
 // A core at rest is not called: after a silent block that brought no MIDI and
 // no input change, from which the core produced nothing and whose bypass
 // manager kept nothing (running, steady, no dry history), the next such block
-// only clears the outputs, for as long
-// as the process's wake count (datamodel/processing/ProcessingWake.h) stays
-// where it was when that block began. Such a block could only produce silence
-// again: every processor in the core is past its tail, and what could change
-// that (an input change of any plug-in model, hosted ones included, a state
-// handed over, an initialisation, a reset, queued MIDI) moves the count. The
-// rest of the block's steps (MIDI output, output synchronisation, CPU meter)
-// run as always. Offline blocks always reach the core.
+// only clears the outputs, for as long as the process's wake count
+// (datamodel/processing/ProcessingWake.h) stays where it was when that block
+// began. Such a block could only produce silence again: the core reported
+// producing nothing, so every processor in it that runs on silence was past
+// its tail, and what could change that (an input change of any plug-in model,
+// hosted ones included, a state handed over, an initialisation, a reset,
+// queued MIDI) moves the count. The block's other steps (MIDI output, output
+// synchronisation, CPU meter) run as always. Offline blocks always reach the
+// core.
 //
 // A host that brings fewer streams than the core has channels is served with
 // substitutes: missing inputs read silence, outputs the host does not take are
@@ -198,6 +199,9 @@ private:
 
     void OnBypassParam();
     void Remap();
+    // Hands the block to the bypass manager, unless the core is at rest; keeps
+    // the key when the block leaves it at rest.
+    void RunCore(DSP::CAudioBlock& block, bool silent, bool quiet, const SRestKey& key);
     void CopyOutputParams();
     void MapInputs(const CAudioProcessData& block);
     void MapOutputs(const CAudioProcessData& block);
