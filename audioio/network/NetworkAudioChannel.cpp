@@ -2,6 +2,7 @@
 
 #include "core/base/Command.h"
 #include "datamodel/processing/AudioStream.h"
+#include "datamodel/processing/AudioStreamFunctions.h"
 
 #include <algorithm>
 #include <climits>
@@ -95,17 +96,6 @@ void CopyOut(const Core::TCircularBuffer<float>& ring, int start, int copied, in
     for (int j = 0; j < copied; ++j)
         out[static_cast<std::ptrdiff_t>(j) * stride] = data[(start + j) & mask];
     for (int j = copied; j < frames; ++j)
-        out[static_cast<std::ptrdiff_t>(j) * stride] = 0.0f;
-}
-
-void ClearOut(int frames, DSP::IAudioStream& output)
-{
-    frames = std::min(frames, output.GetSamplesCount());
-    float* out = output.GetBuffer();
-    if (out == nullptr)
-        return;
-    const int stride = output.GetStride();
-    for (int j = 0; j < frames; ++j)
         out[static_cast<std::ptrdiff_t>(j) * stride] = 0.0f;
 }
 
@@ -273,7 +263,7 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
             if (k == 1)
                 CopyOut(m_rings[0], m_readIndex, copied, n, block.outputs->GetAt(i));
             else
-                ClearOut(n, block.outputs->GetAt(i));
+                DSP::ClearAudioStream(block.outputs->GetAt(i), n); // marked silent when whole
         }
     }
 

@@ -1,8 +1,10 @@
 #include "core/threads/SyncEvents.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <ctime>
 
 namespace Orvel::System
 {
@@ -99,6 +101,58 @@ bool CWaitableEvent::Wait(double timeoutMs)
     const bool set = WaitForFlag(lock, m_condition, m_signalled, NanosecondsFromMilliseconds(timeoutMs));
     m_signalled = false;
     return set;
+}
+
+CSemaphoreEvent::CSemaphoreEvent(bool initiallySet) : m_set(initiallySet)
+{
+    sem_init(&m_semaphore, 0, initiallySet ? 1 : 0);
+}
+
+CSemaphoreEvent::~CSemaphoreEvent()
+{
+    sem_destroy(&m_semaphore);
+}
+
+bool CSemaphoreEvent::Set()
+{
+    // Only the Set that finds the event clear posts: the count stays at most 1.
+    if (!m_set.exchange(true))
+        sem_post(&m_semaphore);
+    return true;
+}
+
+bool CSemaphoreEvent::Wait(double timeoutMs)
+{
+    const std::int64_t timeoutNs = NanosecondsFromMilliseconds(timeoutMs);
+    bool taken = false;
+    if (timeoutNs == kUnlimited)
+    {
+        // A signal may interrupt the wait; only a taken unit ends it.
+        while (sem_wait(&m_semaphore) != 0 && errno == EINTR)
+        {
+        }
+        taken = true;
+    }
+    else if (timeoutNs == 0)
+        taken = sem_trywait(&m_semaphore) == 0;
+    else
+    {
+        timespec until{};
+        clock_gettime(CLOCK_MONOTONIC, &until);
+        const std::int64_t end = std::int64_t{until.tv_nsec} + timeoutNs;
+        until.tv_sec += static_cast<time_t>(end / 1'000'000'000);
+        until.tv_nsec = static_cast<long>(end % 1'000'000'000);
+        int result = 0;
+        while ((result = sem_clockwait(&m_semaphore, CLOCK_MONOTONIC, &until)) != 0 && errno == EINTR)
+        {
+        }
+        taken = result == 0;
+    }
+    // Cleared after the unit is taken: a Set from here on posts again, and one
+    // that came just before is the one this wait took.
+    if (taken)
+        m_set.store(false);
+    return taken;
 }
 
 } // namespace Orvel::System

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
+
+#include <semaphore.h>
 
 // Events that threads wait on. Time-outs are in milliseconds; a negative
 // time-out waits without limit, 0 only looks at the state. Waits measure one
@@ -61,6 +64,34 @@ private:
     std::condition_variable m_condition;
     std::mutex m_mutex;
     bool m_signalled;
+};
+
+// Auto reset as CWaitableEvent, and Set takes no lock and allocates nothing (an
+// atomic exchange and at most one semaphore post), so that a thread that may not
+// block, the audio thread, can wake a waiter. Sets before a wait count as one.
+// A Set that comes while a wait is returning may be taken by that wait: the
+// waiter looks at its work after the wait, never before.
+class CSemaphoreEvent
+{
+public:
+    explicit CSemaphoreEvent(bool initiallySet = false);
+    ~CSemaphoreEvent();
+
+    CSemaphoreEvent(const CSemaphoreEvent&) = delete;
+    CSemaphoreEvent& operator=(const CSemaphoreEvent&) = delete;
+
+    // Any thread. The event must outlive the call.
+    bool Set();
+
+    // True when the event is (or becomes) set within the time-out (on the
+    // monotonic clock); clears it then. NaN counts as 0; a time-out too large
+    // for the clock waits without limit.
+    bool Wait(double timeoutMs);
+    bool Wait(int timeoutMs) { return Wait(static_cast<double>(timeoutMs)); }
+
+private:
+    sem_t m_semaphore;
+    std::atomic<bool> m_set;
 };
 
 } // namespace Orvel::System

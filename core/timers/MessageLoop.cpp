@@ -255,6 +255,92 @@ void CMessageLoop::RemoveTimer(ICommand* command, bool deleteCommand)
         delete command;
 }
 
+void CLoopSignal::Raise()
+{
+    if (m_raised.exchange(true))
+        return; // the loop has not taken the earlier raise yet: it runs the command after this
+    if (CMessageLoop* loop = m_loop.load())
+        loop->OnSignalRaised();
+}
+
+void CMessageLoop::OnSignalRaised()
+{
+    m_signalsRaised.store(true);
+    m_wakeUp.Set();
+}
+
+void CMessageLoop::AddSignal(CLoopSignal& signal)
+{
+    {
+        CLockGuard guard(m_timersLock);
+        if (std::find(m_signals.begin(), m_signals.end(), &signal) != m_signals.end())
+            return;
+        m_signals.push_back(&signal);
+        signal.m_loop.store(this);
+    }
+    // A raise that came before the loop was known.
+    if (signal.IsRaised())
+        OnSignalRaised();
+}
+
+void CMessageLoop::RemoveSignal(CLoopSignal& signal)
+{
+    bool firing = false;
+    {
+        CLockGuard guard(m_timersLock);
+        const auto found = std::find(m_signals.begin(), m_signals.end(), &signal);
+        if (found == m_signals.end())
+            return;
+        m_signals.erase(found);
+        signal.m_loop.store(nullptr);
+        firing = m_firingSignal == &signal;
+    }
+    // Outside the lock, so that the running command may itself take it.
+    if (firing && !IsTargetThread())
+        m_signalIdle.Wait(-1);
+}
+
+bool CMessageLoop::ServeSignals()
+{
+    if (!m_signalsRaised.exchange(false))
+        return false;
+    bool ran = false;
+    bool left = false;
+    // By index, under the lock each time: a command may add or remove signals.
+    for (std::size_t i = 0;; ++i)
+    {
+        CLoopSignal* signal = nullptr;
+        {
+            CLockGuard guard(m_timersLock);
+            if (i >= m_signals.size())
+            {
+                // A removal while a command ran may have moved a raised signal
+                // before the index: it is served on the next pass.
+                left = std::any_of(m_signals.begin(), m_signals.end(),
+                                   [](const CLoopSignal* each) { return each->IsRaised(); });
+                break;
+            }
+            // Taken before its command runs: a raise from now on runs it again.
+            if (m_signals[i]->m_raised.exchange(false))
+            {
+                signal = m_signals[i];
+                m_firingSignal = signal;
+                m_signalIdle.Reset();
+            }
+        }
+        if (signal == nullptr)
+            continue;
+        signal->m_command->Execute();
+        ran = true;
+        CLockGuard guard(m_timersLock);
+        m_firingSignal = nullptr;
+        m_signalIdle.Set();
+    }
+    if (left)
+        OnSignalRaised();
+    return ran;
+}
+
 void CMessageLoop::RemoveFromDueList(const TimerEntryPtr& entry)
 {
     if (!entry->queued)
@@ -282,7 +368,8 @@ void CMessageLoop::Run()
         {
             const bool ranCommand = ServeOneCommand();
             const bool firedTimer = PopDueTimer();
-            if (!ranCommand && !firedTimer)
+            const bool ranSignal = ServeSignals();
+            if (!ranCommand && !firedTimer && !ranSignal)
                 break;
         }
         if (m_runFlag)
@@ -419,6 +506,9 @@ void CMessageLoop::Clear()
         CLockGuard guard(m_timersLock);
         timers.swap(m_timers);
         m_dueTimers.clear();
+        for (CLoopSignal* signal : m_signals)
+            signal->m_loop.store(nullptr);
+        m_signals.clear();
     }
 }
 

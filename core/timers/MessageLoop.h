@@ -13,17 +13,50 @@
 #include <deque>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 namespace Orvel::System
 {
 
+class CMessageLoop;
+
+// A command that a message loop runs after each Raise: the way to hand work to a
+// loop from a thread that may neither lock nor allocate (the audio thread), so
+// that the loop sleeps until there is work instead of polling for it. Raise is an
+// atomic exchange and at most one lock-free wake of the loop; raises before the
+// command runs count as one, and a raise while it runs runs it again. A raise
+// before the signal is added is served once it is added.
+//
+// The command is not owned. The signal must stay alive while a loop holds it
+// (until RemoveSignal) and while any thread may still raise it.
+class CLoopSignal
+{
+public:
+    explicit CLoopSignal(Core::ICommand* command) : m_command(command) {}
+    CLoopSignal(const CLoopSignal&) = delete;
+    CLoopSignal& operator=(const CLoopSignal&) = delete;
+
+    // Any thread.
+    void Raise();
+    // Raised and not yet taken by the loop.
+    bool IsRaised() const { return m_raised.load(); }
+
+private:
+    friend class CMessageLoop;
+
+    Core::ICommand* const m_command;
+    std::atomic<bool> m_raised{false};
+    std::atomic<CMessageLoop*> m_loop{nullptr};
+};
+
 // A worker thread of its own that runs posted and invoked commands and
 // periodic timers (fractional milliseconds, measured on the monotonic counter).
 //
-// Any thread may invoke, post, add and remove timers, also before Start and
-// while stopped; commands and timer commands run only on the loop thread.
-// Queued commands and due timers are served one for one, so neither starves
-// the other. A timer keeps its own beat: each period is counted from the
+// Any thread may invoke, post, add and remove timers and signals, also before
+// Start and while stopped; commands, timer and signal commands run only on the
+// loop thread. Queued commands, due timers and raised signals are served in
+// turn, so none starves the others. Without a timer the loop sleeps until it is
+// woken: a post, an invoke, a new timer or a raised signal. A timer keeps its own beat: each period is counted from the
 // deadline of the one before, so the time a due timer waits for the loop does
 // not add up over many periods. A timer late by a whole period or more fires
 // once, and its next period starts then (no burst to make up what was missed).
@@ -84,6 +117,13 @@ public:
     // has returned. Without a timer it only deletes the command when asked.
     void RemoveTimer(Core::ICommand* command, bool deleteCommand) override;
 
+    // Adds a signal (see CLoopSignal); adding it again changes nothing. A signal
+    // belongs to one loop at a time.
+    void AddSignal(CLoopSignal& signal);
+    // Removes the signal. From another thread it returns only after a run of its
+    // command in progress has finished; from a command of this loop at once.
+    void RemoveSignal(CLoopSignal& signal);
+
     // Many coarse timers sharing one timer of this loop (enabled from the start).
     CTimerSerializer& GetTimerSerializer() { return m_timerSerializer; }
 
@@ -94,8 +134,13 @@ private:
     using CommandQueue = std::deque<std::unique_ptr<SCommandRecord>>;
     using TimerEntryPtr = std::shared_ptr<STimerEntry>;
 
+    friend class CLoopSignal;
+
     void Run();
     bool ServeOneCommand();
+    // Runs the command of every raised signal once; true when one ran.
+    bool ServeSignals();
+    void OnSignalRaised();
     bool PopDueTimer();
     void ComputeNextWait();
     void AbandonWaitingCalls();
@@ -111,9 +156,15 @@ private:
     std::deque<TimerEntryPtr> m_dueTimers;                       // guarded by m_timersLock
     CCriticalSection m_timersLock;
 
+    std::vector<CLoopSignal*> m_signals;       // guarded by m_timersLock
+    CLoopSignal* m_firingSignal = nullptr;     // guarded by m_timersLock
+    CEvent m_signalIdle{true};                 // reset while a signal's command runs
+    std::atomic<bool> m_signalsRaised{false};  // some signal may be raised
+
     std::atomic<bool> m_runFlag{false};
     std::atomic<bool> m_loopRunning{false};
-    CWaitableEvent m_wakeUp{false};
+    // Set by the audio thread too (raised signals): a semaphore, never a lock.
+    CSemaphoreEvent m_wakeUp{false};
     CEvent m_ready{false};
     CCommandThread m_thread;
     double m_nextWait = -1.0; // loop thread only; milliseconds, -1 without limit

@@ -447,6 +447,14 @@ void MarkStreamsSilent(IAudioStreams& streams)
         streams.GetAt(i).SetSilent(true);
 }
 
+bool AreStreamsSilent(const IConstAudioStreams& streams)
+{
+    for (int i = 0; i < streams.GetCount(); ++i)
+        if (!streams.GetAt(i).IsSilent())
+            return false;
+    return true;
+}
+
 bool AudioStreamsEqual(const IConstAudioStreams& a, const IConstAudioStreams& b, int n)
 {
     if (a.GetCount() != b.GetCount())

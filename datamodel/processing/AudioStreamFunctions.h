@@ -76,6 +76,8 @@ void CopyAudioStreamsTo(const IConstAudioStreams& src, IAudioStreams& dst, int n
 void AddAudioStreams(const IConstAudioStreams& src, IAudioStreams& dst, int n);
 void ClearAudioStreams(IAudioStreams& streams, int n);
 void MarkStreamsSilent(IAudioStreams& streams);
+// Whether every stream is marked silent (true without streams).
+bool AreStreamsSilent(const IConstAudioStreams& streams);
 // False when the counts differ; else every pair by AudioStreamEquals.
 bool AudioStreamsEqual(const IConstAudioStreams& a, const IConstAudioStreams& b, int n);
 // True for an empty vector.

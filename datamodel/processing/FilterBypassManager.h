@@ -71,6 +71,10 @@ public:
     bool IsBypassed() const { return !m_active; }
     // No fade in progress.
     bool IsSteady() const { return m_steady != 0; }
+    // Steady, running, and without a dry history to keep (no latency, or a
+    // silent dry path): blocks go straight to the processor and the manager
+    // keeps nothing of them, so its output is the processor's own.
+    bool IsPassingThrough() const { return m_steady == 1 && m_active && (m_latency == 0 || m_silentDry); }
     // A fade of the manager's own is running, or the bound processor reports a
     // change of its own (IFilter::IsTransitionActive).
     bool IsTransitionActive() const;

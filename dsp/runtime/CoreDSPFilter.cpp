@@ -7,6 +7,7 @@
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/processing/IOConfigurationFunctions.h"
 #include "datamodel/processing/ProcessInfo.h"
+#include "datamodel/processing/ProcessingWake.h"
 
 #include <limits>
 
@@ -169,6 +170,14 @@ bool CBaseCoreDSPFilter::ProcessSilentInput(CAudioBlock& block)
         silentBlock.inputs = &silence;
         ProcessBlock(silentBlock);
         produced = true;
+        if (IsProcessingAlwaysRequired())
+        {
+            // It must see every block (a network receiver, a plug-in that makes
+            // sound of its own): no host may rest over it. A block it left
+            // marked silent is silence to what follows, which may then rest.
+            NoteProcessingWake();
+            produced = !AreStreamsSilent(*block.outputs);
+        }
     }
 
     if (block.sampleCount > 0 && m_silentSamples <= std::numeric_limits<std::int64_t>::max() - block.sampleCount)

@@ -13,7 +13,10 @@
 // or, for blocks with MIDI events, IsMIDIInputHandled asks otherwise. The first
 // Process of a non-empty block makes it active; from then on silent blocks are
 // processed until the tail size in samples has passed since the last real
-// block (for ever with a tail of -1), and skipped afterwards.
+// block (for ever with a tail of -1), and skipped afterwards. A processor that
+// is always required notes a processing wake with each silent block (no host
+// rests over it: datamodel/processing/ProcessingWake.h) and reports output only
+// when it left some output stream unmarked.
 //
 // Threads: the base holds no lock. Process, ProcessSilentInput,
 // IsProcessingRequired, UpdateInputs and UpdateOutputParams run on the thread

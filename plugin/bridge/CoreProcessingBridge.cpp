@@ -549,6 +549,7 @@ void CCoreProcessingBridge::InitProcessing(double sampleRate, const CAudioInitSe
     StopWatch();
     PublishLatency();
     m_processed.store(true);
+    DSP::NoteProcessingWake();
     WakeIdleWatchdog();
 }
 
@@ -697,6 +698,7 @@ void CCoreProcessingBridge::Suspend(bool suspended, System::CCriticalSection* co
         PublishLatency();
     }
     m_processed.store(true);
+    DSP::NoteProcessingWake();
     WakeIdleWatchdog();
 }
 

@@ -32,6 +32,7 @@
 #include "datamodel/capture/base/Value.h"
 #include "datamodel/processing/FilterBypassManager.h"
 #include "datamodel/processing/FilterProperties.h"
+#include "datamodel/processing/ProcessingWake.h"
 #include "plugin/bridge/MTCaptureObjectFactories.h"
 #include "plugin/bridge/ModelCallbacks.h"
 #include "plugin/bridge/OutputDataSync.h"
@@ -158,15 +159,18 @@ public:
 
     // Marks -------------------------------------------------------------------------
     // Some input object other than a parameter changed.
+    // Both note a processing wake, as the dirty marks do.
     void MarkInputObjectsChanged()
     {
         m_inputsChanged.store(1, std::memory_order_release);
+        DSP::NoteProcessingWake();
         WakeIdleWatchdog();
     }
     // Send every input to the core with the next block.
     void ForceUpdate()
     {
         m_forcedUpdate.store(1, std::memory_order_release);
+        DSP::NoteProcessingWake();
         WakeIdleWatchdog();
     }
     CInputParamsDirtyMarks& GetDirtyMarks() { return m_dirty; }

@@ -333,6 +333,14 @@ public:
         for (int i = 0; i < this->GetCount(); ++i)
             this->GetElement(i).Purge();
     }
+    // Whether an element holds retired items that a purge has yet to free.
+    bool HasRetired() const
+    {
+        for (int i = 0; i < this->GetCount(); ++i)
+            if (this->GetElement(i).GetRetiredCount() > 0)
+                return true;
+        return false;
+    }
 };
 
 template <typename Info, typename CInfo>

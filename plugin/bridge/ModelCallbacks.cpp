@@ -2,6 +2,7 @@
 
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
+#include "datamodel/processing/ProcessingWake.h"
 
 namespace Orvel::Audio::Plugin
 {
@@ -105,6 +106,7 @@ void CInputParamsDirtyMarks::Mark(int coreIndex)
     if (coreIndex >= 0 && coreIndex < m_count)
         m_dirty[coreIndex].store(1, std::memory_order_relaxed);
     m_changed.store(1, std::memory_order_release);
+    DSP::NoteProcessingWake();
     if (Core::ICommand* wake = m_wake.load())
         wake->Execute();
 }

@@ -101,8 +101,9 @@ public:
     explicit CInputParamsDirtyMarks(int count);
 
     int GetCount() const { return m_count; }
-    // Sets the general flag, and the parameter's byte when the index is in range;
-    // then runs the wake command, if any, on the marking thread.
+    // Sets the general flag, and the parameter's byte when the index is in range,
+    // notes a processing wake (a core at rest must see the change); then runs the
+    // wake command, if any, on the marking thread.
     void Mark(int coreIndex);
     // Whether anything changed since the last call; clears the flag.
     bool TakeChanged() { return m_changed.exchange(0, std::memory_order_acquire) != 0; }

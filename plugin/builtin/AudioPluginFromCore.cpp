@@ -4,6 +4,7 @@
 #include "datamodel/processing/Filter.h"
 #include "datamodel/processing/MIDIEventsSort.h"
 #include "datamodel/processing/ProcessInfo.h"
+#include "datamodel/processing/ProcessingWake.h"
 
 #include <algorithm>
 
@@ -237,6 +238,7 @@ void CAudioPluginFromCore::Start()
 
 void CAudioPluginFromCore::Reset()
 {
+    DSP::NoteProcessingWake();
     if (DSP::IFilter* core = m_model->GetCore())
     {
         // Not while the idle watchdog works on the core.
@@ -282,6 +284,24 @@ void CAudioPluginFromCore::MapOutputs(const CAudioProcessData& block)
     }
 }
 
+void CAudioPluginFromCore::RunCore(DSP::CAudioBlock& block, bool silent, bool quiet, const SRestKey& key)
+{
+    if (quiet && m_rest == key)
+    {
+        // At rest: the core produced nothing from the last such block, and
+        // nothing that could make it produce anything has happened since.
+        DSP::ClearAudioStreams(*block.outputs, block.sampleCount);
+        return;
+    }
+    DSP::CFilterBypassManager& bypass = m_model->GetBridge().GetBypassManager();
+    bool produced = true;
+    if (silent)
+        produced = bypass.ProcessSilentInput(block);
+    else
+        bypass.Process(block);
+    m_rest = quiet && !produced && bypass.IsPassingThrough() ? key : SRestKey{};
+}
+
 void CAudioPluginFromCore::Process(CAudioProcessData& caller)
 {
     CCoreProcessingBridge& bridge = m_model->GetBridge();
@@ -290,6 +310,8 @@ void CAudioPluginFromCore::Process(CAudioProcessData& caller)
     const int samples = std::max(caller.sampleCount, 0);
     CAudioProcessData local = caller;
 
+    // Read before anything of the block is taken: a change from here on ends a rest.
+    const std::uint64_t wakes = DSP::GetProcessingWakeCount();
     bridge.BeginProcessTiming();
     if (core == nullptr)
     {
@@ -322,7 +344,8 @@ void CAudioPluginFromCore::Process(CAudioProcessData& caller)
     }
     midi.AdvanceMIDIEditTimeouts(samples);
 
-    bridge.GetBypassManager().SetBypass(m_params[0]->GetValue() > 0.5);
+    const bool bypassed = m_params[0]->GetValue() > 0.5;
+    bridge.GetBypassManager().SetBypass(bypassed);
 
     bool silent = true;
     if (caller.inputs != nullptr)
@@ -338,7 +361,7 @@ void CAudioPluginFromCore::Process(CAudioProcessData& caller)
     DSP::CFilterPropertiesVariations* changes = bridge.PrepareCoreInputs(samples);
     if (local.inputChanges == nullptr)
         local.inputChanges = changes;
-    m_model->HandOverLoadedCoreState();
+    const bool handedOver = m_model->HandOverLoadedCoreState();
 
     DSP::CAudioBlock block;
     block.inputs = &m_inputMap;
@@ -351,10 +374,9 @@ void CAudioPluginFromCore::Process(CAudioProcessData& caller)
     block.request = local.displayFlag;
     block.delayedMidiInput = local.delayedMidiInput;
     block.offline = local.offline;
-    if (silent)
-        bridge.GetBypassManager().ProcessSilentInput(block);
-    else
-        bridge.GetBypassManager().Process(block);
+    const bool quiet = silent && changes == nullptr && !handedOver && !block.offline &&
+                       (local.midiInput == nullptr || local.midiInput->GetCount() == 0);
+    RunCore(block, silent, quiet, SRestKey{true, wakes, bypassed});
 
     bridge.EndProcessBlock(samples);
     midi.AdvanceMIDIEditTimeouts(samples);

@@ -8,6 +8,19 @@
 // (MIDI, bypass, input changes, core processing, output synchronisation, MIDI
 // output, CPU meter).
 //
+// A core at rest is not called: after a silent block that brought no MIDI and
+// no input change, from which the core produced nothing and whose bypass
+// manager kept nothing (running, steady, no dry history), the next such block
+// only clears the outputs, for as long as the process's wake count
+// (datamodel/processing/ProcessingWake.h) stays where it was when that block
+// began. Such a block could only produce silence again: the core reported
+// producing nothing, so every processor in it that runs on silence was past
+// its tail, and what could change that (an input change of any plug-in model,
+// hosted ones included, a state handed over, an initialisation, a reset,
+// queued MIDI) moves the count. The block's other steps (MIDI output, output
+// synchronisation, CPU meter) run as always. Offline blocks always reach the
+// core.
+//
 // A host that brings fewer streams than the core has channels is served with
 // substitutes: missing inputs read silence, outputs the host does not take are
 // written to spare buffers sized for every output channel of the core.
@@ -24,6 +37,7 @@
 #include "plugin/model/AudioPluginInternals.h"
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -172,8 +186,22 @@ private:
         std::vector<std::unique_ptr<CInputStringView>>& m_items;
     };
 
+    // What a silent block must find again to skip the core: the process's wake
+    // count and the bypass switch as the last processed block began, which left
+    // the core producing nothing (see Process).
+    struct SRestKey
+    {
+        bool valid = false;
+        std::uint64_t wakes = 0;
+        bool bypassed = false;
+        bool operator==(const SRestKey&) const = default;
+    };
+
     void OnBypassParam();
     void Remap();
+    // Hands the block to the bypass manager, unless the core is at rest; keeps
+    // the key when the block leaves it at rest.
+    void RunCore(DSP::CAudioBlock& block, bool silent, bool quiet, const SRestKey& key);
     void CopyOutputParams();
     void MapInputs(const CAudioProcessData& block);
     void MapOutputs(const CAudioProcessData& block);
@@ -197,6 +225,7 @@ private:
     CAudioInitSettings m_settings;
 
     std::atomic<bool> m_bypassed{false};
+    SRestKey m_rest; // audio thread
     System::CMTEventProvider m_bypassChanged;
     Core::TCommand<CAudioPluginFromCore> m_bypassCommand{this, &CAudioPluginFromCore::OnBypassParam};
     Core::TCommand<CAudioPluginFromCore> m_remapCommand{this, &CAudioPluginFromCore::Remap};

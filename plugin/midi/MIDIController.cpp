@@ -225,7 +225,14 @@ void CMIDIControlProcessor::CaptureProgramAndBank(int kind, int channel, int dat
         }
         m_programChangeApplied.store(0);
         m_programChangePending.store(1);
+        RaiseProgramChangeSignal();
     }
+}
+
+void CMIDIControlProcessor::RaiseProgramChangeSignal()
+{
+    if (System::CLoopSignal* signal = m_programChangeSignal.load())
+        signal->Raise();
 }
 
 bool CMIDIControlProcessor::ParseMessage(const MIDI::IConstMIDIEvent& event, CMIDIMessageFields& fields) const
@@ -349,14 +356,16 @@ void CMIDIControlProcessor::CountTriggers(const CMIDIMessageFields& message)
         return trigger.GetType() == IMIDIActionTriggerSetting::kCC ? message.kind == MIDI::kMIDIControlChange
                                                                    : message.kind == MIDI::kMIDINoteOn;
     };
-    if (hits(m_controller.GetNextPresetTrigger()))
-        m_presetSteps.fetch_add(1);
-    if (hits(m_controller.GetPrevPresetTrigger()))
-        m_presetSteps.fetch_sub(1);
-    if (hits(m_controller.GetNextBankTrigger()))
-        m_bankSteps.fetch_add(1);
-    if (hits(m_controller.GetPrevBankTrigger()))
-        m_bankSteps.fetch_sub(1);
+    const int presets = (hits(m_controller.GetNextPresetTrigger()) ? 1 : 0) -
+                        (hits(m_controller.GetPrevPresetTrigger()) ? 1 : 0);
+    const int banks = (hits(m_controller.GetNextBankTrigger()) ? 1 : 0) -
+                      (hits(m_controller.GetPrevBankTrigger()) ? 1 : 0);
+    if (presets != 0)
+        m_presetSteps.fetch_add(presets);
+    if (banks != 0)
+        m_bankSteps.fetch_add(banks);
+    if (presets != 0 || banks != 0)
+        RaiseProgramChangeSignal();
 }
 
 bool CMIDIControlProcessor::ProcessMIDIInputEvent(const MIDI::IConstMIDIEvent& event, MIDI::CMIDIEvent& lastMessage)

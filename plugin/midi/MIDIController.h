@@ -17,6 +17,7 @@
 
 #include "core/base/CollectionViews.h"
 #include "core/threads/EventProvider.h"
+#include "core/timers/MessageLoop.h"
 #include "datamodel/capture/base/CaptureInterfaces.h"
 #include "plugin/midi/MIDICCMessage.h"
 #include "plugin/midi/MIDICCSetting.h"
@@ -191,6 +192,11 @@ public:
 
     // Message-loop side --------------------------------------------------------------
 
+    // Raised on the audio thread whenever a program change or a preset or bank
+    // trigger is captured, so that the loop handling them waits for them instead
+    // of polling (not owned; null: none). Set while no block runs, or before.
+    void SetProgramChangeSignal(System::CLoopSignal* signal) { m_programChangeSignal.store(signal); }
+
     // The captured program change: pending 1 after a program change arrived,
     // reset to 0 by a bank select that follows before it was handled.
     int ExchangeProgramChangePending(int value) { return m_programChangePending.exchange(value); }
@@ -215,6 +221,7 @@ private:
     bool SendSetting(MIDI::IMIDITarget& out, const IMIDICCSetting& setting, int value, int channel);
     // Forgets the values sent when a resend was requested.
     void TakeResendRequest();
+    void RaiseProgramChangeSignal();
 
     CMIDIController& m_controller;
     int m_inputCount = 0;
@@ -237,6 +244,7 @@ private:
     std::atomic<int> m_presetSteps{0};
     std::atomic<int> m_bankSteps{0};
     std::atomic<bool> m_resendRequested{false};
+    std::atomic<System::CLoopSignal*> m_programChangeSignal{nullptr};
     std::atomic<int> m_presetBank{-1};
     std::atomic<int> m_presetIndexInBank{-1};
 

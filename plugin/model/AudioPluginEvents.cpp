@@ -1,5 +1,5 @@
 // The plug-in model's reactions to changes of its objects and of the global
-// settings, and its periodic work on the shared worker thread.
+// settings, and its work on the shared worker thread.
 
 #include "plugin/model/AudioPluginInternals.h"
 
@@ -65,6 +65,9 @@ void CAudioPluginInternalsBase::OnStateChangeEnd()
 void CAudioPluginInternalsBase::OnInputObjectsChanged()
 {
     m_bridge->MarkInputObjectsChanged();
+    // A replaced value may be retired: the purge runs until it is freed.
+    if (!m_purgeTimerArmed.load())
+        m_purgeSignal.Raise();
 }
 
 void CAudioPluginInternalsBase::OnUpdateTriggers()
@@ -106,7 +109,7 @@ void CAudioPluginInternalsBase::OnSelectedIOConfig()
     m_bridge->EndProcessTiming(0);
 }
 
-// Timers -------------------------------------------------------------------------------------
+// Worker thread --------------------------------------------------------------------------------
 
 void CAudioPluginInternalsBase::PurgeInputObjects()
 {
@@ -122,23 +125,43 @@ void CAudioPluginInternalsBase::PurgeInputObjects()
     }
 }
 
+bool CAudioPluginInternalsBase::HasRetiredInputObjects()
+{
+    CCoreProcessingBridge& bridge = *m_bridge;
+    return bridge.GetInputStrings().HasRetired() || bridge.GetInputCurves().HasRetired() ||
+           bridge.GetInputSurfaces().HasRetired() || bridge.GetInputProperties().HasRetired();
+}
+
+void CAudioPluginInternalsBase::OnPurgeStart()
+{
+    if (!m_purgeTimerArmed.exchange(true))
+        m_worker->AddTimer(kPurgePeriodMs, &m_purgeTimer);
+}
+
 void CAudioPluginInternalsBase::OnPurgeTimer()
 {
     CCoreProcessingBridge& bridge = *m_bridge;
     if (!m_options.flag11)
-    {
         PurgeInputObjects();
-        return;
+    else
+    {
+        bridge.GetInputStrings().Purge();
+        bridge.GetInputCurves().Purge();
+        bridge.GetInputSurfaces().Purge();
+        // Custom properties live on the GUI thread: purged there.
+        if (m_guiPoster != nullptr)
+            m_guiPoster->Post(&m_purgeOnGUI, false);
     }
-    bridge.GetInputStrings().Purge();
-    bridge.GetInputCurves().Purge();
-    bridge.GetInputSurfaces().Purge();
-    // Custom properties live on the GUI thread: purged there.
-    if (m_guiPoster != nullptr)
-        m_guiPoster->Post(&m_purgeOnGUI, false);
+    // Cleared before looking: a change that retires a value from here on finds
+    // the timer disarmed and raises the signal again.
+    m_purgeTimerArmed.store(false);
+    if (HasRetiredInputObjects())
+        m_purgeTimerArmed.store(true);
+    else
+        m_worker->RemoveTimer(&m_purgeTimer, false);
 }
 
-void CAudioPluginInternalsBase::OnProgramChangeTimer()
+void CAudioPluginInternalsBase::OnProgramChangeSignal()
 {
     if (m_options.flag12)
     {

@@ -32,8 +32,6 @@ using DataModel::Objects::IConstParamInfo;
 namespace
 {
 
-constexpr int kPurgePeriodMs = 100;
-constexpr int kProgramChangePeriodMs = 50;
 constexpr std::size_t kQueuedMIDICapacity = 4096;
 // A parameter of this many steps is a momentary action: undo leaves it out.
 constexpr int kActionSteps = 3;
@@ -129,6 +127,7 @@ public:
         if (!m_events.empty() && event.GetTime() < m_events.back().GetTime())
             m_sorted = false;
         m_events.emplace_back(event);
+        DSP::NoteProcessingWake();
         return true;
     }
     bool AddEvents(const Core::IConstVector<MIDI::IConstMIDIEvent>& events) override
@@ -155,6 +154,10 @@ public:
         m_events.erase(m_events.begin(), m_events.begin() + static_cast<std::ptrdiff_t>(due));
         for (MIDI::CMIDIEvent& event : m_events)
             event.SetTime(event.GetTime() - samples);
+        // Events still waiting keep every core that might be at rest awake: their
+        // plug-in must see its blocks to deliver them.
+        if (!m_events.empty())
+            DSP::NoteProcessingWake();
         return due > 0;
     }
 
@@ -296,10 +299,13 @@ CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginFromCoreSetting
         if (m_options.flag11)
             for (int i = 0; i < bridge.GetInputProperties().GetCount(); ++i)
                 bridge.GetInputProperties().GetElement(i).BindToThread();
-        m_worker->AddTimer(kPurgePeriodMs, &m_purgeTimer);
+        m_worker->AddSignal(m_purgeSignal);
         m_purgeRunning = true;
+        // What building the objects replaced waits for its purge as any change does.
+        m_purgeSignal.Raise();
     }
-    m_worker->AddTimer(kProgramChangePeriodMs, &m_programChangeTimer);
+    m_worker->AddSignal(m_programChangeSignal);
+    m_midiProcessor.SetProgramChangeSignal(&m_programChangeSignal);
     m_programChangeRunning = true;
 
     if (std::strcmp(m_hostKind, "SelfBuiltin") != 0)
@@ -528,9 +534,16 @@ void CAudioPluginInternalsBase::StopTimers()
     if (m_worker == nullptr)
         return;
     if (m_purgeRunning)
+    {
+        // The signal first: once it is gone nothing arms the timer again.
+        m_worker->RemoveSignal(m_purgeSignal);
         m_worker->RemoveTimer(&m_purgeTimer, false);
+    }
     if (m_programChangeRunning)
-        m_worker->RemoveTimer(&m_programChangeTimer, false);
+    {
+        m_midiProcessor.SetProgramChangeSignal(nullptr);
+        m_worker->RemoveSignal(m_programChangeSignal);
+    }
     m_purgeRunning = m_programChangeRunning = false;
     m_bridge->StopIdleWatchdog();
 }
@@ -606,13 +619,14 @@ void CAudioPluginInternalsBase::RunCoreIdle()
     m_coreStateLock.Unlock();
 }
 
-void CAudioPluginInternalsBase::HandOverLoadedCoreState()
+bool CAudioPluginInternalsBase::HandOverLoadedCoreState()
 {
     if (!m_hasCoreState || !m_coreStateLoaded.load() || m_core == nullptr || !m_coreStateLock.TryLock())
-        return;
+        return false;
     m_core->OnEditorChanged();
     m_coreStateLoaded.store(false);
     m_coreStateLock.Unlock();
+    return true;
 }
 
 // State, presets ------------------------------------------------------------------------------

@@ -5,8 +5,10 @@
 // core as thread-safe model objects (the GUI, scripts, MIDI, presets and undo
 // work on those), keeps the model's own values (MIDI defaults, program change
 // channel, selected I/O configuration), the MIDI controller, the preset
-// selection and the undo history, and runs three timers on one worker thread
-// shared by every model of the process.
+// selection and the undo history, and works on one worker thread shared by
+// every model of the process: the purge of replaced input values while any
+// wait, and the program changes as the audio thread captures them (both sleep
+// while there is nothing to do), besides the bridge's idle watchdog.
 //
 // Numbering: model input parameter 0 is the model's own "Bypass" ("Off;On",
 // default 0, locked against preset loads); model input parameter i + 1 is the
@@ -24,6 +26,7 @@
 #include "core/base/Command.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventProvider.h"
+#include "core/timers/MessageLoop.h"
 #include "datamodel/capture/gestures/Capture.h"
 #include "datamodel/capture/base/Value.h"
 #include "datamodel/description/FilterProductInfo.h"
@@ -31,6 +34,7 @@
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/PluginFromCoreSettings.h"
 #include "datamodel/processing/MIDIEvent.h"
+#include "datamodel/processing/ProcessingWake.h"
 #include "plugin/bridge/CoreProcessingBridge.h"
 #include "plugin/bridge/ModelCallbacks.h"
 #include "plugin/history/IncrementalHistoryManager.h"
@@ -121,7 +125,8 @@ public:
     virtual void LoadInitialPreset() = 0;
     // Processing initialisation with the initialisation record's preset flag set.
     virtual void ResetPresets() = 0;
-    // The 50 ms program-change timer: pending program changes and MIDI preset/bank triggers.
+    // Pending program changes and MIDI preset/bank triggers, on the worker thread
+    // soon after the audio thread captured them.
     virtual void RunPendingProgramChanges() = 0;
 
     virtual ~IModelPresetsService() = default;
@@ -257,10 +262,15 @@ public:
     Core::ICommand* GetConnectNotify() const { return m_notify.load(); }
     // Set by the state reader after it loaded the core's internal state; the
     // next RunCoreIdle tells the core (IFilter::OnEditorChanged) and clears it.
-    void SetCoreStateLoaded() { m_coreStateLoaded.store(true); }
+    void SetCoreStateLoaded()
+    {
+        m_coreStateLoaded.store(true);
+        DSP::NoteProcessingWake();
+    }
     // Audio thread, before the core processes: tells the core of a loaded
     // internal state when the core state lock is free (else a later block does).
-    void HandOverLoadedCoreState();
+    // True when it did.
+    bool HandOverLoadedCoreState();
     // The plug-in state (Serialize / DeSerialize forward to it); null: none yet.
     void SetStateSerializer(std::unique_ptr<Serialization::ISerializable> serializer);
     bool Serialize(Serialization::IWriteDataStream& out) const override;
@@ -357,6 +367,9 @@ public:
 private:
     class CQueuedMIDI;
 
+    // The purge's period while replaced input values wait for their readers to let go.
+    static constexpr int kPurgePeriodMs = 100;
+
     void OnGlobalInputCCSettings();
     void OnGlobalOutputCCSettings();
     void OnGlobalRefreshRate();
@@ -370,7 +383,10 @@ private:
     void OnInputObjectsChanged();
     void OnUpdateTriggers();
     void OnPurgeTimer();
-    void OnProgramChangeTimer();
+    void OnPurgeStart();
+    // Whether an input object still holds a replaced value for the purge.
+    bool HasRetiredInputObjects();
+    void OnProgramChangeSignal();
     void RunProgramChanges();
     void OnGUITick();
     void OnStateChangeBegin();
@@ -526,8 +542,15 @@ private:
     Core::TCommand<CAudioPluginInternalsBase> m_updateTriggersCommand{
         this, &CAudioPluginInternalsBase::OnUpdateTriggers};
     Core::TCommand<CAudioPluginInternalsBase> m_purgeTimer{this, &CAudioPluginInternalsBase::OnPurgeTimer};
-    Core::TCommand<CAudioPluginInternalsBase> m_programChangeTimer{
-        this, &CAudioPluginInternalsBase::OnProgramChangeTimer};
+    Core::TCommand<CAudioPluginInternalsBase> m_purgeStart{this, &CAudioPluginInternalsBase::OnPurgeStart};
+    Core::TCommand<CAudioPluginInternalsBase> m_programChangeCommand{
+        this, &CAudioPluginInternalsBase::OnProgramChangeSignal};
+    // Raised by a change of an input object (any thread, the audio thread too):
+    // the worker then runs the purge timer until nothing retired is left.
+    System::CLoopSignal m_purgeSignal{&m_purgeStart};
+    // Raised by the MIDI processor on the audio thread when a program change or
+    // a preset or bank trigger arrives.
+    System::CLoopSignal m_programChangeSignal{&m_programChangeCommand};
     Core::TCommand<CAudioPluginInternalsBase> m_purgeOnGUI{this,
                                                            &CAudioPluginInternalsBase::PurgeInputObjects};
     Core::TCommand<CAudioPluginInternalsBase> m_programChangesOnGUI{
@@ -540,6 +563,9 @@ private:
     System::CMessageLoop* m_worker = nullptr;
     bool m_purgeRunning = false;
     bool m_programChangeRunning = false;
+    // Whether the purge timer runs: armed and disarmed on the worker thread, read
+    // by the threads that change input objects to decide whether to raise.
+    std::atomic<bool> m_purgeTimerArmed{false};
     bool m_listeningToGlobals = false;
 };
 

@@ -217,6 +217,29 @@ protected:
         plugin.Process(block);
     }
 
+    // One block of silence carrying a MIDI program change on channel 1, with the
+    // model listening on every channel.
+    static void SendProgramChange(CAudioPluginFromCore& plugin, int program)
+    {
+        plugin.GetModel().GetMIDIProcessor().SetProgramChangeChannel(0);
+        CMIDIEvent change;
+        change.GetData()[0] = 0xC0;
+        change.GetData()[1] = static_cast<unsigned char>(program);
+        Orvel::Audio::MIDI::CMIDIEventCollection events(1, &change);
+        CHostStreams in(2, 64, 0.0f), out(2, 64, 0.0f);
+        CAudioProcessData block;
+        block.inputs = &in.streams;
+        block.outputs = &out.streams;
+        block.sampleCount = 64;
+        block.midiInput = &events;
+        plugin.Process(block);
+    }
+    static void RunSilence(CAudioPluginFromCore& plugin)
+    {
+        CHostStreams in(2, 64, 0.0f), out(2, 64, 0.0f);
+        Run(plugin, &in, &out, 64);
+    }
+
     Orvel::Audio::Plugin::CPackageInfo package{"Zentrik", "Gritbox", ""};
     std::unique_ptr<TAudioPluginConfig<CAudioPluginDllFilePaths>> settings;
     CBlockCore* core = nullptr;

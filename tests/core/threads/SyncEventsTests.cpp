@@ -12,6 +12,7 @@
 namespace
 {
 using Orvel::System::CEvent;
+using Orvel::System::CSemaphoreEvent;
 using Orvel::System::CWaitableEvent;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
@@ -81,20 +82,29 @@ TEST(Event, ReplyEventOnTheWaitersStackMayBeDestroyedAtOnce)
     }
 }
 
-TEST(WaitableEvent, AutoResetConsumesOneSetPerWait)
+// The two auto-reset events share their contract: CSemaphoreEvent only sets
+// without a lock.
+template <class Event>
+class AutoResetEvent : public ::testing::Test
 {
-    CWaitableEvent event(false);
+};
+using AutoResetEvents = ::testing::Types<CWaitableEvent, CSemaphoreEvent>;
+TYPED_TEST_SUITE(AutoResetEvent, AutoResetEvents);
+
+TYPED_TEST(AutoResetEvent, AutoResetConsumesOneSetPerWait)
+{
+    TypeParam event(false);
     event.Set();
     event.Set(); // several sets before a wait count as one
     EXPECT_TRUE(event.Wait(0));
     EXPECT_FALSE(event.Wait(0));
 
-    CWaitableEvent initiallySet(true);
+    TypeParam initiallySet(true);
     EXPECT_TRUE(initiallySet.Wait(0.0));
     EXPECT_FALSE(initiallySet.Wait(0.0));
 }
 
-TEST(WaitableEvent, TimeoutsOfBothKinds)
+TYPED_TEST(AutoResetEvent, TimeoutsOfBothKinds)
 {
     struct Case
     {
@@ -112,7 +122,7 @@ TEST(WaitableEvent, TimeoutsOfBothKinds)
     };
     for (const Case& c : cases)
     {
-        CWaitableEvent event(false);
+        TypeParam event(false);
         const auto start = Clock::now();
         const bool result = c.fractional ? event.Wait(c.timeoutMs) : event.Wait(static_cast<int>(c.timeoutMs));
         EXPECT_FALSE(result) << c.name;
@@ -120,12 +130,12 @@ TEST(WaitableEvent, TimeoutsOfBothKinds)
     }
 }
 
-TEST(WaitableEvent, SetFromAnotherThreadEndsLongAndUnlimitedWaits)
+TYPED_TEST(AutoResetEvent, SetFromAnotherThreadEndsLongAndUnlimitedWaits)
 {
     const double timeouts[] = {-1.0, 1e300, 5000.0};
     for (double timeout : timeouts)
     {
-        CWaitableEvent event(false);
+        TypeParam event(false);
         std::thread setter([&] {
             std::this_thread::sleep_for(10ms);
             event.Set();
@@ -135,15 +145,15 @@ TEST(WaitableEvent, SetFromAnotherThreadEndsLongAndUnlimitedWaits)
         setter.join();
     }
 
-    CWaitableEvent event(false);
+    TypeParam event(false);
     std::thread setter([&] { event.Set(); });
     EXPECT_TRUE(event.Wait(INT_MAX));
     setter.join();
 }
 
-TEST(WaitableEvent, EachSetReleasesOneWaiter)
+TYPED_TEST(AutoResetEvent, EachSetReleasesOneWaiter)
 {
-    CWaitableEvent event(false);
+    TypeParam event(false);
     std::atomic<int> released = 0;
     std::thread first([&] { released += event.Wait(-1) ? 1 : 0; });
     std::thread second([&] { released += event.Wait(-1) ? 1 : 0; });
@@ -158,6 +168,51 @@ TEST(WaitableEvent, EachSetReleasesOneWaiter)
     first.join();
     second.join();
     EXPECT_EQ(released, 2);
+}
+
+// The property a loop relies on: work published before a Set is seen by the
+// waiter after one of its waits, however the Sets and the waits interleave (a Set
+// may come while a wait is returning, and be taken by it).
+TYPED_TEST(AutoResetEvent, NoSetIsLostBetweenWaits)
+{
+    constexpr int kSets = 20000;
+    TypeParam event(false);
+    std::atomic<int> published{0};
+    std::atomic<bool> done{false};
+    std::thread setter([&] {
+        for (int i = 1; i <= kSets; ++i)
+        {
+            published.store(i);
+            event.Set();
+        }
+        done.store(true);
+    });
+    int seen = 0;
+    while (seen < kSets)
+    {
+        // A wait may time out while the setter is held up; once it is done, its
+        // last Set must still be pending unless a wait took it.
+        if (!event.Wait(1000) && done.load() && !event.Wait(0))
+            break;
+        seen = published.load();
+    }
+    setter.join();
+    EXPECT_EQ(seen, kSets) << "the last Set was lost";
+}
+
+TEST(SemaphoreEvent, SetsBeforeAWaitCountAsOneEvenFromManyThreads)
+{
+    CSemaphoreEvent event(false);
+    std::vector<std::thread> setters;
+    for (int i = 0; i < 4; ++i)
+        setters.emplace_back([&] {
+            for (int k = 0; k < 1000; ++k)
+                event.Set();
+        });
+    for (auto& setter : setters)
+        setter.join();
+    EXPECT_TRUE(event.Wait(0));
+    EXPECT_FALSE(event.Wait(0)) << "the semaphore's count stays at one";
 }
 
 } // namespace

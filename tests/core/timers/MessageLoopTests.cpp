@@ -16,6 +16,7 @@
 namespace
 {
 using Orvel::System::CEvent;
+using Orvel::System::CLoopSignal;
 using Orvel::System::CMessageLoop;
 using Orvel::System::CMessageLoopThread;
 using Orvel::System::CManualPreciseCounter;
@@ -404,6 +405,112 @@ TEST(MessageLoopTest, TheNextPeriodStartsAtTheDeadlineUnlessAWholePeriodWasMisse
     for (const SCase& c : cases)
         EXPECT_EQ(Orvel::System::NextTimerPeriodStart(c.deadline, c.period, c.now), c.expected)
             << c.deadline << " " << c.period << " " << c.now;
+}
+
+// Signals --------------------------------------------------------------------
+
+TEST(MessageLoopSignalTest, RaisesBeforeTheRunCountAsOneAndARaiseDuringTheRunRunsItAgain)
+{
+    CMessageLoopThread loop;
+    CEvent entered(false);
+    CEvent release(false);
+    std::atomic<bool> onLoop{true};
+    CCountingCommand command(nullptr, [&] {
+        onLoop = onLoop && loop.IsTargetThread();
+        if (command.runs == 1)
+        {
+            entered.Set();
+            release.Wait(20000);
+        }
+    });
+    CLoopSignal signal(&command);
+    loop.AddSignal(signal);
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(command.runs, 0) << "a signal's command runs only when raised";
+
+    signal.Raise();
+    ASSERT_TRUE(entered.Wait(20000));
+    // Raised three times while its first run is held: one more run, not three.
+    signal.Raise();
+    signal.Raise();
+    signal.Raise();
+    release.Set();
+    EXPECT_TRUE(WaitFor([&] { return command.runs == 2 && !signal.IsRaised(); }));
+    std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(command.runs, 2);
+    EXPECT_TRUE(onLoop);
+    loop.RemoveSignal(signal);
+}
+
+TEST(MessageLoopSignalTest, ARaiseBeforeTheSignalIsAddedIsServedAndARemovedSignalIsNot)
+{
+    CMessageLoopThread loop;
+    CCountingCommand early;
+    CLoopSignal earlySignal(&early);
+    earlySignal.Raise(); // no loop yet
+    loop.AddSignal(earlySignal);
+    loop.AddSignal(earlySignal); // a second add changes nothing
+    EXPECT_TRUE(WaitFor([&] { return early.runs == 1; }));
+
+    CCountingCommand removed;
+    CLoopSignal removedSignal(&removed);
+    loop.AddSignal(removedSignal);
+    loop.RemoveSignal(removedSignal);
+    removedSignal.Raise();
+    // A post queued after the raise has run: the loop had its chance.
+    CEvent flushed(false);
+    loop.Post(new CFunctionCommand([&] { flushed.Set(); }), true);
+    ASSERT_TRUE(flushed.Wait(20000));
+    EXPECT_EQ(removed.runs, 0);
+    loop.RemoveSignal(earlySignal);
+    loop.RemoveSignal(earlySignal); // removing again changes nothing
+}
+
+TEST(MessageLoopSignalTest, RemovalFromAnotherThreadWaitsForTheRunInProgress)
+{
+    CMessageLoopThread loop;
+    CEvent entered(false);
+    std::atomic<bool> running{false};
+    std::atomic<bool> finished{false};
+    CCountingCommand command(nullptr, [&] {
+        running = true;
+        entered.Set();
+        std::this_thread::sleep_for(30ms);
+        running = false;
+        finished = true;
+    });
+    CLoopSignal signal(&command);
+    loop.AddSignal(signal);
+    signal.Raise();
+    ASSERT_TRUE(entered.Wait(20000));
+    loop.RemoveSignal(signal);
+    EXPECT_TRUE(finished) << "RemoveSignal returned while its command still ran";
+    EXPECT_FALSE(running);
+}
+
+TEST(MessageLoopSignalTest, ACommandMayRemoveSignalsAndOthersStillRun)
+{
+    CMessageLoopThread loop;
+    CCountingCommand second;
+    CLoopSignal secondSignal(&second);
+    CLoopSignal* firstSignal = nullptr;
+    CCountingCommand first(nullptr, [&] { loop.RemoveSignal(*firstSignal); });
+    CLoopSignal firstSignalObject(&first);
+    firstSignal = &firstSignalObject;
+    loop.AddSignal(firstSignalObject);
+    loop.AddSignal(secondSignal);
+    // Both raised before the loop serves them (the post holds the loop until both are).
+    CEvent hold(false);
+    loop.Post(new CFunctionCommand([&] { hold.Wait(20000); }), true);
+    firstSignalObject.Raise();
+    secondSignal.Raise();
+    hold.Set();
+    EXPECT_TRUE(WaitFor([&] { return first.runs == 1 && second.runs == 1; }));
+    firstSignalObject.Raise();
+    secondSignal.Raise();
+    EXPECT_TRUE(WaitFor([&] { return second.runs == 2; }));
+    EXPECT_EQ(first.runs, 1) << "removed by its own command";
+    loop.RemoveSignal(secondSignal);
 }
 
 } // namespace

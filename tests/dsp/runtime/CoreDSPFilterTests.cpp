@@ -6,11 +6,14 @@
 #include "core/base/CollectionViews.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "datamodel/processing/MIDIEvent.h"
+#include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/processing/ProcessInfo.h"
+#include "datamodel/processing/ProcessingWake.h"
 #include "dsp/runtime/CoreDSPFilter.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -50,6 +53,8 @@ public:
     {
         silentCountsSeen.push_back(GetSilentSampleCount());
         inputsSeen = block.inputs != nullptr ? block.inputs->GetCount() : -1;
+        if (marksOutputsSilent && block.outputs != nullptr)
+            MarkStreamsSilent(*block.outputs);
     }
     bool IsProcessingAlwaysRequired() const override { return always; }
     bool IsMIDIInputHandled() const override { return handlesMIDI; }
@@ -61,6 +66,7 @@ public:
     bool changed = false;
     bool always = false;
     bool handlesMIDI = false;
+    bool marksOutputsSilent = false;
 
 private:
     CProcessInfo m_processInfo;
@@ -190,6 +196,44 @@ TEST(CoreDSPFilterSilence, MIDIEventsKeepOnlyMIDIHandlersRunning)
     CAudioBlock silent = buffers.block;
     silent.inputs = nullptr;
     EXPECT_TRUE(always.ProcessSilentInput(silent));
+}
+
+// An always-required processor (a network receiver) is processed in every
+// silent block and keeps every host from resting over it; it reports output
+// only when it left an output unmarked, so that what follows it may rest.
+TEST(CoreDSPFilterSilence, AnAlwaysRequiredProcessorKeepsHostsAwakeAndReportsOnlyWhatItWrote)
+{
+    struct Case
+    {
+        const char* what;
+        bool always;
+        bool marksSilent;
+        bool produced;
+        bool wakes;
+    };
+    const Case cases[] = {
+        {"writes its outputs", true, false, true, true},
+        {"leaves its outputs marked silent", true, true, false, true},
+        {"an inactive processor is skipped", false, false, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CProbeFilter filter(0);
+        filter.always = c.always;
+        filter.marksOutputsSilent = c.marksSilent;
+        filter.Init(48000.0, Config());
+        CBlockBuffers buffers(64);
+        CAudioBlock silent = buffers.block;
+        silent.inputs = nullptr;
+        for (int block = 0; block < 3; ++block)
+        {
+            const std::uint64_t wakes = GetProcessingWakeCount();
+            EXPECT_EQ(filter.ProcessSilentInput(silent), c.produced);
+            EXPECT_EQ(GetProcessingWakeCount() != wakes, c.wakes);
+        }
+        EXPECT_EQ(filter.silentCountsSeen.size(), c.always ? 3u : 0u);
+    }
 }
 
 struct CChannelCase

@@ -1,5 +1,7 @@
 #include "tests/plugin/PluginFromCoreFixture.h"
 
+#include <algorithm>
+#include <functional>
 #include <future>
 
 using namespace OrvelTests::PluginFromCore;
@@ -135,6 +137,97 @@ TEST_F(PluginFromCoreTest, HostStreamsMapOntoTheCoreChannels)
             }
         }
     }
+}
+
+// A core at rest (silent input, nothing produced) is not called again until
+// something happens that could change what it produces; meanwhile its outputs
+// are cleared as the core itself clears them.
+TEST_F(PluginFromCoreTest, ACoreAtRestIsSkippedUntilSomethingCouldChangeItsOutput)
+{
+    CMIDIEvent note;
+    note.GetData()[0] = 0x90;
+    note.GetData()[1] = 60;
+    note.GetData()[2] = 100;
+    Orvel::Audio::MIDI::CMIDIEventCollection events(1, &note);
+    struct Case
+    {
+        const char* what;
+        std::function<void(CAudioPluginFromCore& plugin, CAudioPluginFromCore& other, CAudioProcessData& block)>
+            happen;
+        bool reachesTheCore;
+    };
+    const Case cases[] = {
+        {"nothing", [](auto&, auto&, auto&) {}, false},
+        {"its own parameter changes", [](auto& plugin, auto&, auto&) { plugin.SetParamValue(1, 2.0); }, true},
+        {"a parameter of another plug-in of the process changes",
+         [](auto&, auto& other, auto&) { other.SetParamValue(1, 3.0); }, true},
+        {"a MIDI event comes", [&](auto&, auto&, auto& block) { block.midiInput = &events; }, true},
+        {"MIDI is queued for a later block",
+         [&](auto& plugin, auto&, auto&) {
+             note.SetTime(200.0);
+             plugin.GetModel().GetQueuedMIDITarget().AddEvent(note);
+         },
+         true},
+        {"its bypass is switched", [](auto& plugin, auto&, auto&) { plugin.SetBypass(true); }, true},
+        {"it is reset", [](auto& plugin, auto&, auto&) { plugin.Reset(); }, true},
+        {"the block is offline", [](auto&, auto&, auto& block) { block.offline = true; }, true},
+        {"a core state was loaded", [](auto& plugin, auto&, auto&) { plugin.GetModel().SetCoreStateLoaded(); },
+         true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        note.SetTime(0.0);
+        auto other = Make(2, 0, 2, 2);
+        other->Init(kRate, Init(64));
+        auto plugin = Make(2, 0, 2, 2);
+        CBlockCore& rested = *core;
+        plugin->Init(kRate, Init(64));
+        CHostStreams in(2, 64, 0.0f), out(2, 64, 9.0f);
+        CAudioProcessData block;
+        block.inputs = &in.streams;
+        block.outputs = &out.streams;
+        block.sampleCount = 64;
+        const auto calls = [&] { return rested.silentCount + rested.processCount; };
+
+        plugin->Process(block); // the core produces nothing from it
+        ASSERT_EQ(calls(), 1);
+        for (int channel = 0; channel < 2; ++channel)
+            std::fill_n(out.streams.GetVector()[channel].GetBuffer(), 64, 9.0f);
+        plugin->Process(block);
+        ASSERT_EQ(calls(), 1) << "a second such block is not handed to the core";
+        EXPECT_TRUE(out.streams.GetAt(0).IsSilent());
+        EXPECT_EQ(out.streams.GetAt(1).GetConstBuffer()[63], 0.0f) << "the outputs are cleared all the same";
+
+        c.happen(*plugin, *other, block);
+        plugin->Process(block);
+        EXPECT_EQ(calls(), c.reachesTheCore ? 2 : 1);
+    }
+}
+
+// Signal at the input is always processed, and silence after it reaches the core
+// for as long as the core still produces something.
+TEST_F(PluginFromCoreTest, SilenceAfterSignalReachesTheCoreUntilItProducesNothing)
+{
+    auto plugin = Make(2, 0, 2, 2);
+    core->SetTailLength(160); // rings on for 2.5 blocks of silence
+    plugin->Init(kRate, Init(64));
+    CHostStreams loud(2, 64, 0.5f), quiet(2, 64, 0.0f), out(2, 64, 0.0f);
+    for (int block = 0; block < 3; ++block)
+        Run(*plugin, &loud, &out, 64);
+    EXPECT_EQ(core->processCount, 3);
+    int produced = 0;
+    for (int block = 0; block < 8; ++block)
+    {
+        Run(*plugin, &quiet, &out, 64);
+        if (!out.streams.GetAt(0).IsSilent())
+            ++produced;
+    }
+    EXPECT_EQ(produced, 3) << "the ring is heard to its end";
+    EXPECT_EQ(core->silentCount, 4) << "every block with output, then the one that produced nothing";
+    Run(*plugin, &loud, &out, 64);
+    EXPECT_EQ(core->processCount, 4) << "signal ends the rest at once";
+    EXPECT_FLOAT_EQ(out.streams.GetAt(0).GetConstBuffer()[10], 0.5f);
 }
 
 TEST_F(PluginFromCoreTest, SlopeLimitedChangesReachTheCoreThroughTheBlock)
@@ -389,9 +482,19 @@ TEST_F(PluginFromCoreTest, PresetHooksRunAtTheirMoments)
     plugin->Init(kRate, Init(64));
     EXPECT_EQ(probe->resets, 1);
 
-    // The 50 ms program-change timer runs on the shared worker thread (the wait is for runs, not a pace).
-    EXPECT_TRUE(WaitFor([&] { return probe->programChanges >= 3; }, 10000ms));
+    // Program changes are handled on the shared worker thread as they arrive, and
+    // only then: nothing polls for them meanwhile.
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(probe->programChanges, 0) << "no program change arrived";
+    SendProgramChange(*plugin, 2);
+    EXPECT_TRUE(WaitFor([&] { return probe->programChanges >= 1; }, 10000ms));
     EXPECT_NE(probe->thread.load(), std::this_thread::get_id());
+    // One arriving long after the last, at rest, is handled as promptly.
+    for (int block = 0; block < 50; ++block)
+        RunSilence(*plugin);
+    const int before = probe->programChanges;
+    SendProgramChange(*plugin, 5);
+    EXPECT_TRUE(WaitFor([&] { return probe->programChanges > before; }, 10000ms));
 }
 
 TEST_F(PluginFromCoreTest, ProgramChangesRunOnTheGUIThreadWhenAsked)
@@ -417,7 +520,9 @@ TEST_F(PluginFromCoreTest, ProgramChangesRunOnTheGUIThreadWhenAsked)
     model->SetPresetsService(std::unique_ptr<IModelPresetsService>(probe));
     {
         CAudioPluginFromCore plugin(std::move(model));
-        ASSERT_TRUE(WaitFor([&] { return probe->programChanges >= 2; }, 10000ms));
+        plugin.Init(kRate, Init(64));
+        SendProgramChange(plugin, 1);
+        ASSERT_TRUE(WaitFor([&] { return probe->programChanges >= 1; }, 10000ms));
         EXPECT_EQ(probe->thread.load(), guiThread);
     }
     gui.Stop();

@@ -192,6 +192,8 @@ TEST_F(PluginFromCoreTest, WithoutAnInvokerTheGUITickRunsProgramChanges)
     options.flag12 = true;
     auto* probe = new CPresetsProbe;
     auto plugin = Make(1, 0, 2, 2, "App", nullptr, options, probe);
+    plugin->Init(kRate, Init(64));
+    SendProgramChange(*plugin, 3);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(probe->programChanges, 0) << "the worker leaves them to the GUI thread";
     plugin->GetModel().GetGUITickCommand().Execute();
@@ -282,6 +284,15 @@ TEST_F(PluginFromCoreTest, RetiredInputValuesArePurgedOnTheirThread)
             }
             EXPECT_TRUE(WaitFor(
                 [&] { return property.GetRetiredCount() == 0 && text.GetRetiredCount() == 0; }, 10000ms));
+
+            // The purge rests with nothing retired; the next replacement starts it again.
+            std::this_thread::sleep_for(300ms);
+            {
+                auto heldText = text.GetCurrentItem();
+                text.SetValue("c");
+                EXPECT_GT(text.GetRetiredCount(), 0);
+            }
+            EXPECT_TRUE(WaitFor([&] { return text.GetRetiredCount() == 0; }, 10000ms));
         }
         gui.Stop();
     }
