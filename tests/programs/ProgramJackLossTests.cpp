@@ -22,9 +22,13 @@ namespace
 constexpr const char* kJackLost = "The JACK server stopped while the audio engine ran on it";
 
 // Whether the server lists a port of `client` (through jack_lsp, a process of its own,
-// given a few seconds: a server that hangs must not hang the test with it).
+// given a few seconds: a server that hangs must not hang the test with it). Asked at
+// most ten times a second: each jack_lsp is a client that comes and goes, which every
+// client of the server, the programs' own, hears of, and a program starts no faster
+// for being asked.
 bool ListsPortsOf(const std::string& server, const std::string& client)
 {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const std::string command = "timeout 10 jack_lsp -s '" + server + "' 2>/dev/null";
     FILE* pipe = popen(command.c_str(), "r");
     if (pipe == nullptr)
