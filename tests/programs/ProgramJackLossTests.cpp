@@ -8,7 +8,9 @@
 #include "tests/programs/ProgramProcessFixture.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -39,6 +41,20 @@ bool ListsPortsOf(const std::string& server, const std::string& client)
         listed += line;
     pclose(pipe);
     return listed.find(client + ":out_1") != std::string::npos;
+}
+
+// Whether the process has taken SIGTERM over (blocked for its signals' thread, caught or
+// ignored), as a program does at the top of its main; before that, a loaded machine
+// may still be loading it, and SIGTERM's default ends it as it ends any process.
+bool HandlesTermination(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    const unsigned long long bit = 1ull << (SIGTERM - 1);
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigIgn:", 0) == 0 || line.rfind("SigCgt:", 0) == 0)
+            if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0)
+                return true;
+    return false;
 }
 
 std::size_t Count(const std::string& text, const std::string& what)
@@ -162,6 +178,14 @@ TEST_F(X11ProgramJackLoss, NoProgramCrashesWhenItsServerIsKilledAtAnyMoment)
         {
             if (life.role == ERole::Quitting)
                 continue;
+            if (life.role == ERole::Starting)
+            {
+                ASSERT_TRUE(
+                    WaitFor([&] { return HandlesTermination(life.process->Pid()) || !life.process->Runs(); },
+                            kWindowWait))
+                    << life.program << " never took SIGTERM over\n"
+                    << ReadFile(life.log);
+            }
             int status = 0;
             ASSERT_TRUE(life.process->Stop(status)) << life.program << " did not quit\n"
                                                     << ReadFile(life.log);
