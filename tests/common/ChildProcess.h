@@ -10,7 +10,9 @@
 // process: start children from the test's own thread (as gtest runs it), never from
 // a thread that ends before them.
 
+#include <array>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
@@ -64,6 +66,27 @@ inline pid_t StartChild(const std::vector<std::string>& argv, const SChildSetUp&
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(127);
+}
+
+// Every thread's stack of a running child, as gdb shows them: what a program that
+// outlived its quit was waiting for, for the test's failure message. gdb attaches as a
+// sibling (allowed where ptrace is not limited to ancestors); what it says otherwise
+// (not installed, not permitted) is the text.
+inline std::string ThreadStacks(pid_t pid)
+{
+    const std::string command = "timeout 120 gdb -nx -batch -p " + std::to_string(pid) +
+                                " -ex 'thread apply all bt 30' 2>&1";
+    std::string stacks;
+    if (FILE* gdb = popen(command.c_str(), "r"))
+    {
+        std::array<char, 4096> chunk{};
+        while (std::size_t got = std::fread(chunk.data(), 1, chunk.size(), gdb))
+            stacks.append(chunk.data(), got);
+        const int status = pclose(gdb);
+        if (status != 0 && stacks.empty())
+            stacks = "gdb could not show the threads of " + std::to_string(pid);
+    }
+    return "threads of " + std::to_string(pid) + ":\n" + stacks;
 }
 
 } // namespace Orvel::Tests

@@ -90,7 +90,10 @@ public:
     bool Wait(int& status)
     {
         if (!WaitFor([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, kExitWait))
+        {
+            std::printf("%s\n", ThreadStacks(m_pid).c_str());
             return false;
+        }
         m_pid = 0;
         return true;
     }
@@ -593,7 +596,10 @@ protected:
     int WaitForExit()
     {
         if (!WaitFor([&] { return !Running(); }, kExitWait))
+        {
+            std::printf("%s\n", ThreadStacks(m_child).c_str());
             return -1;
+        }
         return WIFEXITED(m_exitStatus) ? WEXITSTATUS(m_exitStatus) : 128 + WTERMSIG(m_exitStatus);
     }
 
