@@ -24,6 +24,38 @@ public:
     virtual ~ITimerProvider() = default;
 };
 
+// A timer command that may rest: while it says so, a provider that knows resting
+// (CTimerSerializer) skips it, and stops its own timer once every command rests.
+// Other providers run it as any command.
+class IRestingTimer
+{
+public:
+    virtual bool IsResting() const = 0;
+
+    virtual ~IRestingTimer() = default;
+};
+
+// A provider whose resting commands can be brought back from any thread.
+class IWakeableTimerProvider
+{
+public:
+    // Any thread, the audio thread included: lock-free, and at most one write to a
+    // descriptor when the provider had stopped its timer.
+    virtual void WakeTimers() = 0;
+
+    virtual ~IWakeableTimerProvider() = default;
+};
+
+// Wakes a thread from any other without a lock; what then runs on the woken thread
+// is the signal's business.
+class IThreadWakeSignal
+{
+public:
+    virtual void Signal() = 0;
+
+    virtual ~IThreadWakeSignal() = default;
+};
+
 // The same with fractional periods, for providers measured on a
 // high-resolution counter.
 class IPreciseTimerProvider

@@ -39,9 +39,21 @@ int CTimerSerializer::RoundPeriod(int periodMs)
 
 void CTimerSerializer::Execute()
 {
-    CLockGuard guard(m_lock);
-    if (m_ticking)
-        return; // a second provider ticking while the serializer moves
+    bool sleep = false;
+    {
+        CLockGuard guard(m_lock);
+        if (m_ticking)
+            return; // a second provider ticking while the serializer moves
+        Tick();
+        sleep = FallAsleep();
+    }
+    // Outside the lock, as every call of the provider.
+    if (sleep)
+        UpdateRegistration();
+}
+
+void CTimerSerializer::Tick()
+{
     m_ticking = true;
     m_tickThreadId = GetCurrentThreadIdentifier();
 
@@ -52,6 +64,8 @@ void CTimerSerializer::Execute()
     {
         SEntry& entry = *m_tickPosition;
         ++m_tickPosition;
+        if (entry.rest != nullptr && entry.rest->IsResting())
+            continue;
         entry.elapsedMs += tickPeriod;
         if (entry.elapsedMs < entry.periodMs)
             continue;
@@ -80,6 +94,62 @@ void CTimerSerializer::Execute()
     m_tickThreadId = 0;
 }
 
+bool CTimerSerializer::FallAsleep()
+{
+    const auto allRest = [this]
+    {
+        return std::all_of(m_timers.begin(), m_timers.end(),
+                           [](const SEntry& entry) { return entry.rest != nullptr && entry.rest->IsResting(); });
+    };
+    if (m_wakeSignal.load() == nullptr || m_timers.empty() || !allRest())
+        return false;
+    // A command woken after this mark finds it and signals; one woken before it
+    // shows here. Either way no wake is lost.
+    m_asleep.store(true);
+    if (!allRest())
+    {
+        // Taken back here, or by the wake (whose signal then only resumes a
+        // serializer that never stopped).
+        m_asleep.store(false);
+        return false;
+    }
+    m_sleeping = true;
+    return true;
+}
+
+void CTimerSerializer::SetWakeSignal(IThreadWakeSignal* signal)
+{
+    m_wakeSignal.store(signal);
+    if (signal == nullptr)
+        Resume();
+}
+
+void CTimerSerializer::WakeTimers()
+{
+    if (!m_asleep.load() || !m_asleep.exchange(false))
+        return;
+    if (IThreadWakeSignal* signal = m_wakeSignal.load())
+        signal->Signal();
+}
+
+void CTimerSerializer::Resume()
+{
+    {
+        CLockGuard guard(m_lock);
+        if (!m_sleeping)
+            return;
+        m_sleeping = false;
+        m_asleep.store(false);
+    }
+    UpdateRegistration();
+}
+
+bool CTimerSerializer::IsSleeping() const
+{
+    CLockGuard guard(m_lock);
+    return m_sleeping;
+}
+
 void CTimerSerializer::AddTimer(int periodMs, ICommand* command)
 {
     if (command == nullptr)
@@ -88,7 +158,10 @@ void CTimerSerializer::AddTimer(int periodMs, ICommand* command)
     {
         CLockGuard guard(m_lock);
         const int rounded = RoundPeriod(periodMs);
-        m_timers.push_back({command, 0, rounded});
+        m_timers.push_back({command, 0, rounded, dynamic_cast<const IRestingTimer*>(command)});
+        // The new timer has work until it rests.
+        m_sleeping = false;
+        m_asleep.store(false);
         const int oldBase = m_basePeriod;
         m_basePeriod = m_basePeriod < 0 ? rounded : GreatestCommonDivisor(m_basePeriod, rounded);
         restart = m_enabled && m_basePeriod != oldBase;
@@ -243,7 +316,7 @@ void CTimerSerializer::UpdateRegistration()
         int newPeriod = -1;
         {
             CLockGuard guard(m_lock);
-            if (m_enabled && m_basePeriod > 0 && m_provider != nullptr)
+            if (m_enabled && !m_sleeping && m_basePeriod > 0 && m_provider != nullptr)
             {
                 newProvider = m_provider;
                 newPeriod = m_basePeriod;

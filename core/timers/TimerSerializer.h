@@ -7,6 +7,7 @@
 #include "core/threads/SyncEvents.h"
 #include "core/timers/TimerProvider.h"
 
+#include <atomic>
 #include <cstdint>
 #include <list>
 
@@ -25,10 +26,16 @@ namespace Orvel::System
 // RemoveTimer from another thread than the ticking one returns only after a run
 // of that command in progress has finished.
 //
+// A command that is an IRestingTimer is skipped while it rests. Given a wake
+// signal, the serializer stops its own timer once every command rests, and
+// WakeTimers (any thread) signals the provider's thread, whose handler calls
+// Resume: nothing ticks while nothing has work.
+//
 // Destruction does not unregister from the provider: the owner disables the
 // serializer, or stops the provider, first.
 class CTimerSerializer : public virtual Core::ICommand,
                          public virtual ITimerProvider,
+                         public virtual IWakeableTimerProvider,
                          public virtual Core::IConstEnable,
                          public virtual Core::IEnable
 {
@@ -69,6 +76,16 @@ public:
     // The period of the underlying timer in ms; -1 while there is no timer.
     int GetBasePeriod() const;
 
+    // What wakes the provider's thread (not owned; null: the serializer never
+    // stops its timer for resting commands). Set on the provider's thread.
+    void SetWakeSignal(IThreadWakeSignal* signal);
+    // Lock-free: brings the timer back if it had stopped because every command
+    // rested. The signal's handler then calls Resume on the provider's thread.
+    void WakeTimers() override;
+    void Resume();
+    // Whether the timer stopped because every command rests.
+    bool IsSleeping() const;
+
     // (max(periodMs, 10) + 9) / 10 x 10: 1 and 10 give 10, 11 gives 20.
     static int RoundPeriod(int periodMs);
 
@@ -78,10 +95,16 @@ private:
         Core::ICommand* command;
         std::int64_t elapsedMs;
         int periodMs;
+        const IRestingTimer* rest; // null for a command that never rests
     };
     using EntryList = std::list<SEntry>;
 
     void UpdateRegistration();
+    // Runs every command that is due; with the lock held.
+    void Tick();
+    // With the lock held, after a tick: true when every command rests and no wake
+    // came in between (the timer is then to stop).
+    bool FallAsleep();
     void RecomputeBasePeriod();
     // Off and on again when `restart`; else only the registration is updated.
     void ApplyBasePeriod(bool restart);
@@ -92,6 +115,11 @@ private:
     int m_basePeriod = -1;
     ITimerProvider* m_provider;
     bool m_enabled;
+    bool m_sleeping = false; // unregistered because every command rests
+    std::atomic<IThreadWakeSignal*> m_wakeSignal{nullptr};
+    // Set before the last look at the commands' rests; a wake that takes it back
+    // signals the provider's thread.
+    std::atomic<bool> m_asleep{false};
     mutable CMTEventProvider m_enabledChangedEvent;
 
     // What is registered on which provider; changed by one thread at a time.

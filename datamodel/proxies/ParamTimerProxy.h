@@ -42,7 +42,11 @@ public:
 
     // Polling mode: read the source at every tick. Off at construction; creators
     // over sources without change events switch it on right after.
-    void SetPolling(bool polling) { m_polling.store(polling); }
+    void SetPolling(bool polling)
+    {
+        m_polling.store(polling);
+        m_core.SetPolling(polling);
+    }
     bool IsPolling() const { return m_polling.load(); }
     // The switch behind the proxy's "paused" parameter.
     bool IsPaused() const { return m_core.IsPaused(); }

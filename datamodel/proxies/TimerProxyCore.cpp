@@ -5,27 +5,12 @@
 namespace Orvel::DataModel
 {
 
-namespace
-{
-
-// The command handed to the timer provider: the provider deletes it when the
-// timer goes, while the proxy's tick command stays with the proxy.
-class CTickForwarder : public Core::ICommand
-{
-public:
-    explicit CTickForwarder(Core::ICommand& tick) : m_tick(tick) {}
-    void Execute() override { m_tick.Execute(); }
-
-private:
-    Core::ICommand& m_tick;
-};
-
-} // namespace
 
 CTimerProxyCore::CTimerProxyCore(const Core::IConstCapture& captureSource,
                                  const Core::IValueChangedEventProvider& valueSource,
                                  System::ITimerProvider& timerProvider, Core::ICommand& tick)
-    : m_captureSource(captureSource), m_valueSource(valueSource), m_timerProvider(timerProvider), m_tick(tick)
+    : m_captureSource(captureSource), m_valueSource(valueSource), m_timerProvider(timerProvider), m_tick(tick),
+      m_rest(timerProvider)
 {
     m_captureSource.GetCaptureEvent().Connect(&m_onSourceCapture);
     m_captureSource.GetReleaseEvent().Connect(&m_onSourceRelease);
@@ -46,8 +31,55 @@ CTimerProxyCore::~CTimerProxyCore()
 
 void CTimerProxyCore::AddTimer(int periodMs)
 {
-    m_timerCommand = new CTickForwarder(m_tick);
+    // Handed to the provider, which deletes it when the timer goes; the proxy's tick
+    // command stays with the proxy.
+    m_timerCommand = new System::TRestingTimerCommand<CTimerProxyCore>(*this, &CTimerProxyCore::OnTimer, m_rest);
     m_timerProvider.AddTimer(periodMs, m_timerCommand);
+}
+
+void CTimerProxyCore::OnTimer()
+{
+    m_tick.Execute();
+    if (!m_polling.load())
+        m_rest.RestUnless([this] { return HasMarks(); });
+}
+
+bool CTimerProxyCore::HasMarks() const
+{
+    // A change not taken (paused, or updates off) or a gesture not mirrored yet.
+    return m_valueChanged.load() || m_sourceCaptured.load() != m_captured.load() || m_polling.load();
+}
+
+void CTimerProxyCore::OnSourceValueChanged()
+{
+    m_valueChanged.store(true);
+    m_rest.Wake();
+}
+
+void CTimerProxyCore::OnSourceCapture()
+{
+    m_sourceCaptured.store(true);
+    m_rest.Wake();
+}
+
+void CTimerProxyCore::OnSourceRelease()
+{
+    m_sourceCaptured.store(false);
+    m_rest.Wake();
+}
+
+void CTimerProxyCore::SetPaused(bool paused)
+{
+    m_active.store(!paused);
+    if (!paused)
+        m_rest.Wake();
+}
+
+void CTimerProxyCore::SetPolling(bool polling)
+{
+    m_polling.store(polling);
+    if (polling)
+        m_rest.Wake();
 }
 
 CTimerProxyCore::EGesture CTimerProxyCore::MirrorGesture()
@@ -67,8 +99,12 @@ void CTimerProxyCore::SetRefreshTime(int periodMs)
 
 void CTimerProxyCore::EnableUpdate(bool enabled)
 {
-    Core::CLockGuard guard(m_lock);
-    m_updateEnabled.store(enabled);
+    {
+        Core::CLockGuard guard(m_lock);
+        m_updateEnabled.store(enabled);
+    }
+    if (enabled)
+        m_rest.Wake();
 }
 
 } // namespace Orvel::DataModel

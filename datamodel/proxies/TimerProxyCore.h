@@ -5,8 +5,11 @@
 // timer registration, the pause switch, the refresh period and the update lock.
 // A proxy holds one and adds its value cache and its tick.
 //
+// A tick that leaves nothing marked rests the timer (see core/timers/TimerRest.h),
+// unless the proxy polls; a mark wakes it.
+//
 // Threads: the source's events may fire on any thread (the audio thread); the
-// three listeners then write one atomic flag each and nothing more. Everything
+// three listeners then write one atomic flag each and wake the timer, lock-free. Everything
 // else, the timer ticks included, runs on the thread of the timer provider (the
 // GUI thread). The source and the timer provider are not owned and must outlive
 // the core.
@@ -14,6 +17,7 @@
 #include "core/base/Command.h"
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventProvider.h"
+#include "core/timers/TimerRest.h"
 #include "datamodel/capture/base/CaptureInterfaces.h"
 
 #include <atomic>
@@ -71,7 +75,12 @@ public:
 
     // While paused the tick does nothing; the source's marks accumulate.
     bool IsPaused() const { return !m_active.load(); }
-    void SetPaused(bool paused) { m_active.store(!paused); }
+    void SetPaused(bool paused);
+
+    // A polling proxy reads its source on every tick: its timer never rests.
+    void SetPolling(bool polling);
+    // Whether the timer rests (nothing marked since the last tick).
+    bool IsResting() const { return m_rest.IsResting(); }
 
     // Guards the update step; re-entrant, so listeners notified under it may
     // call back into the proxy.
@@ -80,10 +89,13 @@ public:
     bool IsUpdateEnabled() const { return m_updateEnabled.load(); }
 
 private:
-    void OnSourceValueChanged() { m_valueChanged.store(true); }
-    void OnSourceCapture() { m_sourceCaptured.store(true); }
-    void OnSourceRelease() { m_sourceCaptured.store(false); }
+    void OnSourceValueChanged();
+    void OnSourceCapture();
+    void OnSourceRelease();
     void AddTimer(int periodMs);
+    // The timer's command: the proxy's tick, then a rest when nothing is marked.
+    void OnTimer();
+    bool HasMarks() const;
 
     mutable Core::CEventProvider m_valueChangedEvent;
     mutable Core::CEventProvider m_captureEvent;
@@ -100,6 +112,8 @@ private:
     Core::TCommand<CTimerProxyCore> m_onSourceCapture{this, &CTimerProxyCore::OnSourceCapture};
     Core::TCommand<CTimerProxyCore> m_onSourceRelease{this, &CTimerProxyCore::OnSourceRelease};
     std::atomic<bool> m_active{true};
+    std::atomic<bool> m_polling{false};
+    System::CTimerRest m_rest;
     std::atomic<int> m_refreshTimeMs{kDefaultRefreshTimeMs};
     mutable System::CCriticalSection m_lock;
     std::atomic<bool> m_updateEnabled{true};

@@ -88,9 +88,27 @@ CConstMIDICCMessageTimerProxy::~CConstMIDICCMessageTimerProxy()
 
 void CConstMIDICCMessageTimerProxy::StartTimer()
 {
-    m_timer =
-        new Core::TCommand<CConstMIDICCMessageTimerProxy>(this, &CConstMIDICCMessageTimerProxy::Refresh);
+    m_timer = new System::TRestingTimerCommand<CConstMIDICCMessageTimerProxy>(
+        *this, &CConstMIDICCMessageTimerProxy::OnTimer, m_rest);
     m_timerProvider.AddTimer(m_refreshTime, m_timer);
+}
+
+void CConstMIDICCMessageTimerProxy::OnTimer()
+{
+    Refresh();
+    m_rest.RestUnless([this] { return HasMarks(); });
+}
+
+bool CConstMIDICCMessageTimerProxy::HasMarks()
+{
+    const Core::CLockGuard guard(m_lock);
+    return m_changedFlag || m_updatedFlag.load();
+}
+
+void CConstMIDICCMessageTimerProxy::OnSourceUpdated()
+{
+    m_updatedFlag.store(true);
+    m_rest.Wake();
 }
 
 void CConstMIDICCMessageTimerProxy::SetRefreshTime(int periodMs)
@@ -102,9 +120,12 @@ void CConstMIDICCMessageTimerProxy::SetRefreshTime(int periodMs)
 
 void CConstMIDICCMessageTimerProxy::OnSourceChanged()
 {
-    const Core::CLockGuard guard(m_lock);
-    MIDI::CopyMIDIEvent(m_source.GetMessage(), m_staging);
-    m_changedFlag = true;
+    {
+        const Core::CLockGuard guard(m_lock);
+        MIDI::CopyMIDIEvent(m_source.GetMessage(), m_staging);
+        m_changedFlag = true;
+    }
+    m_rest.Wake();
 }
 
 void CConstMIDICCMessageTimerProxy::Refresh()

@@ -15,6 +15,7 @@
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventProvider.h"
 #include "core/timers/RefreshTime.h"
+#include "core/timers/TimerRest.h"
 #include "datamodel/processing/MIDIEvent.h"
 
 namespace Orvel::System
@@ -126,9 +127,12 @@ public:
     void Refresh();
 
 private:
-    void OnSourceUpdated() { m_updatedFlag.store(true); }
+    void OnSourceUpdated();
     void OnSourceChanged();
     void StartTimer();
+    // The timer's command: a refresh, then a rest while the source is quiet.
+    void OnTimer();
+    bool HasMarks();
 
     mutable Core::CEventProvider m_changedEvent;
     mutable Core::CEventProvider m_updatedEvent;
@@ -136,6 +140,7 @@ private:
     bool m_changedFlag = false;
     const IConstMIDICCMessage& m_source;
     System::ITimerProvider& m_timerProvider;
+    System::CTimerRest m_rest{m_timerProvider};
     Core::ICommand* m_sourceUpdatedListener = nullptr;
     Core::ICommand* m_sourceChangedListener = nullptr;
     Core::ICommand* m_timer = nullptr;

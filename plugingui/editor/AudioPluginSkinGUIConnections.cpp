@@ -284,8 +284,9 @@ void CAudioPluginSkinGUI::DoSetConnections(const IPluginGUIConnections* connecti
         }
         if (IMIDIController* controller = m_connections.GetMIDIController())
         {
+            // On the skin's serializer, where it rests while no MIDI comes in.
             m_midiMessageProxy = std::make_unique<CConstMIDICCMessageTimerProxy>(controller->GetLastMIDIMessage(),
-                                                                                 m_skinWidget->GetTimerProvider());
+                                                                                 m_skinWidget->GetTimerSerializer());
             const std::pair<IMIDIActionTriggerSetting*, const char*> triggers[4] = {
                 {&controller->GetNextPresetTrigger(), "Next Preset"},
                 {&controller->GetPrevPresetTrigger(), "Previous Preset"},

@@ -177,11 +177,15 @@ CGUISkinWidget::CGUISkinWidget(DataModel::Objects::ICustomPropertyInitFactory* l
     m_skinData.SetGUIThreadInvoker(&GetThreadInvoker());
     m_skinData.SetProblemReport(&m_itemProblemsReport);
     m_loader.GetHandler().SetTopLevelSkin(true);
+    // Proxies with nothing to show rest, and the serializer stops with them.
+    if (m_wakeSignal.IsValid())
+        m_timerSerializer.SetWakeSignal(&m_wakeSignal);
 }
 
 CGUISkinWidget::~CGUISkinWidget()
 {
     ShutDown();
+    m_timerSerializer.SetWakeSignal(nullptr);
     m_invokerSerializer.Stop();
     delete m_root.GetWrapper().SetGraphics(nullptr);
 }
@@ -377,6 +381,7 @@ constexpr int kSkinWidgetRefreshPeriodMs = 50;
 
 void CGUISkinWidget::SetRefreshTimer(bool running)
 {
+    m_refreshResting.store(false);
     if (running == m_refreshTimerRunning)
         return;
     if (running)
@@ -388,10 +393,45 @@ void CGUISkinWidget::SetRefreshTimer(bool running)
 
 // A gesture still in progress keeps the request: its step is recorded once
 // the gesture ended, as one step.
+void CGUISkinWidget::RequestRefresh()
+{
+    m_refreshRequested.store(true);
+    if (m_refreshResting.load() && m_refreshResting.exchange(false))
+        m_wakeSignal.Signal();
+}
+
+void CGUISkinWidget::RestRefreshTimer()
+{
+    if (!m_wakeSignal.IsValid() || m_refreshRequested.load())
+        return;
+    m_refreshResting.store(true);
+    // A request made meanwhile either shows here or finds the rest and signals.
+    if (m_refreshRequested.load())
+    {
+        m_refreshResting.store(false);
+        return;
+    }
+    GUI::CLightWidgetAdapter::GetTimerProvider().RemoveTimer(&m_refreshTickCommand, false);
+    m_refreshTimerRunning = false;
+}
+
+void CGUISkinWidget::OnWake()
+{
+    m_timerSerializer.Resume();
+    // A request took the rest back: the timer runs again while the skin does.
+    if (m_skinData.IsLoaded() && !m_refreshTimerRunning && !m_refreshResting.load())
+        SetRefreshTimer(true);
+}
+
 void CGUISkinWidget::ProcessRefresh()
 {
-    if (m_skinData.IsCaptured() || !m_refreshRequested.exchange(false))
+    if (m_skinData.IsCaptured())
         return;
+    if (!m_refreshRequested.exchange(false))
+    {
+        RestRefreshTimer();
+        return;
+    }
     Invalidate();
     // What an undo or redo hands back is the history's own step.
     const bool committed = m_history != nullptr && !m_history->IsRestoring() && m_history->SaveState();

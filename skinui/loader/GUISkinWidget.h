@@ -27,6 +27,7 @@
 #include "core/objects/MessageLog.h"
 #include "gui/core/events/InputTargets.h"
 #include "gui/core/light/LightWidgetAdapter.h"
+#include "gui/win32/system/ThreadWakeSignal.h"
 #include "gui/core/events/WidgetEventsTarget.h"
 #include "gui/widgets/LightWidgets.h"
 #include "skin/SkinParser.h"
@@ -225,13 +226,20 @@ private:
     void OnTopLevelChanged();
     // The report of what collection items logged while the skin runs.
     void ReportItemProblems();
-    void RequestRefresh() { m_refreshRequested.store(true); }
+    void RequestRefresh();
     void SetRefreshTimer(bool running);
+    // A refresh tick that found no request stops the timer until the next one.
+    void RestRefreshTimer();
+    // On the GUI thread after a wake signal: the timers that rested and have work again.
+    void OnWake();
 
     CInternalSkinLightWidget& m_root;
     std::unique_ptr<Graphics::CResourcesManagerProxy> m_resources;
     CoreUtilities::CMemMessageLog m_log;
     Core::CEventProvider m_opacityChanged;
+    // Before the timers, so that it outlives every user.
+    Core::TCommand<CGUISkinWidget> m_wakeCommand{this, &CGUISkinWidget::OnWake};
+    GUI::CThreadWakeSignal m_wakeSignal{m_wakeCommand};
     System::CThreadedTimer m_threadedTimer;
     System::CTimerSerializer m_timerSerializer;
     System::CThreadInvokerSerializer m_invokerSerializer;
@@ -250,6 +258,9 @@ private:
     Serialization::IHistoryManager* m_history = nullptr;
     std::atomic<bool> m_refreshRequested{false};
     bool m_refreshTimerRunning = false;
+    // Set when the refresh timer stopped for want of requests; a request takes it back
+    // and signals the wake.
+    std::atomic<bool> m_refreshResting{false};
     Core::TCommand<CGUISkinWidget> m_refreshRequestCommand{this, &CGUISkinWidget::RequestRefresh};
     Core::TCommand<CGUISkinWidget> m_refreshTickCommand{this, &CGUISkinWidget::ProcessRefresh};
     Core::CEventProvider m_refreshEvent;

@@ -318,3 +318,125 @@ TEST(TimerSerializerTest, RemovalsOfTwoCommandsOfOneTickEachWaitForTheirOwnRun)
 }
 
 } // namespace
+
+namespace
+{
+// A command that rests when told, as a proxy with nothing marked does.
+struct SRestingCommand : Orvel::Core::ICommand, Orvel::System::IRestingTimer
+{
+    void Execute() override { ++runs; }
+    bool IsResting() const override { return resting.load(); }
+    std::atomic<bool> resting{false};
+    int runs = 0;
+};
+
+struct SCountingSignal : Orvel::System::IThreadWakeSignal
+{
+    void Signal() override { ++signals; }
+    std::atomic<int> signals{0};
+};
+} // namespace
+
+TEST(TimerSerializerTest, StopsItsTimerOnceEveryCommandRestsAndAWakeSignalsOnce)
+{
+    CHandTickedTimerProvider provider;
+    CTimerSerializer serializer(&provider, true);
+    SCountingSignal signal;
+    serializer.SetWakeSignal(&signal);
+    SRestingCommand first;
+    SRestingCommand second;
+    serializer.AddTimer(50, &first);
+    serializer.AddTimer(50, &second);
+
+    first.resting = true;
+    ASSERT_TRUE(provider.Tick(&serializer));
+    EXPECT_EQ(first.runs, 0) << "a resting command is skipped";
+    EXPECT_EQ(second.runs, 1);
+    EXPECT_FALSE(serializer.IsSleeping()) << "one command still has work";
+    serializer.WakeTimers();
+    EXPECT_EQ(signal.signals, 0) << "nothing to signal while the timer runs";
+
+    second.resting = true;
+    ASSERT_TRUE(provider.Tick(&serializer));
+    EXPECT_TRUE(serializer.IsSleeping());
+    EXPECT_EQ(provider.TimerCount(), 0u) << "no timer while everything rests";
+
+    // Two wakes before the thread looks: one signal; the handler resumes.
+    second.resting = false;
+    serializer.WakeTimers();
+    serializer.WakeTimers();
+    EXPECT_EQ(signal.signals, 1);
+    serializer.Resume();
+    EXPECT_FALSE(serializer.IsSleeping());
+    EXPECT_EQ(provider.PeriodOf(&serializer), 50.0);
+    ASSERT_TRUE(provider.Tick(&serializer));
+    EXPECT_EQ(second.runs, 2);
+    EXPECT_EQ(first.runs, 0);
+}
+
+TEST(TimerSerializerTest, KeepsTickingWithoutAWakeSignalOrWithACommandThatNeverRests)
+{
+    SRestingCommand resting;
+    resting.resting = true;
+    {
+        CHandTickedTimerProvider provider;
+        CTimerSerializer serializer(&provider, true);
+        serializer.AddTimer(50, &resting);
+        ASSERT_TRUE(provider.Tick(&serializer));
+        EXPECT_FALSE(serializer.IsSleeping()) << "nothing could wake it";
+        EXPECT_EQ(provider.TimerCount(), 1u);
+    }
+    CHandTickedTimerProvider provider;
+    CTimerSerializer serializer(&provider, true);
+    SCountingSignal signal;
+    serializer.SetWakeSignal(&signal);
+    CCountingCommand plain;
+    serializer.AddTimer(50, &resting);
+    serializer.AddTimer(100, &plain);
+    for (int tick = 0; tick < 4; ++tick)
+        ASSERT_TRUE(provider.Tick(&serializer));
+    EXPECT_FALSE(serializer.IsSleeping());
+    EXPECT_EQ(plain.runs, 2);
+
+    // The plain one gone, the serializer stops; a new timer brings it back at once.
+    serializer.RemoveTimer(&plain, false);
+    ASSERT_TRUE(provider.Tick(&serializer));
+    EXPECT_TRUE(serializer.IsSleeping());
+    serializer.AddTimer(100, &plain);
+    EXPECT_FALSE(serializer.IsSleeping());
+    EXPECT_EQ(provider.PeriodOf(&serializer), 50.0);
+    EXPECT_EQ(signal.signals, 0);
+}
+
+TEST(TimerSerializerTest, AWakeFromAnotherThreadWhileItFallsAsleepIsNeverLost)
+{
+    // The command rests after each run; another thread wakes it at any moment. Each
+    // round ends either with the serializer running, or asleep with a signal sent.
+    CHandTickedTimerProvider provider;
+    CTimerSerializer serializer(&provider, true);
+    SCountingSignal signal;
+    serializer.SetWakeSignal(&signal);
+    SRestingCommand command;
+    serializer.AddTimer(50, &command);
+    for (int round = 0; round < 2000; ++round)
+    {
+        command.resting = true;
+        const int before = signal.signals;
+        std::thread waker(
+            [&]
+            {
+                command.resting = false;
+                serializer.WakeTimers();
+            });
+        provider.Tick(&serializer);
+        waker.join();
+        if (serializer.IsSleeping())
+        {
+            ASSERT_FALSE(command.resting) << "round " << round;
+            ASSERT_EQ(signal.signals, before + 1) << "a wake was lost in round " << round;
+            serializer.Resume();
+        }
+        ASSERT_FALSE(serializer.IsSleeping());
+        ASSERT_EQ(provider.TimerCount(), 1u);
+    }
+}

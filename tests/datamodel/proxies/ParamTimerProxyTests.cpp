@@ -3,6 +3,7 @@
 #include "datamodel/capture/wrappers/CaptureValueWrapperBodies.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "datamodel/proxies/ParamTimerProxy.h"
+#include "core/timers/TimerSerializer.h"
 #include "tests/core/HandDrivenDoubles.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
 #include "tests/datamodel/ThreadTestHelpers.h"
@@ -306,6 +307,62 @@ TEST(ParamTimerProxyTests, SourceThreadOnlyMarksTheProxy)
         EXPECT_GE(notifications, 1);
         EXPECT_EQ(proxy.GetValue(), kWrites);
     });
+}
+
+struct SCountingWake : Orvel::System::IThreadWakeSignal
+{
+    void Signal() override { ++signals; }
+    std::atomic<int> signals{0};
+};
+
+// At rest the proxies' timer stops; a change on the source's thread brings it back
+// for one relay, and a polling proxy keeps it running.
+TEST(ParamTimerProxyTests, AQuietSourceLetsTheTimerRestAndAChangeOnAnotherThreadWakesIt)
+{
+    CAtomicLevel source;
+    CHandTickedTimerProvider provider;
+    Orvel::System::CTimerSerializer serializer(&provider, true);
+    SCountingWake wake;
+    serializer.SetWakeSignal(&wake);
+    CConstCaptureParamTimerProxy proxy(source, serializer);
+    int notifications = 0;
+    CCountingCommand onValue([&] { ++notifications; });
+    proxy.GetValueChangedEvent().Connect(&onValue);
+
+    ASSERT_TRUE(provider.Tick(&serializer));
+    EXPECT_TRUE(serializer.IsSleeping()) << "nothing was marked";
+    EXPECT_EQ(provider.TimerCount(), 0u);
+
+    std::thread([&] { source.Set(5.0); }).join();
+    EXPECT_EQ(wake.signals, 1);
+    serializer.Resume();
+    ASSERT_TRUE(provider.Tick(&serializer));
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(proxy.GetValue(), 5.0);
+    EXPECT_TRUE(serializer.IsSleeping()) << "the relay left nothing marked";
+
+    // Paused, a change waits and keeps the timer going; unpaused, it is relayed.
+    proxy.SetPaused(true);
+    std::thread([&] { source.Set(6.0); }).join();
+    serializer.Resume();
+    for (int tick = 0; tick < 3; ++tick)
+        ASSERT_TRUE(provider.Tick(&serializer));
+    EXPECT_EQ(notifications, 1);
+    EXPECT_FALSE(serializer.IsSleeping());
+    proxy.SetPaused(false);
+    ASSERT_TRUE(provider.Tick(&serializer));
+    EXPECT_EQ(notifications, 2);
+    EXPECT_EQ(proxy.GetValue(), 6.0);
+    EXPECT_TRUE(serializer.IsSleeping());
+
+    const int signals = wake.signals;
+    proxy.SetPolling(true);
+    EXPECT_EQ(wake.signals, signals + 1);
+    serializer.Resume();
+    for (int tick = 0; tick < 3; ++tick)
+        ASSERT_TRUE(provider.Tick(&serializer));
+    EXPECT_FALSE(serializer.IsSleeping()) << "a polling proxy reads its source every tick";
+    serializer.SetEnabled(false);
 }
 
 } // namespace
