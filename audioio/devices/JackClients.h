@@ -21,6 +21,8 @@
 
 #include <jack/types.h>
 
+#include <cstdint>
+
 namespace Orvel::Audio::IO
 {
 
@@ -73,6 +75,10 @@ void CheckJackServerIfFree();
 // Opens the process's watch when none runs and a server answers; true while the
 // watch runs and the server has not gone.
 bool WatchJackServer();
+
+// A number that changes whenever the watched server's graph may have changed what a
+// port is connected to or its latency (connections, latencies, buffer size); false while no active watch tells (then nothing may be cached on it).
+bool GetJackGraphGeneration(std::uint64_t& generation);
 
 // Takes the server for gone (and tells the listeners): for a caller that knows a
 // client of the process lost it, such as PortAudio's when no watch can open beside it.

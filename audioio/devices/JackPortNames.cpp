@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -416,10 +417,61 @@ std::vector<std::string> GetRememberedJackConnections(const char* portName)
     return it != kept.connections.end() ? it->second : std::vector<std::string>();
 }
 
+namespace
+{
+// The last figure of each client and direction, with the graph generation it was read
+// at: a status line asks several times a second, and each helper client that a reading
+// opens is an open and a close that the server tells every client of.
+struct SLatencyCache
+{
+    struct SEntry
+    {
+        std::uint64_t generation = 0;
+        unsigned latency = 0;
+    };
+    std::mutex lock;
+    std::map<std::pair<std::string, bool>, SEntry> entries;
+};
+
+SLatencyCache& LatencyCache()
+{
+    static SLatencyCache* cache = new SLatencyCache;
+    return *cache;
+}
+
+unsigned ReadJackPortsLatency(const char* clientName, bool capture);
+} // namespace
+
 unsigned GetJackPortsLatency(const char* clientName, bool capture)
 {
     if (clientName == nullptr || *clientName == '\0')
         return 0;
+    std::uint64_t before = 0;
+    if (!GetJackGraphGeneration(before))
+        return ReadJackPortsLatency(clientName, capture);
+    SLatencyCache& cache = LatencyCache();
+    const std::pair<std::string, bool> key{clientName, capture};
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        const auto found = cache.entries.find(key);
+        if (found != cache.entries.end() && found->second.generation == before)
+            return found->second.latency;
+    }
+    const unsigned latency = ReadJackPortsLatency(clientName, capture);
+    // Kept only when nothing changed during the reading (else the next call reads again).
+    std::uint64_t after = 0;
+    if (GetJackGraphGeneration(after) && after == before)
+    {
+        std::lock_guard<std::mutex> guard(cache.lock);
+        cache.entries[key] = {before, latency};
+    }
+    return latency;
+}
+
+namespace
+{
+unsigned ReadJackPortsLatency(const char* clientName, bool capture)
+{
     CHelperClient helper;
     if (helper.Get() == nullptr)
         return 0;
@@ -444,6 +496,7 @@ unsigned GetJackPortsLatency(const char* clientName, bool capture)
     }
     return latency;
 }
+} // namespace
 
 std::vector<std::string> GetJackAudioClients(const char* except)
 {

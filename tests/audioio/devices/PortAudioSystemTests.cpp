@@ -30,6 +30,7 @@
 #include <iterator>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <utf8.h>
@@ -461,6 +462,133 @@ TEST(PortAudioSystemDeathTest, EndsWhenItsJackServerHasGoneAway)
             std::exit(ended && !system.IsInitialized() && FindJackDevice(system) == nullptr ? 0 : 5);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// The latency that a status line reads several times a second: while nothing in the
+// graph changes, a reading opens no helper client (each one an open and a close that
+// the server tells every client of), and a new connection's figure is seen. On a
+// server of its own, so that no other process's helpers are counted; the child's exit
+// code says which step failed.
+int LatencyReadingsOnAPrivateServer()
+{
+    const std::string tag = std::to_string(getpid());
+    const std::string server = "orvel-latency-" + tag;
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    const pid_t jackd = StartPrivateJackServer(server);
+    if (jackd < 0 || !WaitForPrivateServer(server) || !IO::WatchJackServer())
+        return 3;
+    const auto fail = [&](int code, const char* what)
+    {
+        std::fprintf(stderr, "%s\n", what);
+        kill(jackd, SIGTERM);
+        waitpid(jackd, nullptr, 0);
+        return code;
+    };
+    const std::string subjectName = "orvel-latency-subject";
+    jack_status_t status{};
+    jack_client_t* subject = jack_client_open(subjectName.c_str(), JackNoStartServer, &status);
+    jack_client_t* peer = jack_client_open("orvel-latency-peer", JackNoStartServer, &status);
+    if (subject == nullptr || peer == nullptr)
+        return fail(4, "the test's clients did not open");
+    // Every client that registers, as the subject hears of them, in order.
+    struct SSeen
+    {
+        std::mutex lock;
+        std::vector<std::string> names;
+    } seen;
+    jack_set_client_registration_callback(
+        subject,
+        [](const char* name, int registered, void* context)
+        {
+            auto* record = static_cast<SSeen*>(context);
+            std::lock_guard<std::mutex> guard(record->lock);
+            if (registered != 0)
+                record->names.emplace_back(name);
+        },
+        &seen);
+    jack_port_t* in = jack_port_register(subject, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+    jack_port_t* near = jack_port_register(peer, "near", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    jack_port_t* far = jack_port_register(peer, "far", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    if (in == nullptr || near == nullptr || far == nullptr)
+        return fail(5, "the test's ports did not register");
+    jack_latency_range_t range{100, 100};
+    jack_port_set_latency_range(near, JackCaptureLatency, &range);
+    range = {300, 300};
+    jack_port_set_latency_range(far, JackCaptureLatency, &range);
+    if (jack_activate(subject) != 0 || jack_activate(peer) != 0 ||
+        jack_connect(peer, jack_port_name(near), jack_port_name(in)) != 0)
+        return fail(6, "the test's clients did not connect");
+    const auto reads = [&](unsigned frames)
+    {
+        return WaitFor([&] { return IO::GetJackPortsLatency(subjectName.c_str(), true) == frames; },
+                       std::chrono::seconds(60));
+    };
+    if (!reads(100))
+        return fail(7, "the first connection's latency was not read");
+
+    // A fence: the subject hears of clients in the order they came, so once it heard of
+    // this one it heard of every helper opened before it.
+    int fences = 0;
+    const auto helpersSinceFence = [&]
+    {
+        const std::string name = "orvel-latency-fence-" + std::to_string(++fences);
+        jack_client_t* marker = jack_client_open(name.c_str(), JackNoStartServer, &status);
+        if (marker == nullptr)
+            return -1;
+        jack_client_close(marker);
+        int helpers = -1;
+        WaitFor(
+            [&]
+            {
+                std::lock_guard<std::mutex> guard(seen.lock);
+                const auto at = std::find(seen.names.begin(), seen.names.end(), name);
+                if (at == seen.names.end())
+                    return false;
+                helpers = int(std::count_if(seen.names.begin(), at, [](const std::string& n)
+                                            { return n.rfind("orvel-port-names", 0) == 0; }));
+                seen.names.erase(seen.names.begin(), at + 1);
+                return true;
+            },
+            std::chrono::seconds(60));
+        return helpers;
+    };
+    if (helpersSinceFence() < 0)
+        return fail(8, "the subject never heard of the first fence");
+    // The server tells of the activations and the connection a cycle or more later,
+    // and each notice may cost one more reading: a handful at most, so of ten rounds
+    // of twenty readings some open no helper at all, however late the notices come.
+    bool quietRound = false;
+    for (int round = 0; round < 10 && !quietRound; ++round)
+    {
+        for (int reading = 0; reading < 20; ++reading)
+            if (IO::GetJackPortsLatency(subjectName.c_str(), true) != 100u)
+                return fail(9, "a reading of the unchanged graph changed");
+        const int helpers = helpersSinceFence();
+        if (helpers < 0)
+            return fail(10, "the subject never heard of a fence");
+        quietRound = helpers == 0;
+    }
+    if (!quietRound)
+        return fail(13, "the unchanged graph was asked again in every round");
+
+    if (jack_disconnect(peer, jack_port_name(near), jack_port_name(in)) != 0 ||
+        jack_connect(peer, jack_port_name(far), jack_port_name(in)) != 0)
+        return fail(11, "the test's clients did not reconnect");
+    if (!reads(300))
+        return fail(12, "the new connection was not seen");
+    jack_client_close(peer);
+    jack_client_close(subject);
+    kill(jackd, SIGTERM);
+    waitpid(jackd, nullptr, 0);
+    return 0;
+}
+
+TEST(PortAudioSystemDeathTest, ALatencyReadingOpensNoClientWhileTheGraphStaysAndSeesANewConnection)
+{
+    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "jackd is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(LatencyReadingsOnAPrivateServer()), ::testing::ExitedWithCode(0), "");
 }
 
 // Counts the resets a session reports, from whichever thread reports them.
