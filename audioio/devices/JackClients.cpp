@@ -33,9 +33,6 @@ struct SJackClients
     jack_client_t* watch = nullptr;
     std::string watchedServer;
     std::atomic<bool> gone{false};
-    // Counts the watch's graph notifications; meaningful while `graphWatched`.
-    std::atomic<std::uint64_t> graphGeneration{0};
-    std::atomic<bool> graphWatched{false};
 
     std::mutex listenersLock;
     std::vector<IJackServerGoneListener*> listeners;
@@ -85,42 +82,6 @@ void OnWatchShutdown(jack_status_t, const char*, void*)
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
     NotifyGone();
     pthread_setcancelstate(previous, nullptr);
-}
-
-// On the watch's notification thread: no lock, no allocation (libjack may cancel it).
-void BumpGraphGeneration()
-{
-    Clients().graphGeneration.fetch_add(1, std::memory_order_acq_rel);
-}
-
-void OnPortConnect(jack_port_id_t, jack_port_id_t, int, void*)
-{
-    BumpGraphGeneration();
-}
-
-void OnLatency(jack_latency_callback_mode_t, void*)
-{
-    BumpGraphGeneration();
-}
-
-int OnBufferSize(jack_nframes_t, void*)
-{
-    BumpGraphGeneration();
-    return 0;
-}
-
-// The watch hears of the graph's changes once active: an active client without a
-// process callback takes no part in the server's cycles, only in its notifications.
-void WatchGraph(jack_client_t* watch)
-{
-    // Not the graph order: the server reorders for every client that comes or goes,
-    // the helpers' too, and that changes no connection of a port.
-    if (jack_set_port_connect_callback(watch, &OnPortConnect, nullptr) != 0 ||
-        jack_set_latency_callback(watch, &OnLatency, nullptr) != 0 ||
-        jack_set_buffer_size_callback(watch, &OnBufferSize, nullptr) != 0 || jack_activate(watch) != 0)
-        return;
-    BumpGraphGeneration();
-    Clients().graphWatched.store(true, std::memory_order_release);
 }
 
 // The watch asks the server for its own identity: a request that fails as soon as
@@ -177,7 +138,6 @@ void OpenWatchLocked()
     if (watch == nullptr)
         return;
     jack_on_info_shutdown(watch, &OnWatchShutdown, nullptr);
-    WatchGraph(watch);
     clients.watch = watch;
     clients.watchedServer = NamedServer();
     // A loss between the open and the line above went unnoticed by the notification.
@@ -259,13 +219,10 @@ bool WatchJackServer()
     return Clients().watch != nullptr && !HasJackServerGone();
 }
 
-bool GetJackGraphGeneration(std::uint64_t& generation)
+jack_client_t* GetJackWatchClient()
 {
-    const SJackClients& clients = Clients();
-    if (!clients.graphWatched.load(std::memory_order_acquire) || clients.gone.load(std::memory_order_acquire))
-        return false;
-    generation = clients.graphGeneration.load(std::memory_order_acquire);
-    return true;
+    std::lock_guard<std::recursive_mutex> guard(Clients().lock);
+    return WatchJackServer() ? Clients().watch : nullptr;
 }
 
 void NoteJackServerGone()

@@ -21,8 +21,6 @@
 
 #include <jack/types.h>
 
-#include <cstdint>
-
 namespace Orvel::Audio::IO
 {
 
@@ -76,9 +74,12 @@ void CheckJackServerIfFree();
 // watch runs and the server has not gone.
 bool WatchJackServer();
 
-// A number that changes whenever the watched server's graph may have changed what a
-// port is connected to or its latency (connections, latencies, buffer size); false while no active watch tells (then nothing may be cached on it).
-bool GetJackGraphGeneration(std::uint64_t& generation);
+// Within a CJackClientsScope: the process's watch client (opened as WatchJackServer
+// does), for reads of what libjack keeps of the server's graph in shared memory (its
+// ports, their connections and latencies), which send the server nothing, where a
+// helper client's open and close is told to every client of the server; null once
+// the server has gone. Its view lags a change until the server's next cycle.
+jack_client_t* GetJackWatchClient();
 
 // Takes the server for gone (and tells the listeners): for a caller that knows a
 // client of the process lost it, such as PortAudio's when no watch can open beside it.

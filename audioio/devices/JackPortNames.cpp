@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -417,63 +416,16 @@ std::vector<std::string> GetRememberedJackConnections(const char* portName)
     return it != kept.connections.end() ? it->second : std::vector<std::string>();
 }
 
-namespace
-{
-// The last figure of each client and direction, with the graph generation it was read
-// at: a status line asks several times a second, and each helper client that a reading
-// opens is an open and a close that the server tells every client of.
-struct SLatencyCache
-{
-    struct SEntry
-    {
-        std::uint64_t generation = 0;
-        unsigned latency = 0;
-    };
-    std::mutex lock;
-    std::map<std::pair<std::string, bool>, SEntry> entries;
-};
-
-SLatencyCache& LatencyCache()
-{
-    static SLatencyCache* cache = new SLatencyCache;
-    return *cache;
-}
-
-unsigned ReadJackPortsLatency(const char* clientName, bool capture);
-} // namespace
-
 unsigned GetJackPortsLatency(const char* clientName, bool capture)
 {
     if (clientName == nullptr || *clientName == '\0')
         return 0;
-    std::uint64_t before = 0;
-    if (!GetJackGraphGeneration(before))
-        return ReadJackPortsLatency(clientName, capture);
-    SLatencyCache& cache = LatencyCache();
-    const std::pair<std::string, bool> key{clientName, capture};
-    {
-        std::lock_guard<std::mutex> guard(cache.lock);
-        const auto found = cache.entries.find(key);
-        if (found != cache.entries.end() && found->second.generation == before)
-            return found->second.latency;
-    }
-    const unsigned latency = ReadJackPortsLatency(clientName, capture);
-    // Kept only when nothing changed during the reading (else the next call reads again).
-    std::uint64_t after = 0;
-    if (GetJackGraphGeneration(after) && after == before)
-    {
-        std::lock_guard<std::mutex> guard(cache.lock);
-        cache.entries[key] = {before, latency};
-    }
-    return latency;
-}
-
-namespace
-{
-unsigned ReadJackPortsLatency(const char* clientName, bool capture)
-{
-    CHelperClient helper;
-    if (helper.Get() == nullptr)
+    // Read through the watch: a status line asks several times a second, and a helper
+    // client for each reading made the server wake every client twice (a loaded
+    // server then stalled). A figure a cycle late is of no harm here.
+    CJackClientsScope scope;
+    jack_client_t* client = GetJackWatchClient();
+    if (client == nullptr)
         return 0;
     // What the server would give the client's own ports: their ranges are worked out
     // on the client's libjack thread some time after a connection changed, while the
@@ -481,13 +433,13 @@ unsigned ReadJackPortsLatency(const char* clientName, bool capture)
     const jack_latency_callback_mode_t mode = capture ? JackCaptureLatency : JackPlaybackLatency;
     const unsigned long direction = capture ? JackPortIsInput : JackPortIsOutput;
     unsigned latency = 0;
-    for (const auto& [name, others] : CurrentConnections(helper.Get(), clientName))
+    for (const auto& [name, others] : CurrentConnections(client, clientName))
     {
-        jack_port_t* port = jack_port_by_name(helper.Get(), name.c_str());
+        jack_port_t* port = jack_port_by_name(client, name.c_str());
         if (port == nullptr || (jack_port_flags(port) & direction) == 0)
             continue;
         for (const std::string& other : others)
-            if (jack_port_t* connected = jack_port_by_name(helper.Get(), other.c_str()))
+            if (jack_port_t* connected = jack_port_by_name(client, other.c_str()))
             {
                 jack_latency_range_t range{};
                 jack_port_get_latency_range(connected, mode, &range);
@@ -496,7 +448,6 @@ unsigned ReadJackPortsLatency(const char* clientName, bool capture)
     }
     return latency;
 }
-} // namespace
 
 std::vector<std::string> GetJackAudioClients(const char* except)
 {

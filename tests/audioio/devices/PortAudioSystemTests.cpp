@@ -464,11 +464,10 @@ TEST(PortAudioSystemDeathTest, EndsWhenItsJackServerHasGoneAway)
         ::testing::ExitedWithCode(0), "");
 }
 
-// The latency that a status line reads several times a second: while nothing in the
-// graph changes, a reading opens no helper client (each one an open and a close that
-// the server tells every client of), and a new connection's figure is seen. On a
-// server of its own, so that no other process's helpers are counted; the child's exit
-// code says which step failed.
+// The latency that a status line reads several times a second: a reading opens no
+// helper client (each one an open and a close that the server tells every client of),
+// and a new connection's figure is seen. On a server of its own, so that no other
+// process's helpers are counted; the child's exit code says which step failed.
 int LatencyReadingsOnAPrivateServer()
 {
     const std::string tag = std::to_string(getpid());
@@ -523,8 +522,6 @@ int LatencyReadingsOnAPrivateServer()
         return WaitFor([&] { return IO::GetJackPortsLatency(subjectName.c_str(), true) == frames; },
                        std::chrono::seconds(60));
     };
-    if (!reads(100))
-        return fail(7, "the first connection's latency was not read");
 
     // A fence: the subject hears of clients in the order they came, so once it heard of
     // this one it heard of every helper opened before it.
@@ -553,23 +550,15 @@ int LatencyReadingsOnAPrivateServer()
         return helpers;
     };
     if (helpersSinceFence() < 0)
-        return fail(8, "the subject never heard of the first fence");
-    // The server tells of the activations and the connection a cycle or more later,
-    // and each notice may cost one more reading: a handful at most, so of ten rounds
-    // of twenty readings some open no helper at all, however late the notices come.
-    bool quietRound = false;
-    for (int round = 0; round < 10 && !quietRound; ++round)
-    {
-        for (int reading = 0; reading < 20; ++reading)
-            if (IO::GetJackPortsLatency(subjectName.c_str(), true) != 100u)
-                return fail(9, "a reading of the unchanged graph changed");
-        const int helpers = helpersSinceFence();
-        if (helpers < 0)
-            return fail(10, "the subject never heard of a fence");
-        quietRound = helpers == 0;
-    }
-    if (!quietRound)
-        return fail(13, "the unchanged graph was asked again in every round");
+        return fail(7, "the subject never heard of the first fence");
+    if (!reads(100))
+        return fail(8, "the first connection's latency was not read");
+    for (int reading = 0; reading < 20; ++reading)
+        if (IO::GetJackPortsLatency(subjectName.c_str(), true) != 100u)
+            return fail(9, "a reading of the unchanged graph changed");
+    if (const int helpers = helpersSinceFence(); helpers != 0)
+        return fail(10, helpers < 0 ? "the subject never heard of the second fence"
+                                    : "a reading opened a client of its own");
 
     if (jack_disconnect(peer, jack_port_name(near), jack_port_name(in)) != 0 ||
         jack_connect(peer, jack_port_name(far), jack_port_name(in)) != 0)
@@ -583,7 +572,7 @@ int LatencyReadingsOnAPrivateServer()
     return 0;
 }
 
-TEST(PortAudioSystemDeathTest, ALatencyReadingOpensNoClientWhileTheGraphStaysAndSeesANewConnection)
+TEST(PortAudioSystemDeathTest, ALatencyReadingOpensNoClientAndSeesANewConnection)
 {
     if (std::system("command -v jackd >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "jackd is not installed";
