@@ -11,6 +11,7 @@
 #include <cstring>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace Orvel::Audio::IOPortAudioImpl
 {
@@ -41,8 +42,32 @@ CAudioSession::CAudioSession(IO::IAudioDevice* input, IO::IAudioDevice* output)
 {
 }
 
+struct CAudioSession::SStreamLink
+{
+    std::mutex lock;
+    CAudioSession* session = nullptr; // guarded by `lock`
+    int outputCount = 0;
+};
+
+namespace
+{
+// The links of streams left to the process: still reachable, as those streams are.
+std::mutex& KeptLinksLock()
+{
+    static std::mutex* lock = new std::mutex;
+    return *lock;
+}
+
+std::vector<void*>& KeptLinks()
+{
+    static std::vector<void*>* links = new std::vector<void*>;
+    return *links;
+}
+} // namespace
+
 CAudioSession::~CAudioSession()
 {
+    bool closed = m_stream == nullptr;
     if (m_stream != nullptr)
     {
         // No client of ours opens meanwhile (libjack would free PortAudio's after a
@@ -57,7 +82,7 @@ CAudioSession::~CAudioSession()
         else
         {
             RememberJackConnections();
-            CallUnlessServerGoes(&Pa_CloseStream);
+            closed = CallUnlessServerGoes(&Pa_CloseStream) == paNoError;
             if (WatchSaysGone())
             {
                 EndBlocks();
@@ -65,7 +90,29 @@ CAudioSession::~CAudioSession()
             }
         }
     }
+    UnlinkStream(closed);
     m_serverWatch.Close();
+}
+
+void CAudioSession::UnlinkStream(bool streamClosed)
+{
+    if (m_link == nullptr)
+        return;
+    {
+        // Waits for a block in progress (the callback holds the lock for it).
+        std::lock_guard<std::mutex> guard(m_link->lock);
+        m_link->session = nullptr;
+    }
+    if (streamClosed)
+    {
+        delete m_link;
+    }
+    else
+    {
+        std::lock_guard<std::mutex> guard(KeptLinksLock());
+        KeptLinks().push_back(m_link);
+    }
+    m_link = nullptr;
 }
 
 PaError CAudioSession::CallUnlessServerGoes(PaError (*call)(PaStream*), PaError gone)
@@ -167,10 +214,16 @@ PaError CAudioSession::Open(const PaStreamParameters* input, const PaStreamParam
     // Watching starts before the stream exists, so that no loss of the server goes unseen.
     if (onJack && !m_serverWatch.Open(&CAudioSession::OnServerGone, this) && m_serverWatch.IsServerGone())
         return paDeviceUnavailable;
+    if (m_link == nullptr)
+    {
+        m_link = new SStreamLink;
+        m_link->session = this;
+    }
+    m_link->outputCount = output != nullptr && output->channelCount > 0 ? output->channelCount : 0;
     PaStream* stream = nullptr;
     const PaError error =
         Pa_OpenStream(&stream, input, output, sampleRate, static_cast<unsigned long>(bufferSize), paNoFlag,
-                      &CAudioSession::StreamCallback, this);
+                      &CAudioSession::LinkedStreamCallback, m_link);
     if (error != paNoError)
     {
         m_serverWatch.Close();
@@ -206,6 +259,21 @@ int CAudioSession::StreamCallback(const void* input, void* output, unsigned long
     // Non-interleaved streams hand over one buffer pointer per channel.
     return session->ProcessBlock(static_cast<const float* const*>(input), static_cast<float* const*>(output),
                                  static_cast<int>(frames), timeInfo);
+}
+
+int CAudioSession::LinkedStreamCallback(const void* input, void* output, unsigned long frames,
+                                        const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags flags,
+                                        void* userData)
+{
+    auto* link = static_cast<SStreamLink*>(userData);
+    std::lock_guard<std::mutex> guard(link->lock);
+    if (link->session != nullptr)
+        return StreamCallback(input, output, frames, timeInfo, flags, link->session);
+    if (auto* const* outputs = static_cast<float* const*>(output))
+        for (int channel = 0; channel < link->outputCount; ++channel)
+            if (outputs[channel] != nullptr)
+                std::memset(outputs[channel], 0, frames * sizeof(float));
+    return kAbort;
 }
 
 void CAudioSession::SilenceOutputs(float* const* outputs, int offset, int frames) const

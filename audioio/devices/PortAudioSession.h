@@ -14,7 +14,10 @@
 // OnDeviceReset (on a libjack thread), and never hands its stream to PortAudio
 // again: stopping and aborting answer once a block still running has ended, and
 // deleting the session leaves the stream to the process (PortAudio would wait for
-// a callback that never comes).
+// a callback that never comes). PortAudio's callback reaches the session through a
+// link of its own; a stream left to the process keeps its link (and may still end a
+// block in progress, or start one, after the session is gone): it then writes
+// silence and asks PortAudio to end.
 //
 // On a JACK device the latencies come from the latency ranges of the ports the
 // session's own ports are connected to (jack_port_get_latency_range), as the server
@@ -122,8 +125,17 @@ private:
     // Once the server went: waits for a block still running, and no later block
     // reaches the processing callback (the engine goes on to stop its processor).
     void EndBlocks();
+    // What the stream's callback is handed: the session while it lives.
+    struct SStreamLink;
+    static int LinkedStreamCallback(const void* input, void* output, unsigned long frames,
+                                    const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags statusFlags,
+                                    void* userData);
+    // At the end: no block of the stream reaches the session after it, and the link
+    // goes with the session unless the stream may still call it (left to the process).
+    void UnlinkStream(bool streamClosed);
 
     PaStream* m_stream = nullptr;
+    SStreamLink* m_link = nullptr;
     bool m_onJack = false;
     IO::IAudioIOCallback* m_callback = nullptr;
     System::CCriticalSection m_lock;
