@@ -28,7 +28,7 @@ namespace
 struct SJackClients
 {
     std::recursive_mutex lock;
-    // The process's watch: opened once, never closed (see the header), on the
+    // The process's watch: open until CloseJackWatch (see the header), on the
     // server named `watchedServer` (JACK_DEFAULT_SERVER then).
     jack_client_t* watch = nullptr;
     std::string watchedServer;
@@ -217,6 +217,16 @@ bool WatchJackServer()
         OpenWatchLocked();
     }
     return Clients().watch != nullptr && !HasJackServerGone();
+}
+
+void CloseJackWatch()
+{
+    SJackClients& clients = Clients();
+    std::lock_guard<std::recursive_mutex> guard(clients.lock);
+    if (clients.watch == nullptr || !CheckLocked())
+        return;
+    jack_client_close(clients.watch);
+    clients.watch = nullptr;
 }
 
 jack_client_t* GetJackWatchClient()

@@ -13,8 +13,9 @@
 // So every client of ours opens and closes here, under one process-wide lock that a
 // caller may also hold for the whole use of a client (CJackClientsScope), and a
 // watch client of the process's own, opened with the first client that reaches a
-// server and kept for the run, tells when the server has gone: by libjack's
-// shutdown notification, or by failing a request made before each open and close.
+// server and kept until the audio system ends (CloseJackWatch), tells when the
+// server has gone: by libjack's shutdown notification, or by failing a request made
+// before each open and close.
 // From then on no client is opened again in the run and none that was open is
 // closed (libjack may have freed it; the process keeps what is left until it ends).
 // PortAudio cannot reach a server again in the same run either.
@@ -73,6 +74,13 @@ void CheckJackServerIfFree();
 // Opens the process's watch when none runs and a server answers; true while the
 // watch runs and the server has not gone.
 bool WatchJackServer();
+
+// Closes the process's watch unless the server has gone (then nothing is closed); a
+// later open or watch opens it again. For the end of the process's use of JACK: a
+// process that ends with a libjack client open leaves its share of libjack's
+// metadata database (in /dev/shm, one per user) locked for good, and after about
+// 160 such processes every JACK client of the user is refused that database.
+void CloseJackWatch();
 
 // Within a CJackClientsScope: the process's watch client (opened as WatchJackServer
 // does), for reads of what libjack keeps of the server's graph in shared memory (its

@@ -380,6 +380,10 @@ bool CAudioSystem::Terminate()
         !IO::CheckJackServer() || IO::HasOrphanedJackStream() || JackClientOutlivedItsServer();
     if (leaveRunning || Pa_Terminate() == paNoError)
     {
+        // PortAudio's client is closed: the watch goes too, so that the process ends
+        // with no client of libjack open.
+        if (!leaveRunning)
+            IO::CloseJackWatch();
         m_initialized = false;
         for (int i = 0; i < m_subSystems.GetCount(); ++i)
             m_subSystems.GetVector()[i].Unbind();

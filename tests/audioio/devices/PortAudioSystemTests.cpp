@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
+#include <pa_jack.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -578,6 +579,66 @@ TEST(PortAudioSystemDeathTest, ALatencyReadingOpensNoClientAndSeesANewConnection
         GTEST_SKIP() << "jackd is not installed";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(LatencyReadingsOnAPrivateServer()), ::testing::ExitedWithCode(0), "");
+}
+
+// A process that ends with a client of libjack open leaves its lock in libjack's
+// metadata database (/dev/shm) behind for good; after about 160 such processes no
+// JACK client of the user gets that database. Once the audio system has ended, the
+// process holds no client on the server: neither PortAudio's nor the watch.
+int ClientsLeftOnAPrivateServer()
+{
+    const std::string server = "orvel-ended-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    const pid_t jackd = StartPrivateJackServer(server);
+    if (jackd < 0 || !WaitForPrivateServer(server))
+        return 3;
+    const auto end = [&](int code, const char* what)
+    {
+        if (what != nullptr)
+            std::fprintf(stderr, "%s\n", what);
+        kill(jackd, SIGTERM);
+        waitpid(jackd, nullptr, 0);
+        return code;
+    };
+    jack_status_t status{};
+    jack_client_t* observer = jack_client_open("orvel-observer", JackNoStartServer, &status);
+    if (observer == nullptr)
+        return end(4, "the observer did not open");
+    const auto holds = [&](const std::string& name)
+    {
+        char* uuid = jack_get_uuid_for_client_name(observer, name.c_str());
+        jack_free(uuid);
+        return uuid != nullptr;
+    };
+    std::string portAudio;
+    {
+        CAudioSystem system;
+        if (!system.Init() || FindJackDevice(system) == nullptr)
+            return end(5, "PortAudio did not list the private server");
+        // What the Preferences' status lines read.
+        IO::GetJackPortsLatency("PortAudio", true);
+        const char* name = nullptr;
+        if (PaJack_GetClientName(&name) == paNoError && name != nullptr)
+            portAudio = name;
+        if (portAudio.empty() || !holds(portAudio) || !holds("orvel-server-watch"))
+            return end(6, "the audio system's clients were not seen");
+        if (!system.Terminate())
+            return end(7, "the audio system did not end");
+    }
+    if (holds("orvel-server-watch"))
+        return end(8, "the watch client outlived the audio system");
+    if (holds(portAudio))
+        return end(9, "PortAudio's client outlived the audio system");
+    jack_client_close(observer);
+    return end(0, nullptr);
+}
+
+TEST(PortAudioSystemDeathTest, AnEndedAudioSystemLeavesNoJackClientOpen)
+{
+    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "jackd is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(ClientsLeftOnAPrivateServer()), ::testing::ExitedWithCode(0), "");
 }
 
 // Counts the resets a session reports, from whichever thread reports them.
