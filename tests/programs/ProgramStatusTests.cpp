@@ -279,10 +279,15 @@ TEST_F(X11ProgramStatus, AJackServerLostUnderThePreferencesIsSaidOverThemAndThey
     EXPECT_EQ(lost.owner, prefs) << "the warning is not kept above the preferences";
     EXPECT_TRUE(Reads(lost.secondLine, kLostSecondLines[0])) << lost.secondLine.text;
     ASSERT_TRUE(AnswerByClick(lost.window, "Audio Device Lost"));
-    // The log calls the device lost, as the box does, not one that failed to open.
-    EXPECT_NE(
-        Log().find("audio: the audio device was lost and does not open again; the engine runs on in silence"),
-        std::string::npos)
+    // The log calls the device lost, as the box does, not one that failed to open; the
+    // restart that writes it runs beside the box, not before it.
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            return Log().find("audio: the audio device was lost and does not open again; the engine runs on "
+                              "in silence") != std::string::npos;
+        },
+        kWindowWait))
         << Log();
     EXPECT_EQ(Log().find("did not open"), std::string::npos) << Log();
 
