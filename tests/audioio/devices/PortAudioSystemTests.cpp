@@ -568,6 +568,8 @@ int LatencyReadingsOnAPrivateServer()
         return fail(12, "the new connection was not seen");
     jack_client_close(peer);
     jack_client_close(subject);
+    // No client left open at the end (see the next test).
+    IO::CloseJackWatch();
     kill(jackd, SIGTERM);
     waitpid(jackd, nullptr, 0);
     return 0;
