@@ -33,9 +33,13 @@
 // signal, no sender, no preset) for 30 s after 6 s: Gritbox and Tidewell with their
 // editors open and the first-run question answered (0, 1), jack_thru passing 2 channels
 // from the dummy capture to the playback (2: the floor a JACK client costs), and the
-// programs again with the first-run question still open over the editor (3, 4).
+// programs again with the first-run question still open over the editor (3, 4), and
+// PortAudioThru (5: a bare PortAudio stream on JACK as the programs open theirs, copying
+// 2 channels through; the floor under the programs' audio path).
 // Counters: the CPU time of the whole process and of its main thread, as % of one core,
-// and the load average at the start (the machine may be shared); the label lists each
+// the sum of its threads' times (the same figure to the nanosecond, where the process's
+// own count goes in ticks of 10 ms), and the load average at the start (the machine may
+// be shared); the label lists each
 // thread's % (the main thread first, then by their ids, so in the order they started;
 // those below 0.01 % only counted).
 // Run it on cores of its own (`taskset -c N`): every child inherits them.
@@ -558,8 +562,11 @@ void AtRest(benchmark::State& state)
         return;
     }
     const int which = static_cast<int>(state.range(0));
-    const bool question = which >= 3;
-    const char* name = which == 2 ? "jack_thru" : kPrograms[which % 3 == 0 ? 0 : 1];
+    const bool question = which == 3 || which == 4;
+    const bool peer = which == 2 || which == 5;
+    const char* name = which == 2   ? "jack_thru"
+                       : which == 5 ? "portaudio_thru"
+                                    : kPrograms[which % 3 == 0 ? 0 : 1];
     const std::string shared = Environment().jack.GetName();
     double gui = -1.0, whole = 0.0, load = 0.0;
     std::vector<std::pair<pid_t, double>> threads;
@@ -574,10 +581,13 @@ void AtRest(benchmark::State& state)
             break;
         }
         std::unique_ptr<CProgram> program;
-        if (which == 2)
+        if (peer)
         {
-            pid = Spawn({"jack_thru"}, "/dev/null");
-            failure = ConnectToSystem("jack_thru", 2, 2);
+            if (which == 2)
+                pid = Spawn({"jack_thru"}, "/dev/null");
+            else
+                pid = Spawn({ORVEL_PORTAUDIO_THRU, name, std::to_string(kAtRestFrames)}, "/dev/null");
+            failure = ConnectToSystem(name, 2, 2);
         }
         else
         {
@@ -625,8 +635,10 @@ void AtRest(benchmark::State& state)
     std::string label = std::string(name) + (question ? ", first-run question open" : "") + "; threads %:";
     char figure[48];
     int resting = 0;
+    double threadSum = 0.0;
     for (const auto& [thread, seconds] : threads)
     {
+        threadSum += seconds;
         // Threads that took less than 0.01 % are only counted.
         if (thread != pid && seconds * percent < 0.005)
         {
@@ -639,10 +651,12 @@ void AtRest(benchmark::State& state)
     label += ", " + std::to_string(resting) + " more below 0.01";
     state.SetLabel(label);
     state.counters["program_pct"] = whole * percent;
+    // The threads' own clocks count nanoseconds where the process's counts ticks of 10 ms.
+    state.counters["threads_pct"] = threadSum * percent;
     state.counters["main_thread_pct"] = gui * percent;
     state.counters["loadavg"] = load;
 }
-BENCHMARK(AtRest)->DenseRange(0, 4)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(AtRest)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kSecond);
 
 gboolean MoveLevelBars(gpointer data)
 {
