@@ -181,9 +181,14 @@ void CAudioPluginInternalsBase::RunProgramChanges()
         m_presets->RunPendingProgramChanges();
 }
 
+bool CAudioPluginInternalsBase::IsGUITickIdle() const
+{
+    return m_closed.load() || m_guiInvoker != nullptr || !(m_options.flag11 || m_options.flag12);
+}
+
 void CAudioPluginInternalsBase::OnGUITick()
 {
-    if (m_closed.load() || m_guiInvoker != nullptr)
+    if (IsGUITickIdle())
         return;
     if (m_options.flag11)
         PurgeInputObjects();

@@ -27,6 +27,7 @@
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventProvider.h"
 #include "core/timers/MessageLoop.h"
+#include "core/timers/TimerProvider.h"
 #include "datamodel/capture/gestures/Capture.h"
 #include "datamodel/capture/base/Value.h"
 #include "datamodel/description/FilterProductInfo.h"
@@ -348,7 +349,8 @@ public:
 
     // Run by the GUI on its own thread at its timer: without an invoker, the
     // work that belongs to the GUI thread (purging custom properties bound to
-    // it, program changes) is done here.
+    // it, program changes) is done here. The command is an IRestingTimer: with an
+    // invoker (or once closed) it has nothing to do, and the GUI's timer may rest.
     Core::ICommand& GetGUITickCommand() { return m_guiTick; }
 
     // The callback the state reader runs around the custom property values it
@@ -555,7 +557,19 @@ private:
                                                            &CAudioPluginInternalsBase::PurgeInputObjects};
     Core::TCommand<CAudioPluginInternalsBase> m_programChangesOnGUI{
         this, &CAudioPluginInternalsBase::RunProgramChanges};
-    Core::TCommand<CAudioPluginInternalsBase> m_guiTick{this, &CAudioPluginInternalsBase::OnGUITick};
+    // Whether the GUI's tick has any work: only without an invoker, for the options that leave work to it.
+    bool IsGUITickIdle() const;
+    class CGUITick : public Core::ICommand, public System::IRestingTimer
+    {
+    public:
+        explicit CGUITick(CAudioPluginInternalsBase& owner) : m_owner(owner) {}
+        void Execute() override { m_owner.OnGUITick(); }
+        bool IsResting() const override { return m_owner.IsGUITickIdle(); }
+
+    private:
+        CAudioPluginInternalsBase& m_owner;
+    };
+    CGUITick m_guiTick{*this};
     Core::TCommand<CAudioPluginInternalsBase> m_stateBeginCommand{
         this, &CAudioPluginInternalsBase::OnStateChangeBegin};
     Core::TCommand<CAudioPluginInternalsBase> m_stateEndCommand{this,

@@ -180,8 +180,10 @@ bool CAudioPluginSkinGUI::Open(WinGdi::HWND__* parent, void*)
     }
     if (HasWindow() && !m_refreshTimerRunning)
     {
-        m_skinWidget->GetTimerProvider().AddTimer(100, &m_refreshTickCommand);
+        m_skinWidget->GetTimerSerializer().AddTimer(100, &m_refreshTickCommand);
         m_refreshTimerRunning = true;
+        // A rest left from an earlier window would skip the first look.
+        m_refreshRest.Wake();
     }
     return result;
 }
@@ -197,7 +199,7 @@ void CAudioPluginSkinGUI::Close()
     m_skinWidget->GetSizeChangedEvent().Disconnect(&m_sizeChangedCommand);
     if (m_refreshTimerRunning)
     {
-        m_skinWidget->GetTimerProvider().RemoveTimer(&m_refreshTickCommand, false);
+        m_skinWidget->GetTimerSerializer().RemoveTimer(&m_refreshTickCommand, false);
         m_refreshTimerRunning = false;
     }
     m_skinWidget->DestroyNative();
@@ -734,6 +736,7 @@ void CAudioPluginSkinGUI::OnChangeCounted()
 {
     m_changeCounter.fetch_add(1);
     m_changePending.store(true);
+    m_refreshRest.Wake();
 }
 
 void CAudioPluginSkinGUI::OnModifiedCheck()
@@ -751,8 +754,12 @@ void CAudioPluginSkinGUI::OnRefreshTick()
 {
     if (m_changePending.exchange(false) && m_skinWidget->GetSkinData().IsCaptured())
         OnModifiedCheck();
-    if (Core::ICommand* periodic = m_connections.GetPeriodicCommand())
+    Core::ICommand* periodic = m_connections.GetPeriodicCommand();
+    if (periodic != nullptr)
         periodic->Execute();
+    const auto* periodicRest = dynamic_cast<const System::IRestingTimer*>(periodic);
+    const bool periodicWorks = periodic != nullptr && (periodicRest == nullptr || !periodicRest->IsResting());
+    m_refreshRest.RestUnless([&] { return periodicWorks || m_changePending.load(); });
 }
 
 void CAudioPluginSkinGUI::SetModified(bool changed)

@@ -22,6 +22,7 @@
 #include "core/threads/EventProvider.h"
 #include "core/objects/NamedAttributes.h"
 #include "core/threads/ThreadInvoker.h"
+#include "core/timers/TimerRest.h"
 #include "datamodel/capture/links/Action.h"
 #include "plugin/interfaces/PluginGUIConnections.h"
 #include "plugingui/editor/AsyncActionWrapper.h"
@@ -464,7 +465,11 @@ private:
     Core::TCommand<CAudioPluginSkinGUI> m_changeCountCommand{this, &CAudioPluginSkinGUI::OnChangeCounted};
     Core::TCommand<CAudioPluginSkinGUI> m_changeCountResetCommand{this, &CAudioPluginSkinGUI::OnChangeCountReset};
     Core::TCommand<CAudioPluginSkinGUI> m_modifiedCheckCommand{this, &CAudioPluginSkinGUI::OnModifiedCheck};
-    Core::TCommand<CAudioPluginSkinGUI> m_refreshTickCommand{this, &CAudioPluginSkinGUI::OnRefreshTick};
+    // The tick rests on the skin's serializer while no change waits for the modified mark and the
+    // model's own tick has nothing to do; a counted change wakes it.
+    System::CTimerRest m_refreshRest{m_skinWidget->GetTimerSerializer()};
+    System::TRestingTimerCommand<CAudioPluginSkinGUI> m_refreshTickCommand{*this, &CAudioPluginSkinGUI::OnRefreshTick,
+                                                                           m_refreshRest};
     Core::TCommand<CAudioPluginSkinGUI> m_suspendCommand{this, &CAudioPluginSkinGUI::DoSuspendSkinModel};
     Core::TCommand<CAudioPluginSkinGUI> m_resumeCommand{this, &CAudioPluginSkinGUI::DoResumeSkinModel};
     Core::TCommand<CAudioPluginSkinGUI> m_topLevelChangedCommand{this, &CAudioPluginSkinGUI::OnTopLevelChanged};
