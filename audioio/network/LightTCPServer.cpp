@@ -37,11 +37,14 @@ bool CLightTCPServer::Listen(const std::string& host, int port, int /*flags*/)
     m_boundPort.store(bound);
     m_running.store(true);
 
+    // Stop signals the wake event: with it the wait needs no time-out, and an idle
+    // server's thread sleeps until a sender comes. The interval serves only where the
+    // event could not be made.
+    const int acceptWaitMs = m_wake.IsValid() ? -1 : m_acceptInterval.ToMilliseconds();
     bool result = true;
     while (m_keepRunning.load())
     {
-        const Net::EPollResult polled =
-            Net::PollSocketOrWake(listening, m_wake, m_acceptInterval.ToMilliseconds());
+        const Net::EPollResult polled = Net::PollSocketOrWake(listening, m_wake, acceptWaitMs);
         if (!m_keepRunning.load())
             break;
         if (polled == Net::EPollResult::TimedOut)
