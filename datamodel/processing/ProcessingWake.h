@@ -18,4 +18,12 @@ namespace Orvel::Audio::DSP
 void NoteProcessingWake();
 std::uint64_t GetProcessingWakeCount();
 
+// A processor's background job published outputs that no change of its inputs
+// announces at that moment (a convolver's prepared response, ready a while after
+// its file changed). Whoever rests over idle processors' outputs looks again.
+// Any thread: one atomic load and the hook's own cost.
+void NoteOutputsPublished();
+// The one listener: a function run on the publishing thread (null: none).
+void SetOutputsPublishedHook(void (*hook)());
+
 } // namespace Orvel::Audio::DSP

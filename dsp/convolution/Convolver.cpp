@@ -7,6 +7,7 @@
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
+#include "datamodel/processing/ProcessingWake.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "dsp/convolution/BgFFTConvolver.h"
 #include "dsp/convolution/FFTConvolver.h"
@@ -572,6 +573,9 @@ void CConvolver::PrepareImpulseResponse()
             m_pendingWaveform = waveform;
             m_spectrumPublished = true;
         }
+        // Ready long after the change that asked for it: a host resting over an idle
+        // convolver hears of it here, not from a timer.
+        DSP::NoteOutputsPublished();
     }
     m_helper.ClearTakenChanges();
     m_helper.RunDeferredReleases();

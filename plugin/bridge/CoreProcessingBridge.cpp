@@ -7,6 +7,7 @@
 #include "datamodel/processing/IOConfigurationFunctions.h"
 #include "datamodel/processing/ProcessInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
+#include "plugin/bridge/IdleWatchWake.h"
 #include "plugin/bridge/SingletonInstance.h"
 
 #include <cmath>
@@ -24,9 +25,6 @@ namespace
 
 constexpr int kIdlePeriodMs = 50;
 constexpr int kIdleTakeOverMs = 1500;
-// A resting idle core is looked at this often: a core may publish an output from a
-// thread of its own (a convolver's spectrum), which no event announces.
-constexpr int kIdleRestPeriodMs = 1000;
 constexpr double kBypassFadeMs = 10.0;
 
 struct CModelWorkerTag;
@@ -125,6 +123,8 @@ CCoreProcessingBridge::CCoreProcessingBridge(DSP::IFilter& core)
     m_outputChannels.SetValue(core.GetProcessInfo().GetOutputs().GetCount());
 
     m_worker = &CSharedModelWorker::Acquire();
+    // Outputs a core's background job publishes later wake a resting watchdog.
+    CIdleWatchWake::Add(*this, *m_worker);
     m_watchdogRunning.store(true);
     // No timer until there is a core to watch: initialisation wakes the watchdog.
     m_watchdogResting.store(true);
@@ -143,6 +143,8 @@ CCoreProcessingBridge::~CCoreProcessingBridge()
 void CCoreProcessingBridge::StopIdleWatchdog()
 {
     m_dirty.SetWakeCommand(nullptr);
+    if (m_worker != nullptr)
+        CIdleWatchWake::Remove(*this, *m_worker);
     bool wasRunning = false;
     {
         Core::CLockGuard guard(m_watchLock);
@@ -180,6 +182,15 @@ void CCoreProcessingBridge::TimeIdleWatchdog(int periodMs)
         return;
     m_watchPeriodMs = periodMs;
     m_worker->AddTimer(periodMs, &m_watchdogCommand);
+}
+
+void CCoreProcessingBridge::RestIdleWatchdog()
+{
+    Core::CLockGuard guard(m_watchLock);
+    if (!m_watchdogRunning.load())
+        return;
+    m_watchPeriodMs = 0;
+    m_worker->RemoveTimer(&m_watchdogCommand, false);
 }
 
 bool CCoreProcessingBridge::NeedsIdleWatch() const
@@ -774,10 +785,11 @@ void CCoreProcessingBridge::RunIdleWatchdog()
         TimeIdleWatchdog(kIdlePeriodMs);
         return;
     }
-    // Nothing to hand over and nothing moving: the slow look only, until a change
-    // wakes it. Resting is set after the timer is re-timed, and what may have come
+    // Nothing to hand over and nothing moving: no timer until a change wakes it (an
+    // input, a forced update, initialisation, a suspension, outputs a background job
+    // published). Resting is set after the timer went, and what may have come
     // meanwhile is looked at again, so that a wake is never lost between the two.
-    TimeIdleWatchdog(kIdleRestPeriodMs);
+    RestIdleWatchdog();
     m_watchdogResting.store(true);
     if (NeedsIdleWatch())
         WakeIdleWatchdog();

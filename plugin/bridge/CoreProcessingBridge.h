@@ -120,11 +120,14 @@ public:
     void SetOutputParamsCommand(Core::ICommand* command);
     // Stops the watchdog for good (closing); waits for a tick in progress.
     void StopIdleWatchdog();
-    // True while the watchdog rests: before initialisation (no timer at all), or
+    // True while the watchdog rests, without a timer: before initialisation, or
     // with an idle core whose inputs are handed over and whose outputs stopped
-    // moving (a look once a second). A change of an input, or an initialisation,
-    // wakes it at once.
+    // moving. A change of an input, an initialisation, a suspension or outputs a
+    // background job published (DSP::NoteOutputsPublished) wake it at once.
     bool IsIdleWatchdogResting() const { return m_watchdogResting.load(); }
+    // Arms the resting watchdog at its short period (any thread); nothing when it
+    // is awake or stopped.
+    void WakeIdleWatchdog();
 
     // Processing ---------------------------------------------------------------
     // `steps` (may be null) are run at their moments; see IInitProcessingSteps.
@@ -145,7 +148,8 @@ public:
     bool ProcessIdle();
     // One tick of the idle watchdog. While blocks come it looks every 0.75 s
     // whether they still do; once none came for 1.5 s it runs the core idle every
-    // 50 ms while there is something to hand over, then rests until woken.
+    // 50 ms while there is something to hand over, then rests without a timer
+    // until woken.
     void RunIdleWatchdog();
 
     // A nested lock: every LockState takes the inputs lock (held until the
@@ -256,11 +260,10 @@ private:
     static void NotifyMarked(Collection& objects, std::vector<unsigned char>& marks);
     void ReadSlopes(double sampleRate);
     void UpdateMeter(int samples);
-    // Arms the resting watchdog at its short period (any thread); nothing when it
-    // is awake or stopped.
-    void WakeIdleWatchdog();
     // Re-times the watchdog's timer, unless it was stopped (the watch lock held).
     void TimeIdleWatchdog(int periodMs);
+    // Takes the watchdog's timer away until a wake.
+    void RestIdleWatchdog();
     // Whether the watchdog has anything to look after (see IsIdleWatchdogResting).
     bool NeedsIdleWatch() const;
     void StartWatch();

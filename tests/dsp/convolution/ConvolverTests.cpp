@@ -8,6 +8,7 @@
 #include "audiodata/AudioDataPropertyValue.h"
 #include "core/objects/DynamicObject.h"
 #include "datamodel/description/DynamicPropertyValue.h"
+#include "datamodel/processing/ProcessingWake.h"
 #include "datamodel/persistence/CustomPropertySerializers.h"
 #include "dsp/convolution/Convolver.h"
 #include "dsp/tables/FunctionMTRefCountProxy.h"
@@ -382,6 +383,26 @@ TEST(Convolver, RealTimePreparationIsPickedUpByALaterBlock)
         },
         std::chrono::seconds(10));
     ExpectAllNear(last, 0.25f);
+}
+
+// The response is prepared on a worker, long after the change asked for it; a host resting
+// over an idle convolver learns of the new outputs from the announcement, which comes only
+// once they are there to take.
+TEST(Convolver, APreparedResponseIsAnnouncedOnceItsOutputsArePublished)
+{
+    static std::atomic<int> announced{0};
+    announced.store(0);
+    SetOutputsPublishedHook([] { announced.fetch_add(1); });
+    CConvolver convolver(2);
+    InitFilter(convolver, 48000.0, 2, 2, 512);
+    EXPECT_FALSE(convolver.UpdateOutputObjects());
+    const CAudioData response = MakeResponse({{0.5f, 0.5f}});
+    SetInputs(convolver, &response, {});
+    const bool heard = Orvel::Tests::WaitFor([] { return announced.load() > 0; }, std::chrono::seconds(20));
+    SetOutputsPublishedHook(nullptr);
+    ASSERT_TRUE(heard) << "no announcement without a block to carry the response";
+    EXPECT_TRUE(convolver.UpdateOutputObjects()) << "announced before the spectrum was published";
+    EXPECT_NEAR(convolver.GetOutputCurvesValues().GetAt(1).Evaluate(22000.0), 0.0, 1e-6);
 }
 
 // Offline, whether Init or a block said so, a change carried by a block is

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "datamodel/processing/ProcessingWake.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/bridge/CoreProcessingBridge.h"
 #include "tests/common/WaitFor.h"
@@ -374,6 +375,36 @@ TEST(CoreProcessingBridge, TheIdleWatchdogRestsUntilAnInputChanges)
         EXPECT_TRUE(WaitFor([&] { return rig.bridge->IsIdleWatchdogResting(); }, 20000ms))
             << "once the change is handed over the watchdog rests again (" << value << ")";
     }
+    rig.bridge->StopIdleWatchdog();
+}
+
+// A resting watchdog has no timer: nothing runs on the idle core until something wakes
+// it. Outputs a background job published behind the inputs' back (the announcement)
+// wake it as an input change does; it hands them over and rests again.
+TEST(CoreProcessingBridge, ARestingWatchdogLooksAtNothingUntilOutputsAreAnnounced)
+{
+    CRig rig;
+    rig.core.AddOutputParam("Level");
+    rig.Connect();
+    CCountCommand copy;
+    const std::atomic<int>& copies = copy.count;
+    rig.bridge->SetOutputParamsCommand(&copy);
+    rig.bridge->InitProcessing(kBridgeRate, Settings());
+    ASSERT_TRUE(WaitFor([&] { return !rig.bridge->IsProcessingRunning(); }, 20000ms));
+    ASSERT_TRUE(WaitFor([&] { return rig.bridge->IsIdleWatchdogResting(); }, 20000ms));
+
+    const int rested = copies.load();
+    std::this_thread::sleep_for(2500ms);
+    EXPECT_EQ(copies.load(), rested) << "a resting watchdog ran the idle core (a look on a timer)";
+    EXPECT_TRUE(rig.bridge->IsIdleWatchdogResting());
+
+    {
+        Orvel::Core::CLockGuard guard(rig.bridge->GetProcessLock());
+        rig.core.SetOutputParam(0, 0.75);
+    }
+    Orvel::Audio::DSP::NoteOutputsPublished();
+    EXPECT_TRUE(WaitFor([&] { return copies.load() > rested; }, 20000ms)) << "the announcement woke nothing";
+    EXPECT_TRUE(WaitFor([&] { return rig.bridge->IsIdleWatchdogResting(); }, 20000ms)) << "it never rested again";
     rig.bridge->StopIdleWatchdog();
 }
 

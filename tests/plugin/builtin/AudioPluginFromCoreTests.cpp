@@ -1,5 +1,7 @@
 #include "tests/plugin/PluginFromCoreFixture.h"
 
+#include "datamodel/processing/ProcessingWake.h"
+
 #include <algorithm>
 #include <functional>
 #include <future>
@@ -347,12 +349,14 @@ TEST_F(PluginFromCoreTest, TheIdleWatchdogKeepsInputsAndOutputsMovingWithoutBloc
     ASSERT_TRUE(WaitFor([&] { return locked([&] { return core->updateCount > updates; }); }, 20000ms));
     EXPECT_EQ(locked([&] { return core->received.params[0]; }), 7.0);
 
+    // An output the core moved by itself, as a background job does, and announced.
     locked(
         [&]
         {
             core->SetOutputParam(0, 0.25);
             return 0;
         });
+    Orvel::Audio::DSP::NoteOutputsPublished();
     EXPECT_TRUE(
         WaitFor([&] { return locked([&] { return plugin->GetOutputParams().GetAt(0).GetValue() == 0.25; }); },
                 20000ms))
