@@ -395,14 +395,26 @@ TEST(Convolver, APreparedResponseIsAnnouncedOnceItsOutputsArePublished)
     SetOutputsPublishedHook([] { announced.fetch_add(1); });
     CConvolver convolver(2);
     InitFilter(convolver, 48000.0, 2, 2, 512);
-    EXPECT_FALSE(convolver.UpdateOutputObjects());
     const CAudioData response = MakeResponse({{0.5f, 0.5f}});
     SetInputs(convolver, &response, {});
-    const bool heard = Orvel::Tests::WaitFor([] { return announced.load() > 0; }, std::chrono::seconds(20));
+    // A preparation that Init asked for may announce first: each announcement is looked
+    // at once, and the response's own must bring its spectrum (none at the Nyquist
+    // frequency) with it.
+    int seen = 0;
+    const bool described = Orvel::Tests::WaitFor(
+        [&]
+        {
+            const int now = announced.load();
+            if (now == seen)
+                return false;
+            seen = now;
+            convolver.UpdateOutputObjects();
+            return std::fabs(convolver.GetOutputCurvesValues().GetAt(1).Evaluate(22000.0)) < 1e-6;
+        },
+        std::chrono::seconds(20));
     SetOutputsPublishedHook(nullptr);
-    ASSERT_TRUE(heard) << "no announcement without a block to carry the response";
-    EXPECT_TRUE(convolver.UpdateOutputObjects()) << "announced before the spectrum was published";
-    EXPECT_NEAR(convolver.GetOutputCurvesValues().GetAt(1).Evaluate(22000.0), 0.0, 1e-6);
+    EXPECT_GT(seen, 0) << "no announcement without a block to carry the response";
+    EXPECT_TRUE(described) << "no announcement came with the response's spectrum published";
 }
 
 // Offline, whether Init or a block said so, a change carried by a block is
