@@ -39,9 +39,10 @@
 // Counters: the CPU time of the whole process and of its main thread, as % of one core,
 // the sum of its threads' times (the same figure to the nanosecond, where the process's
 // own count goes in ticks of 10 ms), and the load average at the start (the machine may
-// be shared); the label lists each
-// thread's % (the main thread first, then by their ids, so in the order they started;
-// those below 0.01 % only counted).
+// be shared), and how often a second every thread but the busiest (the one JACK wakes
+// each period) was put on a processor: what a polling timer shows. The label lists each
+// thread's % and wakes a second (the main thread first, then by their ids, so in the
+// order they started; those below 0.01 % only counted).
 // Run it on cores of its own (`taskset -c N`): every child inherits them.
 //
 // ORVEL_BENCH_PROGRAMS_DIR, when set, names another folder holding the programs (and
@@ -531,21 +532,29 @@ std::string ConnectToSystem(const std::string& client, int inputs, int outputs)
 
 const char* const kNoEditor = "the program's editor did not open";
 
-// The processor time of each thread of `pid` in s, from schedstat (nanoseconds, not
-// the 10 ms ticks of stat), by thread id.
-std::vector<std::pair<pid_t, double>> ThreadTimes(pid_t pid)
+// Each thread of `pid` from schedstat: its processor time in s (nanoseconds, not the
+// 10 ms ticks of stat) and how often it was put on a processor, by thread id.
+struct SThreadTime
 {
-    std::vector<std::pair<pid_t, double>> times;
+    pid_t thread;
+    double seconds;
+    long long runs;
+    bool operator<(const SThreadTime& other) const { return thread < other.thread; }
+};
+
+std::vector<SThreadTime> ThreadTimes(pid_t pid)
+{
+    std::vector<SThreadTime> times;
     std::error_code error;
     for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error))
     {
         FILE* file = std::fopen((task.path() / "schedstat").c_str(), "r");
         if (file == nullptr)
             continue;
-        unsigned long long ns = 0;
-        if (std::fscanf(file, "%llu", &ns) == 1)
-            times.emplace_back(static_cast<pid_t>(std::stol(task.path().filename().string())),
-                               1e-9 * static_cast<double>(ns));
+        unsigned long long ns = 0, waited = 0, runs = 0;
+        if (std::fscanf(file, "%llu %llu %llu", &ns, &waited, &runs) == 3)
+            times.push_back({static_cast<pid_t>(std::stol(task.path().filename().string())),
+                             1e-9 * static_cast<double>(ns), static_cast<long long>(runs)});
         std::fclose(file);
     }
     std::sort(times.begin(), times.end());
@@ -569,7 +578,7 @@ void AtRest(benchmark::State& state)
                                     : kPrograms[which % 3 == 0 ? 0 : 1];
     const std::string shared = Environment().jack.GetName();
     double gui = -1.0, whole = 0.0, load = 0.0;
-    std::vector<std::pair<pid_t, double>> threads;
+    std::vector<SThreadTime> threads;
     pid_t pid = -1;
     std::string failure;
     for (auto _ : state)
@@ -614,11 +623,12 @@ void AtRest(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::seconds(kLoadSeconds));
             gui = ThreadCpuSeconds(pid, pid) - gui0;
             whole = Orvel::Bench::ProcessCpuSeconds(pid) - whole0;
-            for (const auto& [thread, seconds] : ThreadTimes(pid))
+            for (const SThreadTime& now : ThreadTimes(pid))
             {
                 const auto before = std::find_if(threads0.begin(), threads0.end(),
-                                                 [&](const auto& entry) { return entry.first == thread; });
-                threads.emplace_back(thread, seconds - (before != threads0.end() ? before->second : 0.0));
+                                                 [&](const SThreadTime& entry) { return entry.thread == now.thread; });
+                threads.push_back({now.thread, now.seconds - (before != threads0.end() ? before->seconds : 0.0),
+                                   now.runs - (before != threads0.end() ? before->runs : 0)});
             }
         }
         if (program == nullptr)
@@ -636,7 +646,15 @@ void AtRest(benchmark::State& state)
     char figure[48];
     int resting = 0;
     double threadSum = 0.0;
-    for (const auto& [thread, seconds] : threads)
+    // The wakes of every thread but the busiest (the one JACK wakes each period): what
+    // a polling timer would show.
+    long long busiestRuns = 0, allRuns = 0;
+    for (const SThreadTime& entry : threads)
+    {
+        busiestRuns = std::max(busiestRuns, entry.runs);
+        allRuns += entry.runs;
+    }
+    for (const auto& [thread, seconds, runs] : threads)
     {
         threadSum += seconds;
         // Threads that took less than 0.01 % are only counted.
@@ -645,7 +663,8 @@ void AtRest(benchmark::State& state)
             ++resting;
             continue;
         }
-        std::snprintf(figure, sizeof figure, " %s%.2f", thread == pid ? "main " : "", seconds * percent);
+        std::snprintf(figure, sizeof figure, " %s%.2f (%.1f/s)", thread == pid ? "main " : "", seconds * percent,
+                      static_cast<double>(runs) / kLoadSeconds);
         label += figure;
     }
     label += ", " + std::to_string(resting) + " more below 0.01";
@@ -654,6 +673,7 @@ void AtRest(benchmark::State& state)
     // The threads' own clocks count nanoseconds where the process's counts ticks of 10 ms.
     state.counters["threads_pct"] = threadSum * percent;
     state.counters["main_thread_pct"] = gui * percent;
+    state.counters["other_wakes_per_s"] = static_cast<double>(allRuns - busiestRuns) / kLoadSeconds;
     state.counters["loadavg"] = load;
 }
 BENCHMARK(AtRest)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kSecond);
