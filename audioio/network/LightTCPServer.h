@@ -32,7 +32,8 @@ public:
     CLightTCPServer& operator=(const CLightTCPServer&) = delete;
     virtual ~CLightTCPServer();
 
-    // Set before Listen.
+    // Set before Listen. The accept poll interval serves only when the wake event
+    // could not be made (Stop's wake ends the wait otherwise).
     void SetAcceptPollInterval(Net::STimeout interval) { m_acceptInterval = interval; }
     void SetReadTimeout(Net::STimeout timeout) { m_readTimeout = timeout; }
     void SetWriteTimeout(Net::STimeout timeout) { m_writeTimeout = timeout; }
