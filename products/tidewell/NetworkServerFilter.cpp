@@ -182,6 +182,7 @@ std::int32_t CNetworkServerFilter::GetLatency() const
 void CNetworkServerFilter::Restart(std::int32_t)
 {
     m_resyncRequest.store(true);
+    EndRest();
 }
 
 double CNetworkServerFilter::GetClockOffsetSamples() const

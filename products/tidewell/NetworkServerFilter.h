@@ -199,7 +199,15 @@ public:
 
     // Core hooks.
     bool UpdateOutputValues() override;
-    bool IsProcessingAlwaysRequired() const override { return true; }
+    // Every block while a sender may be there to read. Listening with nobody
+    // there (TCP scopes only: their channel calls back when data comes) it
+    // rests once the level has fallen: the blocks could only store the same
+    // silence again. Data, a reset or flush of the channel, an input change,
+    // a restart and each set-up run end the rest at once.
+    bool IsProcessingAlwaysRequired() const override { return !IsResting(); }
+    // Its input plays no part: blocks are needed while it does not rest,
+    // offline, and for MIDI passed through.
+    bool IsProcessingRequired(const CAudioBlock& block) const override;
     void OnInit(const CFilterInitConfig& config, bool changed) override;
     void OnResetState() override;
     void ProcessBlock(CAudioBlock& block) override;
@@ -272,6 +280,13 @@ private:
     void StartServer();
     // Channel-data command (network thread).
     void OnChannelData();
+    // Any thread: the next block reads the channel again.
+    void EndRest();
+    bool IsResting() const { return m_resting.load() && m_restEnds.load() == m_restKey.load(); }
+    // Audio thread, at the end of a block that began with `restEnds`: whether
+    // the blocks after it may rest (`alone`: listening with no sender, nothing
+    // buffered, or no server with Receive off).
+    void NoteRest(const CAudioBlock& block, std::uint64_t restEnds, bool alone, bool busy);
 
     // Block steps (audio thread).
     void WaitOffline(int samples);
@@ -319,6 +334,12 @@ private:
     bool m_setUpUPnP = false;
     std::string m_setUpHost;
     std::string m_nickname;
+
+    // The rest: what ends one counts up; a block records the count it began
+    // with, and rests only while nothing has counted since.
+    std::atomic<std::uint64_t> m_restEnds = 0;
+    std::atomic<std::uint64_t> m_restKey = 0;
+    std::atomic<bool> m_resting = false;
 
     // Status.
     std::atomic<bool> m_resyncRequest = false;

@@ -7,6 +7,7 @@
 #include "audioio/network/AudioServerInterface.h"
 #include "audioio/network/NetworkAudioChannel.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
+#include "datamodel/processing/ProcessingWake.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +19,9 @@ namespace Orvel::Audio::DSP::Filters
 namespace
 {
 
+// A buffer level below this, with nobody there, reads as none: a receiver
+// rests only once its shown level has fallen to nothing.
+constexpr double kRestLevel = 1e-6;
 // Drift is measured once this many seconds of delivered blocks have passed.
 constexpr double kDriftStartSeconds = 10.0;
 // The measurement time (and with it the drift smoothing) stops growing here.
@@ -59,6 +63,36 @@ void CNetworkServerFilter::OnChannelData()
             fill = channel->GetFill();
     }
     m_counter.SetCurrent(fill);
+    EndRest();
+}
+
+void CNetworkServerFilter::EndRest()
+{
+    m_restEnds.fetch_add(1);
+    // The host may rest over the whole plug-in too: its next block walks in again.
+    NoteProcessingWake();
+}
+
+bool CNetworkServerFilter::IsProcessingRequired(const CAudioBlock& block) const
+{
+    if (block.offline || !IsResting())
+        return true;
+    return m_midiThru.load() && block.midiInput != nullptr && block.midiInput->GetCount() > 0;
+}
+
+void CNetworkServerFilter::NoteRest(const CAudioBlock& block, std::uint64_t restEnds, bool alone, bool busy)
+{
+    bool rest =
+        alone && !busy && !block.offline && m_scope.load() != kScopeApplication && !m_resyncRequest.load();
+    if (rest && m_level.load() != 0.0)
+    {
+        if (m_level.load() < kRestLevel)
+            m_level.store(0.0);
+        else
+            rest = false;
+    }
+    m_restKey.store(restEnds);
+    m_resting.store(rest);
 }
 
 void CNetworkServerFilter::WaitOffline(int samples)
@@ -87,6 +121,8 @@ void CNetworkServerFilter::WaitOffline(int samples)
 
 void CNetworkServerFilter::ProcessBlock(CAudioBlock& block)
 {
+    // Read first: whatever ends a rest from here on keeps the next block coming.
+    const std::uint64_t restEnds = m_restEnds.load();
     const int samples = block.sampleCount;
     bool setUpNeeded = false;
     if (block.variations != nullptr)
@@ -127,6 +163,7 @@ void CNetworkServerFilter::ProcessBlock(CAudioBlock& block)
     // The channel fills every output of a read: on an underrun the frames that came,
     // then silence, which must reach the outputs as they are.
     bool filled = false;
+    bool alone = false;
     {
         Core::CLockGuard guard(m_serverLock);
         Network::CNetworkAudioChannel* channel = m_server != nullptr ? m_server->GetActiveChannel() : nullptr;
@@ -134,6 +171,7 @@ void CNetworkServerFilter::ProcessBlock(CAudioBlock& block)
         {
             ReadChannel(*m_server, *channel, block, thru, delivered);
             filled = samples > 0;
+            alone = !delivered && !channel->IsConnected() && !channel->IsPlaying() && channel->GetFill() == 0;
         }
         else
         {
@@ -145,6 +183,7 @@ void CNetworkServerFilter::ProcessBlock(CAudioBlock& block)
             m_latencySamples.store(0.0);
             m_level.store(0.0);
             setUpNeeded |= m_server != nullptr;
+            alone = m_server == nullptr && !m_receive.load();
         }
         m_resyncRequest.store(false);
     }
@@ -168,6 +207,7 @@ void CNetworkServerFilter::ProcessBlock(CAudioBlock& block)
     }
     if (!delivered && !filled && block.outputs != nullptr)
         ClearAudioStreams(*block.outputs, samples);
+    NoteRest(block, restEnds, alone, setUpNeeded || thru);
 }
 
 void CNetworkServerFilter::ReadChannel(Network::AudioServerInterface& server,

@@ -89,6 +89,7 @@ void CNetworkServerFilter::UpdateInputs(const IConstFilterProperties& inputs)
     if (GetSampleRate() == 0.0 || !FilterInputsHaveChanges(inputs))
         return;
     ApplyInputs(inputs);
+    EndRest();
     if (!m_queue.MergeInputs(inputs) || !m_queue.HasTask())
         return;
     if (MustWaitForTask())
@@ -207,6 +208,8 @@ void CNetworkServerFilter::RunSetUpTask()
     }
     StartServer();
     m_queue.EndIteration();
+    // The server or its channel may be new: the next block looks at them.
+    EndRest();
 }
 
 void CNetworkServerFilter::StartServer()
@@ -268,6 +271,7 @@ void CNetworkServerFilter::CreateSetUpTask()
 void CNetworkServerFilter::OnInit(const CFilterInitConfig& config, bool changed)
 {
     m_maxBlockSize.store(config.maxBlockSize);
+    EndRest();
     if (changed)
     {
         m_queue.DeleteTask();

@@ -5,6 +5,7 @@
 #include "tests/audioio/network/NetworkSendTestSupport.h"
 #include "tests/products/tidewell/TidewellTestSupport.h"
 
+#include "datamodel/processing/ProcessingWake.h"
 #include "products/tidewell/NetworkReceiverFilter.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,68 @@ TEST(NetworkReceiverFilter, ItsMetersReadAStreamReceivedWhileTheInputsAreSilent)
     // the moving peak may have fallen a little between two of them.
     for (const int hold : {7, 9, 11, 13}) // receive meter, then output meter, two channels each
         EXPECT_NEAR(values.GetAt(hold), -6.02, 0.1) << "private output " << hold;
+}
+
+// Listening with nobody there, the product's silent blocks produce nothing and
+// note no processing wake, so the program's host may rest over them; a sender's
+// data ends the rest by itself (no block is processed until it has), and what
+// it sends is heard.
+TEST(NetworkReceiverFilter, ListeningAloneItRestsUntilASendersDataComes)
+{
+    SListeningReceiver rig;
+    CNetworkReceiverFilter& product = rig.product;
+    auto* receiver = product.GetReceiveFilter();
+    const auto process = [&]
+    {
+        CAudioBlock block;
+        block.inputs = &rig.in;
+        block.outputs = &rig.out;
+        block.sampleCount = 256;
+        return product.ProcessSilentInput(block);
+    };
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            process();
+            return receiver->IsServerActive();
+        }));
+
+    // At rest: a stretch of polls in which every block produced nothing and the
+    // wake count stood still (a set-up run that ends just then restarts the count).
+    int quiet = 0;
+    const bool rested = WaitFor(
+        [&]
+        {
+            const std::uint64_t wakes = GetProcessingWakeCount();
+            const bool produced = process();
+            quiet = !produced && GetProcessingWakeCount() == wakes && !receiver->IsProcessingAlwaysRequired()
+                        ? quiet + 1
+                        : 0;
+            return quiet >= 25;
+        });
+    ASSERT_TRUE(rested) << "the listening receiver never rested";
+
+    const std::uint64_t beforeData = GetProcessingWakeCount();
+    SSender tx(2, 256, false);
+    tx.Target(rig.port, 0);
+    for (int c = 0; c < 2; ++c)
+        std::fill(tx.block.samples[static_cast<std::size_t>(c)].begin(),
+                  tx.block.samples[static_cast<std::size_t>(c)].end(), 0.5f);
+    const bool woken = WaitFor(
+        [&]
+        {
+            tx.Process(false);
+            return receiver->IsProcessingAlwaysRequired() && GetProcessingWakeCount() != beforeData;
+        });
+    ASSERT_TRUE(woken) << "the sender's data did not end the rest";
+    const bool heard = WaitFor(
+        [&]
+        {
+            tx.Process(false);
+            process();
+            return rig.out.GetAt(0).GetConstBuffer()[10] == 0.5f && rig.out.GetAt(1).GetConstBuffer()[10] == 0.5f;
+        });
+    EXPECT_TRUE(heard);
 }
 
 TEST(NetworkReceiverFilter, ACloneHasItsOwnReceiveFilter)
