@@ -30,6 +30,13 @@ std::vector<std::string> Names(const CParamInfos& infos)
     return names;
 }
 
+// Every channel of the sender's block at `level`.
+void SendLevel(SSender& tx, float level)
+{
+    for (auto& channel : tx.block.samples)
+        std::fill(channel.begin(), channel.end(), level);
+}
+
 // A stereo receiver listening on a free port of the local machine, with 256-frame
 // streams for its blocks.
 struct SListeningReceiver
@@ -144,9 +151,7 @@ TEST(NetworkReceiverFilter, ReceivesFromALoopbackSenderWithReceiveFixedOn)
 
     SSender tx(2, 256, false);
     tx.String(0, "Studio").Target(port, 0);
-    for (int c = 0; c < 2; ++c)
-        std::fill(tx.block.samples[static_cast<std::size_t>(c)].begin(),
-                  tx.block.samples[static_cast<std::size_t>(c)].end(), 0.5f);
+    SendLevel(tx, 0.5f);
     // A block a pass until the sent level comes out: how many passes the
     // receiver needs depends on when its server thread runs, so only the time
     // is bounded.
@@ -237,9 +242,7 @@ TEST(NetworkReceiverFilter, ItsMetersReadAStreamReceivedWhileTheInputsAreSilent)
         }));
     SSender tx(2, 256, false);
     tx.Target(port, 0);
-    for (int c = 0; c < 2; ++c)
-        std::fill(tx.block.samples[static_cast<std::size_t>(c)].begin(),
-                  tx.block.samples[static_cast<std::size_t>(c)].end(), 0.5f);
+    SendLevel(tx, 0.5f);
     const bool heard = WaitFor(
         [&]
         {
@@ -305,9 +308,7 @@ TEST(NetworkReceiverFilter, ListeningAloneItRestsUntilASendersDataComes)
     const std::uint64_t beforeData = GetProcessingWakeCount();
     SSender tx(2, 256, false);
     tx.Target(rig.port, 0);
-    for (int c = 0; c < 2; ++c)
-        std::fill(tx.block.samples[static_cast<std::size_t>(c)].begin(),
-                  tx.block.samples[static_cast<std::size_t>(c)].end(), 0.5f);
+    SendLevel(tx, 0.5f);
     const bool woken = WaitFor(
         [&]
         {
