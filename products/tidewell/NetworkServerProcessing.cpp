@@ -84,9 +84,10 @@ void CNetworkServerFilter::NoteRest(const CAudioBlock& block, std::uint64_t rest
 {
     bool rest =
         alone && !busy && !block.offline && m_scope.load() != kScopeApplication && !m_resyncRequest.load();
-    if (rest && m_level.load() != 0.0)
+    const double level = m_level.load();
+    if (rest && level != 0.0)
     {
-        if (m_level.load() < kRestLevel)
+        if (level < kRestLevel)
             m_level.store(0.0);
         else
             rest = false;
