@@ -125,6 +125,7 @@ CCoreProcessingBridge::CCoreProcessingBridge(DSP::IFilter& core)
     m_worker = &CSharedModelWorker::Acquire();
     // Outputs a core's background job publishes later wake a resting watchdog.
     CIdleWatchWake::Add(*this, *m_worker);
+    m_worker->AddSignal(m_blocksWake);
     m_watchdogRunning.store(true);
     // No timer until there is a core to watch: initialisation wakes the watchdog.
     m_watchdogResting.store(true);
@@ -150,9 +151,13 @@ void CCoreProcessingBridge::StopIdleWatchdog()
         Core::CLockGuard guard(m_watchLock);
         wasRunning = m_watchdogRunning.exchange(false);
     }
-    // Outside the lock: a tick in progress may re-time the timer, which takes it.
+    // Outside the lock: a tick in progress may re-time the timer, which takes it,
+    // and a wake in progress takes it too.
     if (wasRunning && m_worker != nullptr)
+    {
         m_worker->RemoveTimer(&m_watchdogCommand, false);
+        m_worker->RemoveSignal(m_blocksWake);
+    }
 }
 
 void CCoreProcessingBridge::SetOutputParamsCommand(Core::ICommand* command)
@@ -168,6 +173,7 @@ void CCoreProcessingBridge::WakeIdleWatchdog()
     Core::CLockGuard guard(m_watchLock);
     if (m_watchdogRunning.load() && m_worker != nullptr && m_watchdogResting.exchange(false))
     {
+        m_watchRestsOnBlocks.store(false);
         m_watchPeriodMs = kIdlePeriodMs;
         m_worker->AddTimer(kIdlePeriodMs, &m_watchdogCommand);
     }
@@ -196,9 +202,13 @@ void CCoreProcessingBridge::RestIdleWatchdog()
 bool CCoreProcessingBridge::NeedsIdleWatch() const
 {
     return m_core != nullptr && m_initialised.load() && m_outputParamsCommand.load() != nullptr &&
-           (m_processLock.GetValue() || m_outputsMoved || m_outputRetry.load() || m_dirty.HasChanged() ||
-            m_inputsChanged.load(std::memory_order_acquire) != 0 ||
-            m_forcedUpdate.load(std::memory_order_acquire) != 0);
+           (m_processLock.GetValue() || m_outputsMoved || HasPendingHandOver());
+}
+
+bool CCoreProcessingBridge::HasPendingHandOver() const
+{
+    return m_outputRetry.load() || m_dirty.HasChanged() || m_inputsChanged.load(std::memory_order_acquire) != 0 ||
+           m_forcedUpdate.load(std::memory_order_acquire) != 0;
 }
 
 void CCoreProcessingBridge::ConnectInputParams(CParamObjects& params)
@@ -499,6 +509,7 @@ void CCoreProcessingBridge::InitProcessing(double sampleRate, const CAudioInitSe
         return;
     Core::CLockGuard processGuard(m_processLock);
     m_processed.store(true);
+    m_blocksRest.store(false);
     m_processLock.SetValue(true);
     StartWatch();
 
@@ -695,6 +706,7 @@ void CCoreProcessingBridge::Suspend(bool suspended, System::CCriticalSection* co
     m_processed.store(true);
     {
         Core::CLockGuard processGuard(m_processLock);
+        m_blocksRest.store(false);
         m_processLock.SetValue(true);
         StartWatch();
         {
@@ -776,8 +788,12 @@ void CCoreProcessingBridge::RunIdleWatchdog()
     }
     if (m_processLock.GetValue())
     {
-        // Blocks come (or came until lately): only their end is to be noticed.
-        TimeIdleWatchdog(kIdleTakeOverMs / 2);
+        // Blocks come (or came until lately): only their end is to be noticed, and
+        // not even that while they leave the core at rest with nothing to hand over.
+        if (m_blocksRest.load() && !HasPendingHandOver())
+            RestOnRestingBlocks();
+        else
+            TimeIdleWatchdog(kIdleTakeOverMs / 2);
         return;
     }
     if (NeedsIdleWatch())
@@ -792,6 +808,18 @@ void CCoreProcessingBridge::RunIdleWatchdog()
     RestIdleWatchdog();
     m_watchdogResting.store(true);
     if (NeedsIdleWatch())
+        WakeIdleWatchdog();
+}
+
+void CCoreProcessingBridge::RestOnRestingBlocks()
+{
+    RestIdleWatchdog();
+    m_watchdogResting.store(true);
+    // Set before the block's rest is looked at again, as NoteBlockRest stores the
+    // rest before it looks at this: one of the two sees the other, so a block that
+    // runs the core meanwhile is never missed.
+    m_watchRestsOnBlocks.store(true);
+    if (!m_blocksRest.load() || HasPendingHandOver())
         WakeIdleWatchdog();
 }
 

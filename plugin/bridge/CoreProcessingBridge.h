@@ -120,10 +120,11 @@ public:
     void SetOutputParamsCommand(Core::ICommand* command);
     // Stops the watchdog for good (closing); waits for a tick in progress.
     void StopIdleWatchdog();
-    // True while the watchdog rests, without a timer: before initialisation, or
-    // with an idle core whose inputs are handed over and whose outputs stopped
-    // moving. A change of an input, an initialisation, a suspension or outputs a
-    // background job published (DSP::NoteOutputsPublished) wake it at once.
+    // True while the watchdog rests, without a timer: before initialisation, with
+    // an idle core whose inputs are handed over and whose outputs stopped moving,
+    // or while blocks come that leave the core at rest (NoteBlockRest). A change of
+    // an input, an initialisation, a suspension, outputs a background job published
+    // (DSP::NoteOutputsPublished) or a block that runs the core again wake it at once.
     bool IsIdleWatchdogResting() const { return m_watchdogResting.load(); }
     // Arms the resting watchdog at its short period (any thread); nothing when it
     // is awake or stopped.
@@ -139,6 +140,19 @@ public:
     DSP::CFilterPropertiesVariations*
     PrepareCoreInputs(int samples, const Core::IConstValueVector<double>* values = nullptr);
     void EndProcessBlock(int samples);
+    // Audio thread, after each block: whether the block left the core at rest (not
+    // run: nothing could change what it produces). While blocks rest the watchdog
+    // does not look for their end, since a host that stops then leaves nothing
+    // moving to hand over; the first block that runs the core again wakes it,
+    // without a lock. A bridge whose blocks never say so is watched as they come.
+    void NoteBlockRest(bool rested)
+    {
+        if (rested == m_blocksRest.load(std::memory_order_relaxed))
+            return;
+        m_blocksRest.store(rested);
+        if (!rested && m_watchRestsOnBlocks.exchange(false))
+            m_blocksWake.Raise();
+    }
     // False when the outputs lock was busy (without blocking). With `moved`, sets
     // it when a private output or an output object changed.
     bool SyncCoreOutputs(bool block, bool* moved = nullptr);
@@ -266,6 +280,10 @@ private:
     void RestIdleWatchdog();
     // Whether the watchdog has anything to look after (see IsIdleWatchdogResting).
     bool NeedsIdleWatch() const;
+    // An input or output change waiting to be handed over.
+    bool HasPendingHandOver() const;
+    // Rests while blocks come and leave the core at rest, until NoteBlockRest or a change wakes it.
+    void RestOnRestingBlocks();
     void StartWatch();
     void StopWatch();
     void PublishLatency();
@@ -356,6 +374,11 @@ private:
     System::CCriticalSection m_watchLock;
     std::atomic<bool> m_watchdogRunning{false};
     std::atomic<bool> m_watchdogResting{false};
+    // The last block's rest (audio thread), and whether the watchdog rests on it.
+    std::atomic<bool> m_blocksRest{false};
+    std::atomic<bool> m_watchRestsOnBlocks{false};
+    // Raised from the audio thread; runs the wake on the worker.
+    System::CLoopSignal m_blocksWake{&m_wakeCommand};
 };
 
 } // namespace Orvel::Audio::Plugin

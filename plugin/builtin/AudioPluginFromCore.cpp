@@ -284,14 +284,14 @@ void CAudioPluginFromCore::MapOutputs(const CAudioProcessData& block)
     }
 }
 
-void CAudioPluginFromCore::RunCore(DSP::CAudioBlock& block, bool silent, bool quiet, const SRestKey& key)
+bool CAudioPluginFromCore::RunCore(DSP::CAudioBlock& block, bool silent, bool quiet, const SRestKey& key)
 {
     if (quiet && m_rest == key)
     {
         // At rest: the core produced nothing from the last such block, and
         // nothing that could make it produce anything has happened since.
         DSP::ClearAudioStreams(*block.outputs, block.sampleCount);
-        return;
+        return true;
     }
     DSP::CFilterBypassManager& bypass = m_model->GetBridge().GetBypassManager();
     bool produced = true;
@@ -300,6 +300,7 @@ void CAudioPluginFromCore::RunCore(DSP::CAudioBlock& block, bool silent, bool qu
     else
         bypass.Process(block);
     m_rest = quiet && !produced && bypass.IsPassingThrough() ? key : SRestKey{};
+    return false;
 }
 
 void CAudioPluginFromCore::Process(CAudioProcessData& caller)
@@ -376,7 +377,7 @@ void CAudioPluginFromCore::Process(CAudioProcessData& caller)
     block.offline = local.offline;
     const bool quiet = silent && changes == nullptr && !handedOver && !block.offline &&
                        (local.midiInput == nullptr || local.midiInput->GetCount() == 0);
-    RunCore(block, silent, quiet, SRestKey{true, wakes, bypassed});
+    bridge.NoteBlockRest(RunCore(block, silent, quiet, SRestKey{true, wakes, bypassed}));
 
     bridge.EndProcessBlock(samples);
     midi.AdvanceMIDIEditTimeouts(samples);

@@ -199,9 +199,9 @@ private:
 
     void OnBypassParam();
     void Remap();
-    // Hands the block to the bypass manager, unless the core is at rest; keeps
-    // the key when the block leaves it at rest.
-    void RunCore(DSP::CAudioBlock& block, bool silent, bool quiet, const SRestKey& key);
+    // Hands the block to the bypass manager, unless the core is at rest (then
+    // true); keeps the key when the block leaves it at rest.
+    bool RunCore(DSP::CAudioBlock& block, bool silent, bool quiet, const SRestKey& key);
     void CopyOutputParams();
     void MapInputs(const CAudioProcessData& block);
     void MapOutputs(const CAudioProcessData& block);

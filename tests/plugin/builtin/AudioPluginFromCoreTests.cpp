@@ -366,6 +366,48 @@ TEST_F(PluginFromCoreTest, TheIdleWatchdogKeepsInputsAndOutputsMovingWithoutBloc
     Run(*plugin, &in, &out, 64);
 }
 
+// While a host's blocks leave the core at rest, a stop of the host would leave
+// nothing moving: the watchdog rests with them instead of looking for their end,
+// a block that runs the core wakes it, and a change made after a stop at rest
+// still reaches the core.
+TEST_F(PluginFromCoreTest, TheWatchdogRestsWhileBlocksRestAndWakesWhenOneRunsTheCore)
+{
+    auto plugin = Make(1, 1);
+    plugin->Init(kRate, Init(64));
+    CCoreProcessingBridge& bridge = plugin->GetModel().GetBridge();
+    CHostStreams quiet(2, 64, 0.0f), loud(2, 64, 0.5f), out(2, 64, 0.0f);
+    const auto restWithBlocks = [&]
+    {
+        return WaitFor(
+            [&]
+            {
+                // A stall of this thread past the take-over time looks like a stopped
+                // host to the watchdog: processing is handed back then.
+                if (!bridge.IsProcessingRunning())
+                    plugin->Start();
+                Run(*plugin, &quiet, &out, 64);
+                return bridge.IsIdleWatchdogResting() && bridge.IsProcessingRunning();
+            },
+            20000ms);
+    };
+
+    ASSERT_TRUE(restWithBlocks()) << "the watchdog kept looking while every block rested";
+    Run(*plugin, &loud, &out, 64);
+    EXPECT_TRUE(WaitFor([&] { return !bridge.IsProcessingRunning(); }, 20000ms))
+        << "the block that ran the core did not wake the watchdog to notice the host's stop";
+
+    plugin->Start();
+    ASSERT_TRUE(restWithBlocks());
+    // The host stops at rest; a change comes later and is handed over all the same.
+    auto locked = [&](auto work)
+    {
+        Orvel::Core::CLockGuard guard(bridge.GetProcessLock());
+        return work();
+    };
+    plugin->SetParamValue(1, 7.0);
+    EXPECT_TRUE(WaitFor([&] { return locked([&] { return core->received.params[0] == 7.0; }); }, 20000ms));
+}
+
 TEST_F(PluginFromCoreTest, GesturesAndChangesReachTheModelsEvents)
 {
     auto plugin = Make(3, 0);
