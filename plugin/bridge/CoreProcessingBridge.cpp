@@ -168,14 +168,26 @@ void CCoreProcessingBridge::SetOutputParamsCommand(Core::ICommand* command)
 
 void CCoreProcessingBridge::WakeIdleWatchdog()
 {
+    ArmRestingWatchdog(kIdlePeriodMs);
+}
+
+void CCoreProcessingBridge::WatchComingBlocks()
+{
+    // At the period of the look for the end of blocks: blocks that rest and run the
+    // core by turns wake it no more often than blocks that never rest.
+    ArmRestingWatchdog(kIdleTakeOverMs / 2);
+}
+
+void CCoreProcessingBridge::ArmRestingWatchdog(int periodMs)
+{
     if (!m_watchdogResting.load())
         return;
     Core::CLockGuard guard(m_watchLock);
     if (m_watchdogRunning.load() && m_worker != nullptr && m_watchdogResting.exchange(false))
     {
         m_watchRestsOnBlocks.store(false);
-        m_watchPeriodMs = kIdlePeriodMs;
-        m_worker->AddTimer(kIdlePeriodMs, &m_watchdogCommand);
+        m_watchPeriodMs = periodMs;
+        m_worker->AddTimer(periodMs, &m_watchdogCommand);
     }
 }
 

@@ -284,6 +284,10 @@ private:
     bool HasPendingHandOver() const;
     // Rests while blocks come and leave the core at rest, until NoteBlockRest or a change wakes it.
     void RestOnRestingBlocks();
+    // The wake of a block that ran the core again (worker thread).
+    void WatchComingBlocks();
+    // Arms the resting watchdog's timer at `periodMs`; nothing when it is awake or stopped.
+    void ArmRestingWatchdog(int periodMs);
     void StartWatch();
     void StopWatch();
     void PublishLatency();
@@ -369,6 +373,7 @@ private:
     System::CMessageLoop* m_worker = nullptr;
     Core::TCommand<CCoreProcessingBridge> m_watchdogCommand{this, &CCoreProcessingBridge::RunIdleWatchdog};
     Core::TCommand<CCoreProcessingBridge> m_wakeCommand{this, &CCoreProcessingBridge::WakeIdleWatchdog};
+    Core::TCommand<CCoreProcessingBridge> m_blocksWakeCommand{this, &CCoreProcessingBridge::WatchComingBlocks};
     // Held while the timer is armed or re-timed, and while the watchdog is stopped,
     // so that no timer is armed again once StopIdleWatchdog has removed it.
     System::CCriticalSection m_watchLock;
@@ -378,7 +383,7 @@ private:
     std::atomic<bool> m_blocksRest{false};
     std::atomic<bool> m_watchRestsOnBlocks{false};
     // Raised from the audio thread; runs the wake on the worker.
-    System::CLoopSignal m_blocksWake{&m_wakeCommand};
+    System::CLoopSignal m_blocksWake{&m_blocksWakeCommand};
 };
 
 } // namespace Orvel::Audio::Plugin
