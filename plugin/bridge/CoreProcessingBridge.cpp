@@ -151,8 +151,8 @@ void CCoreProcessingBridge::StopIdleWatchdog()
         Core::CLockGuard guard(m_watchLock);
         wasRunning = m_watchdogRunning.exchange(false);
     }
-    // Outside the lock: a tick in progress may re-time the timer, which takes it,
-    // and a wake in progress takes it too.
+    // Outside the lock: a tick in progress may re-time the timer, and a block's wake
+    // in progress arms it; both take the lock (the signal's removal waits for its wake).
     if (wasRunning && m_worker != nullptr)
     {
         m_worker->RemoveTimer(&m_watchdogCommand, false);

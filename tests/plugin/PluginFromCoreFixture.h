@@ -234,6 +234,13 @@ protected:
         block.midiInput = &events;
         plugin.Process(block);
     }
+    // The watchdog works on the core under the process lock: so do the tests that look at it.
+    template <class Work>
+    static auto UnderProcessLock(CAudioPluginFromCore& plugin, Work work)
+    {
+        Orvel::Core::CLockGuard guard(plugin.GetModel().GetBridge().GetProcessLock());
+        return work();
+    }
     static void RunSilence(CAudioPluginFromCore& plugin)
     {
         CHostStreams in(2, 64, 0.0f), out(2, 64, 0.0f);

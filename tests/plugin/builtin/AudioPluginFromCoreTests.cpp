@@ -337,29 +337,27 @@ TEST_F(PluginFromCoreTest, TheIdleWatchdogKeepsInputsAndOutputsMovingWithoutBloc
     ASSERT_TRUE(WaitFor([&] { return !plugin->GetModel().GetBridge().IsProcessingRunning(); }, 20000ms));
     EXPECT_GE(std::chrono::steady_clock::now() - stopped, std::chrono::milliseconds(1400));
 
-    // The watchdog works on the core under the process lock: so does the test.
-    auto locked = [&](auto work)
-    {
-        Orvel::Core::CLockGuard guard(plugin->GetModel().GetBridge().GetProcessLock());
-        return work();
-    };
-    const int updates = locked([&] { return core->updateCount; });
+    const int updates = UnderProcessLock(*plugin, [&] { return core->updateCount; });
     // Without blocks only the watchdog's ticks can bring the change to the core.
     plugin->SetParamValue(1, 7.0);
-    ASSERT_TRUE(WaitFor([&] { return locked([&] { return core->updateCount > updates; }); }, 20000ms));
-    EXPECT_EQ(locked([&] { return core->received.params[0]; }), 7.0);
+    ASSERT_TRUE(WaitFor(
+        [&] { return UnderProcessLock(*plugin, [&] { return core->updateCount > updates; }); }, 20000ms));
+    EXPECT_EQ(UnderProcessLock(*plugin, [&] { return core->received.params[0]; }), 7.0);
 
     // An output the core moved by itself, as a background job does, and announced.
-    locked(
-        [&]
-        {
-            core->SetOutputParam(0, 0.25);
-            return 0;
-        });
+    UnderProcessLock(*plugin,
+                     [&]
+                     {
+                         core->SetOutputParam(0, 0.25);
+                         return 0;
+                     });
     Orvel::Audio::DSP::NoteOutputsPublished();
-    EXPECT_TRUE(
-        WaitFor([&] { return locked([&] { return plugin->GetOutputParams().GetAt(0).GetValue() == 0.25; }); },
-                20000ms))
+    EXPECT_TRUE(WaitFor(
+        [&] {
+            return UnderProcessLock(*plugin,
+                                    [&] { return plugin->GetOutputParams().GetAt(0).GetValue() == 0.25; });
+        },
+        20000ms))
         << "outputs keep updating";
     plugin->Start();
     EXPECT_TRUE(plugin->GetModel().GetBridge().IsProcessingRunning()) << "a restart hands processing back";
@@ -399,13 +397,9 @@ TEST_F(PluginFromCoreTest, TheWatchdogRestsWhileBlocksRestAndWakesWhenOneRunsThe
     plugin->Start();
     ASSERT_TRUE(restWithBlocks());
     // The host stops at rest; a change comes later and is handed over all the same.
-    auto locked = [&](auto work)
-    {
-        Orvel::Core::CLockGuard guard(bridge.GetProcessLock());
-        return work();
-    };
     plugin->SetParamValue(1, 7.0);
-    EXPECT_TRUE(WaitFor([&] { return locked([&] { return core->received.params[0] == 7.0; }); }, 20000ms));
+    EXPECT_TRUE(WaitFor(
+        [&] { return UnderProcessLock(*plugin, [&] { return core->received.params[0] == 7.0; }); }, 20000ms));
 }
 
 TEST_F(PluginFromCoreTest, GesturesAndChangesReachTheModelsEvents)
