@@ -387,7 +387,11 @@ bool CFilterChain::ProcessSilentInput(CAudioBlock& block)
         if (block.variations != nullptr)
             ReleaseFilterSlotValueRefs(GetScratchVariations());
         produced = produced || output;
-        active = output && GetChildOutputChannels(child) > 0;
+        // A child that worked but left its outputs silent (a meter falling, a
+        // branch whose only work is such a fall) hands on silence: what follows
+        // stays on the silent path rather than processing zeros, which would
+        // wake its own tails.
+        active = output && GetChildOutputChannels(child) > 0 && !AreStreamsSilent(m_outputMap);
         latency += GetFilterItemLatency(child);
         if (child == 0)
             for (int j = std::max(GetChildOutputCount(0), 0); j < m_widest; ++j)

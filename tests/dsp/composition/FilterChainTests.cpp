@@ -160,6 +160,38 @@ TEST(FilterChain, ASilentBlockSkipsQuietChildrenUntilOneRings)
     EXPECT_EQ(out[0][7], 0.25f);
 }
 
+// A child that works on a silent block but leaves its outputs silent (here a
+// branch whose meter is still falling) hands on silence: the stages after it
+// stay on the silent path, where processing its zeros would start their own
+// tails and keep the host from resting long after the meter has settled.
+TEST(FilterChain, AChildThatWorksButStaysSilentLeavesTheRestOnTheSilentPath)
+{
+    auto* branch = new CFilterChain();
+    branch->AddFilter(new CTestFilter(1, 1), true);
+    auto* meter = new CTestFilter(1, 0);
+    meter->SetTailLength(1000000);
+    branch->AddFilter(meter, true);
+    CFilterChain chain;
+    chain.AddFilter(branch, true);
+    auto* last = new CTransportProbe(1, 1);
+    last->SetTailLength(1000000);
+    chain.AddFilter(last, true);
+    chain.Init(kChainRate, MakeInitConfig(1, 1, kBlock));
+    RunBlock(chain, {Constant(kBlock, 1.0f)}, 1, kBlock);
+    // The last stage's ring from that block has to end before the test can
+    // tell a processed block of zeros from its own tail.
+    last->Reset();
+    const int lastProcessed = last->processCount;
+
+    bool result = false;
+    const auto out = RunBlock(chain, {}, 1, kBlock, nullptr, &result);
+    EXPECT_TRUE(result) << "the meter's fall is work the host must not rest over";
+    EXPECT_EQ(meter->silentCount, 1);
+    EXPECT_EQ(last->processCount, lastProcessed) << "the branch's silence was processed as sound";
+    EXPECT_EQ(last->silentCount, 1);
+    EXPECT_EQ(out[0], Constant(kBlock, 0.0f));
+}
+
 TEST(FilterChain, ASilentBlockThatNoChildRequiresClearsTheOutputs)
 {
     CFilterChain chain;
