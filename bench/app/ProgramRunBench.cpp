@@ -43,6 +43,8 @@
 // each period) was put on a processor: what a polling timer shows. The label lists each
 // thread's % and wakes a second (the main thread first, then by their ids, so in the
 // order they started; those below 0.01 % only counted).
+// AtRestSideBySide: the clients of cases 0, 1, 2 and 5 at once, each on a server of its
+// own, over the same 30 s; counters: each one's % of a core and the ratio to jack_thru's.
 // Run it on cores of its own (`taskset -c N`): every child inherits them.
 //
 // ORVEL_BENCH_PROGRAMS_DIR, when set, names another folder holding the programs (and
@@ -561,6 +563,28 @@ std::vector<SThreadTime> ThreadTimes(pid_t pid)
     return times;
 }
 
+// Each thread's time and wakes since `before` (a thread started since counts from 0).
+std::vector<SThreadTime> ThreadTimesSince(pid_t pid, const std::vector<SThreadTime>& before)
+{
+    std::vector<SThreadTime> spent;
+    for (const SThreadTime& now : ThreadTimes(pid))
+    {
+        const auto then = std::find_if(before.begin(), before.end(),
+                                       [&](const SThreadTime& entry) { return entry.thread == now.thread; });
+        const bool known = then != before.end();
+        spent.push_back({now.thread, now.seconds - (known ? then->seconds : 0.0), now.runs - (known ? then->runs : 0)});
+    }
+    return spent;
+}
+
+double SumSeconds(const std::vector<SThreadTime>& threads)
+{
+    double sum = 0.0;
+    for (const SThreadTime& entry : threads)
+        sum += entry.seconds;
+    return sum;
+}
+
 constexpr int kAtRestFrames = 256;
 
 void AtRest(benchmark::State& state)
@@ -623,13 +647,7 @@ void AtRest(benchmark::State& state)
             std::this_thread::sleep_for(std::chrono::seconds(kLoadSeconds));
             gui = ThreadCpuSeconds(pid, pid) - gui0;
             whole = Orvel::Bench::ProcessCpuSeconds(pid) - whole0;
-            for (const SThreadTime& now : ThreadTimes(pid))
-            {
-                const auto before = std::find_if(threads0.begin(), threads0.end(),
-                                                 [&](const SThreadTime& entry) { return entry.thread == now.thread; });
-                threads.push_back({now.thread, now.seconds - (before != threads0.end() ? before->seconds : 0.0),
-                                   now.runs - (before != threads0.end() ? before->runs : 0)});
-            }
+            threads = ThreadTimesSince(pid, threads0);
         }
         if (program == nullptr)
             Finish(pid);
@@ -645,7 +663,6 @@ void AtRest(benchmark::State& state)
     std::string label = std::string(name) + (question ? ", first-run question open" : "") + "; threads %:";
     char figure[48];
     int resting = 0;
-    double threadSum = 0.0;
     // The wakes of every thread but the busiest (the one JACK wakes each period): what
     // a polling timer would show.
     long long busiestRuns = 0, allRuns = 0;
@@ -654,9 +671,9 @@ void AtRest(benchmark::State& state)
         busiestRuns = std::max(busiestRuns, entry.runs);
         allRuns += entry.runs;
     }
+    const double threadSum = SumSeconds(threads);
     for (const auto& [thread, seconds, runs] : threads)
     {
-        threadSum += seconds;
         // Threads that took less than 0.01 % are only counted.
         if (thread != pid && seconds * percent < 0.005)
         {
@@ -677,6 +694,112 @@ void AtRest(benchmark::State& state)
     state.counters["loadavg"] = load;
 }
 BENCHMARK(AtRest)->DenseRange(0, 5)->Iterations(1)->Unit(benchmark::kSecond);
+
+// The four clients of AtRest's cases 0, 1, 2 and 5 at once, each on a JACK server of its
+// own at 256 frames, measured over the same 30 s: whatever the machine does meanwhile
+// (its clock, a neighbour's load) falls on all of them alike, so their ratios hold
+// where AtRest's separate runs move by a third from one to the next.
+void AtRestSideBySide(benchmark::State& state)
+{
+    if (!Environment().IsReady())
+    {
+        state.SkipWithError("Xvfb or jackd (jackd2) did not start");
+        return;
+    }
+    const std::string shared = Environment().jack.GetName();
+    for (const char* name : kPrograms)
+        EnsureSettings(name);
+    struct SClient
+    {
+        const char* name;
+        bool ours;
+        std::unique_ptr<CJackServer> server;
+        std::unique_ptr<CProgram> program;
+        pid_t pid = -1;
+        std::vector<SThreadTime> start, spent;
+        double main = 0.0;
+    };
+    SClient clients[] = {
+        {"jack_thru", false}, {"portaudio_thru", false}, {kPrograms[0], true}, {kPrograms[1], true}};
+    std::string failure;
+    for (auto _ : state)
+    {
+        for (SClient& client : clients)
+        {
+            if (!failure.empty())
+                break;
+            const std::string tag = std::string("rest-") + client.name;
+            client.server = std::make_unique<CJackServer>(tag.c_str(), kAtRestFrames);
+            if (!client.server->IsRunning())
+                failure = "a JACK server at 256 frames did not start";
+            else if (client.ours)
+            {
+                client.program = std::make_unique<CProgram>(client.name);
+                client.pid = client.program->GetPid();
+                if (client.program->WaitForEditor() == 0)
+                    failure = kNoEditor;
+            }
+            else
+            {
+                const std::string frames = std::to_string(kAtRestFrames);
+                client.pid = client.name == std::string("jack_thru")
+                                 ? Spawn({"jack_thru"}, "/dev/null")
+                                 : Spawn({ORVEL_PORTAUDIO_THRU, client.name, frames}, "/dev/null");
+                failure = ConnectToSystem(client.name, 2, 2);
+            }
+        }
+        if (failure.empty())
+        {
+            std::this_thread::sleep_for(6s);
+            for (SClient& client : clients)
+            {
+                client.start = ThreadTimes(client.pid);
+                client.main = ThreadCpuSeconds(client.pid, client.pid);
+            }
+            std::this_thread::sleep_for(std::chrono::seconds(kLoadSeconds));
+            for (SClient& client : clients)
+            {
+                client.spent = ThreadTimesSince(client.pid, client.start);
+                client.main = ThreadCpuSeconds(client.pid, client.pid) - client.main;
+            }
+        }
+        // Each client before its server.
+        for (SClient& client : clients)
+        {
+            if (client.program != nullptr)
+                client.program.reset();
+            else if (client.pid > 0)
+                Finish(client.pid);
+            client.server.reset();
+        }
+    }
+    setenv("JACK_DEFAULT_SERVER", shared.c_str(), 1);
+    if (!failure.empty() || clients[0].spent.empty())
+    {
+        state.SkipWithError(failure.empty() ? "the clients did not run" : failure.c_str());
+        return;
+    }
+    const double percent = 100.0 / kLoadSeconds;
+    const double floor = SumSeconds(clients[0].spent) * percent;
+    const char* const counters[] = {"jack_thru", "portaudio_thru", "gritbox", "tidewell"};
+    std::string label = "% of a core (x jack_thru):";
+    char figure[64];
+    for (int i = 0; i < 4; ++i)
+    {
+        const double whole = SumSeconds(clients[i].spent) * percent;
+        state.counters[std::string(counters[i]) + "_pct"] = whole;
+        const double ratio = floor > 0.0 ? whole / floor : 0.0;
+        if (i > 0)
+            state.counters[std::string(counters[i]) + "_x"] = ratio;
+        std::snprintf(figure, sizeof figure, " %s %.2f (%.1f)", clients[i].name, whole, ratio);
+        label += figure;
+    }
+    state.counters["gritbox_main_pct"] = clients[2].main * percent;
+    state.counters["tidewell_main_pct"] = clients[3].main * percent;
+    state.counters["loadavg"] = LoadAverage();
+    state.SetLabel(label);
+}
+BENCHMARK(AtRestSideBySide)->Iterations(1)->Unit(benchmark::kSecond);
 
 gboolean MoveLevelBars(gpointer data)
 {
