@@ -326,6 +326,75 @@ TEST(NetworkReceiverFilter, ListeningAloneItRestsUntilASendersDataComes)
     EXPECT_TRUE(heard);
 }
 
+// Once the sender has gone, the meters of both the received stream and the output
+// fall to their floor before the product rests: a falling meter is work the host
+// must not rest over, and the stages after the receive branch see its silence as
+// silence, not as sound, so that the rest comes once the meters have settled.
+TEST(NetworkReceiverFilter, AfterTheSenderLeavesItsMetersFallToTheFloorAndItRests)
+{
+    SListeningReceiver rig;
+    CNetworkReceiverFilter& product = rig.product;
+    auto* receiver = product.GetReceiveFilter();
+    const auto process = [&]
+    {
+        CAudioBlock block;
+        block.inputs = &rig.in;
+        block.outputs = &rig.out;
+        block.sampleCount = 256;
+        block.request = 1;
+        return product.ProcessSilentInput(block);
+    };
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            process();
+            return receiver->IsServerActive();
+        }));
+    {
+        SSender tx(2, 256, false);
+        tx.Target(rig.port, 0);
+        SendLevel(tx, 0.5f);
+        const bool heard = WaitFor(
+            [&]
+            {
+                tx.Process(false);
+                process();
+                return rig.out.GetAt(0).GetConstBuffer()[10] == 0.5f;
+            });
+        ASSERT_TRUE(heard);
+        for (int i = 0; i < 20; ++i)
+        {
+            tx.Process(false);
+            process();
+        }
+    }
+    product.UpdateOutputParams();
+    const auto& values = product.GetPrivateOutputParamsValues();
+    const int firstMeter = 6;
+    ASSERT_EQ(values.GetCount(), firstMeter + 8);
+    for (int i = firstMeter; i < firstMeter + 8; ++i)
+        ASSERT_GT(values.GetAt(i), -20.0) << "private output " << i << " did not rise with the stream";
+
+    // The meters' fall takes about 5 s of blocks; each poll runs a batch of them.
+    int quiet = 0;
+    const bool rested = WaitFor(
+        [&]
+        {
+            for (int b = 0; b < 16; ++b)
+            {
+                const std::uint64_t wakes = GetProcessingWakeCount();
+                const bool produced = process();
+                quiet = !produced && GetProcessingWakeCount() == wakes ? quiet + 1 : 0;
+            }
+            return quiet >= 25;
+        },
+        60000ms);
+    ASSERT_TRUE(rested) << "the product never rested after the sender left";
+    product.UpdateOutputParams();
+    for (int i = firstMeter; i < firstMeter + 8; ++i)
+        EXPECT_EQ(values.GetAt(i), -60.0) << "private output " << i << " rests above the floor";
+}
+
 TEST(NetworkReceiverFilter, ACloneHasItsOwnReceiveFilter)
 {
     CNetworkReceiverFilter product(2);
