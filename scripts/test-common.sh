@@ -6,6 +6,8 @@
 #   run_test_suites PRESET LOG_DIR JOBS
 #                                     runs the tests of a configured and built
 #                                     preset; stops the X server after them.
+#   warn_if_disk_short DIR GB         says on stderr when DIR's disk has less
+#                                     than GB gigabytes free.
 #
 # Each server is private to the run, so that two runs on one machine never
 # meet, and stops when the sourcing script exits.
@@ -23,6 +25,16 @@ script_tag="$(basename "$0")"
 jack_pid=""
 xvfb_pid=""
 x_display=""
+
+# A clean sanitizer build takes about 12 GB and the compiler cache up to 4 GB more:
+# a short disk is said at the start, not only in a compiler's "No space left".
+warn_if_disk_short() {
+  local free_gb
+  free_gb=$(df -Pk "$1" 2>/dev/null | awk 'NR == 2 { print int($4 / 1048576) }')
+  if [[ -n "$free_gb" && "$free_gb" -lt "$2" ]]; then
+    echo "$script_tag: only ${free_gb} GB free on the disk of $1; a clean build needs about $2 GB" >&2
+  fi
+}
 
 stop_jack() {
   if [[ -n "$jack_pid" ]]; then
