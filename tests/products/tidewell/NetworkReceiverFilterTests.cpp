@@ -63,10 +63,65 @@ struct SListeningReceiver
         }
     }
 
+    // One block of 256 frames, processed or (as the program hands the product a
+    // block whose inputs are silent) as silent input: then true when it produced
+    // anything.
+    void Process()
+    {
+        CAudioBlock block = MakeBlock(0);
+        product.Process(block);
+    }
+    bool ProcessSilent(std::int32_t request = 0)
+    {
+        CAudioBlock block = MakeBlock(request);
+        return product.ProcessSilentInput(block);
+    }
+
+    // Runs `block` until the receive filter's server listens.
+    template <typename Block>
+    bool AwaitServer(Block&& block)
+    {
+        return WaitFor(
+            [&]
+            {
+                block();
+                return product.GetReceiveFilter()->IsServerActive();
+            });
+    }
+
+    // A sender's block, then `block`, a pass, until the sent level comes out of both
+    // outputs: how many passes the receiver needs depends on when its server thread
+    // runs, so only the time is bounded.
+    template <typename Block>
+    bool AwaitLevel(SSender& tx, float level, Block&& block)
+    {
+        SendLevel(tx, level);
+        return WaitFor(
+            [&]
+            {
+                tx.Process(false);
+                block();
+                return out.GetAt(0).GetConstBuffer()[10] == level &&
+                       out.GetAt(1).GetConstBuffer()[10] == level;
+            },
+            20000ms);
+    }
+
     const int port = UnusedPort();
     CNetworkReceiverFilter product;
     CDynamicAudioStreams in;
     CDynamicAudioStreams out;
+
+private:
+    CAudioBlock MakeBlock(std::int32_t request)
+    {
+        CAudioBlock block;
+        block.inputs = &in;
+        block.outputs = &out;
+        block.sampleCount = 256;
+        block.request = request;
+        return block;
+    }
 };
 
 TEST(NetworkReceiverFilter, ExposesThirteenInputsAndItsOutputsInOrder)
@@ -127,43 +182,15 @@ TEST(NetworkReceiverFilter, DefaultConfigurationIsStereoFromTwoChannelsAndMonoFo
 TEST(NetworkReceiverFilter, ReceivesFromALoopbackSenderWithReceiveFixedOn)
 {
     SListeningReceiver rig;
-    const int port = rig.port;
     CNetworkReceiverFilter& product = rig.product;
-    CDynamicAudioStreams& in = rig.in;
-    CDynamicAudioStreams& out = rig.out;
-    const auto process = [&]
-    {
-        CAudioBlock block;
-        block.inputs = &in;
-        block.outputs = &out;
-        block.sampleCount = 256;
-        product.Process(block);
-    };
     auto* receiver = product.GetReceiveFilter();
     ASSERT_NE(receiver, nullptr);
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            process();
-            return receiver->IsServerActive();
-        }));
+    ASSERT_TRUE(rig.AwaitServer([&] { rig.Process(); }));
     EXPECT_TRUE(receiver->IsReceiveEnabled());
 
     SSender tx(2, 256, false);
-    tx.String(0, "Studio").Target(port, 0);
-    SendLevel(tx, 0.5f);
-    // A block a pass until the sent level comes out: how many passes the
-    // receiver needs depends on when its server thread runs, so only the time
-    // is bounded.
-    const bool heard = WaitFor(
-        [&]
-        {
-            tx.Process(false);
-            process();
-            return out.GetAt(0).GetConstBuffer()[10] == 0.5f && out.GetAt(1).GetConstBuffer()[10] == 0.5f;
-        },
-        20000ms);
-    EXPECT_TRUE(heard);
+    tx.String(0, "Studio").Target(rig.port, 0);
+    EXPECT_TRUE(rig.AwaitLevel(tx, 0.5f, [&] { rig.Process(); }));
     product.UpdateOutputObjects();
     EXPECT_STREQ(product.GetOutputStringsValues().GetAt(0), "Studio");
     EXPECT_EQ(tx.SendingTo(), "Anonymous");
@@ -220,38 +247,12 @@ TEST(NetworkReceiverFilter, ItsMetersReadTheLevelsThatPass)
 TEST(NetworkReceiverFilter, ItsMetersReadAStreamReceivedWhileTheInputsAreSilent)
 {
     SListeningReceiver rig;
-    const int port = rig.port;
     CNetworkReceiverFilter& product = rig.product;
-    CDynamicAudioStreams& in = rig.in;
-    CDynamicAudioStreams& out = rig.out;
-    const auto process = [&]
-    {
-        CAudioBlock block;
-        block.inputs = &in;
-        block.outputs = &out;
-        block.sampleCount = 256;
-        block.request = 1;
-        product.ProcessSilentInput(block);
-    };
-    auto* receiver = product.GetReceiveFilter();
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            process();
-            return receiver->IsServerActive();
-        }));
+    const auto process = [&] { rig.ProcessSilent(1); };
+    ASSERT_TRUE(rig.AwaitServer(process));
     SSender tx(2, 256, false);
-    tx.Target(port, 0);
-    SendLevel(tx, 0.5f);
-    const bool heard = WaitFor(
-        [&]
-        {
-            tx.Process(false);
-            process();
-            return out.GetAt(0).GetConstBuffer()[10] == 0.5f;
-        },
-        20000ms);
-    ASSERT_TRUE(heard);
+    tx.Target(rig.port, 0);
+    ASSERT_TRUE(rig.AwaitLevel(tx, 0.5f, process));
     // Past the meters' rise, as in the pass-through case.
     for (int i = 0; i < 20; ++i)
     {
@@ -273,22 +274,9 @@ TEST(NetworkReceiverFilter, ItsMetersReadAStreamReceivedWhileTheInputsAreSilent)
 TEST(NetworkReceiverFilter, ListeningAloneItRestsUntilASendersDataComes)
 {
     SListeningReceiver rig;
-    CNetworkReceiverFilter& product = rig.product;
-    auto* receiver = product.GetReceiveFilter();
-    const auto process = [&]
-    {
-        CAudioBlock block;
-        block.inputs = &rig.in;
-        block.outputs = &rig.out;
-        block.sampleCount = 256;
-        return product.ProcessSilentInput(block);
-    };
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            process();
-            return receiver->IsServerActive();
-        }));
+    auto* receiver = rig.product.GetReceiveFilter();
+    const auto process = [&] { return rig.ProcessSilent(); };
+    ASSERT_TRUE(rig.AwaitServer(process));
 
     // At rest: a stretch of polls in which every block produced nothing and the
     // wake count stood still (a set-up run that ends just then restarts the count).
@@ -316,14 +304,7 @@ TEST(NetworkReceiverFilter, ListeningAloneItRestsUntilASendersDataComes)
             return receiver->IsProcessingAlwaysRequired() && GetProcessingWakeCount() != beforeData;
         });
     ASSERT_TRUE(woken) << "the sender's data did not end the rest";
-    const bool heard = WaitFor(
-        [&]
-        {
-            tx.Process(false);
-            process();
-            return rig.out.GetAt(0).GetConstBuffer()[10] == 0.5f && rig.out.GetAt(1).GetConstBuffer()[10] == 0.5f;
-        });
-    EXPECT_TRUE(heard);
+    EXPECT_TRUE(rig.AwaitLevel(tx, 0.5f, process));
 }
 
 // Once the sender has gone, the meters of both the received stream and the output
@@ -334,34 +315,12 @@ TEST(NetworkReceiverFilter, AfterTheSenderLeavesItsMetersFallToTheFloorAndItRest
 {
     SListeningReceiver rig;
     CNetworkReceiverFilter& product = rig.product;
-    auto* receiver = product.GetReceiveFilter();
-    const auto process = [&]
-    {
-        CAudioBlock block;
-        block.inputs = &rig.in;
-        block.outputs = &rig.out;
-        block.sampleCount = 256;
-        block.request = 1;
-        return product.ProcessSilentInput(block);
-    };
-    ASSERT_TRUE(WaitFor(
-        [&]
-        {
-            process();
-            return receiver->IsServerActive();
-        }));
+    const auto process = [&] { return rig.ProcessSilent(1); };
+    ASSERT_TRUE(rig.AwaitServer(process));
     {
         SSender tx(2, 256, false);
         tx.Target(rig.port, 0);
-        SendLevel(tx, 0.5f);
-        const bool heard = WaitFor(
-            [&]
-            {
-                tx.Process(false);
-                process();
-                return rig.out.GetAt(0).GetConstBuffer()[10] == 0.5f;
-            });
-        ASSERT_TRUE(heard);
+        ASSERT_TRUE(rig.AwaitLevel(tx, 0.5f, process));
         for (int i = 0; i < 20; ++i)
         {
             tx.Process(false);
