@@ -281,7 +281,9 @@ bool CPluginApplication::LoadDocument(const char* path)
         return true;
     // The state stays as it was; the user learns why the preset did not come, in the
     // words the editor's own loads use.
-    const std::string text = Audio::Plugin::PresetLoadErrorText(path);
+    char* said = presets->GetLoadErrorText(path);
+    const std::string text = said != nullptr ? said : "";
+    delete[] said;
     std::fprintf(stderr, "%s: %s\n", GetApplicationName(), text.c_str());
     if (m_editorShown)
         m_errorDisplay->ShowErrorMessage("Load Preset Error", text.c_str());
