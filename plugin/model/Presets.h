@@ -15,8 +15,9 @@
 // A file that cannot be read, is not well-formed, whose root element is not
 // "Preset", or that is another program's preset (PresetRefusal) loads nothing and
 // leaves the state and the current preset as they were; every preset written names
-// its program on its root element ("program"). Saving writes a temporary file and renames it into place; the current
-// preset's name and path change only when the file was written.
+// its program on its root element ("program"). Saving writes a temporary file and
+// renames it into place; the current preset's name and path change only when the file
+// was written.
 
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventProvider.h"

@@ -195,7 +195,8 @@ void CAudioPluginSkinGUI::LoadPresetWithDialog()
     const std::string path = TakePresetText(chosen);
     if (!LoadPresetFromFile(path.c_str(), nullptr))
         ShowPresetError(m_skinWidget->GetNativeHandle(),
-                        PresetLoadErrorTextOf(*m_connections.GetPresetsManager(), path).c_str(), kLoadErrorTitle);
+                        PresetLoadErrorTextOf(*m_connections.GetPresetsManager(), path).c_str(),
+                        kLoadErrorTitle);
 }
 
 // The flag is cleared before the file is written, so that the file does not

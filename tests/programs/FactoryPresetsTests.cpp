@@ -9,11 +9,11 @@
 #include "tests/programs/ProgramProcessSupport.h"
 
 #include <cstdlib>
-#include <unistd.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace Orvel::Tests
@@ -140,7 +140,8 @@ TEST_P(FactoryPresets, TheOtherProgramsPresetsAreRefusedAndOwnUnmarkedOnesLoad)
     };
     std::vector<SRefusal> refusals = {{saved, "it is a " + std::string(other.program) + " preset"}};
     const std::filesystem::path factory = std::filesystem::path(ORVEL_PROGRAMS_DIR) /
-                                          (std::string(other.program) + " data") / "Presets" / "Factory Presets";
+                                          (std::string(other.program) + " data") / "Presets" /
+                                          "Factory Presets";
     for (const auto& entry : std::filesystem::recursive_directory_iterator(factory))
         if (entry.path().extension() == ".preset")
             refusals.push_back({entry.path(), "it is a " + std::string(other.program) + " preset"});
@@ -162,8 +163,8 @@ TEST_P(FactoryPresets, TheOtherProgramsPresetsAreRefusedAndOwnUnmarkedOnesLoad)
         EXPECT_FALSE(presets.LoadPreset(refusal.file.c_str(), nullptr)) << refusal.file;
         EXPECT_EQ(Values(params), before) << refusal.file;
         char* text = presets.GetLoadErrorText(refusal.file.c_str());
-        EXPECT_EQ(std::string(text), "Could not load the preset file \"" + refusal.file.string() + "\": " +
-                                         refusal.why + ". The current preset stays.");
+        EXPECT_EQ(std::string(text), "Could not load the preset file \"" + refusal.file.string() +
+                                         "\": " + refusal.why + ". The current preset stays.");
         delete[] text;
     }
 

@@ -135,7 +135,8 @@ void PrintTo(const SOtherPresetCase& c, std::ostream* out)
     *out << c.program;
 }
 
-class X11OtherProgramsPreset : public CProgramProcessTest, public testing::WithParamInterface<SOtherPresetCase>
+class X11OtherProgramsPreset : public CProgramProcessTest,
+                               public testing::WithParamInterface<SOtherPresetCase>
 {
 };
 
@@ -143,7 +144,8 @@ TEST_P(X11OtherProgramsPreset, IsRefusedInABoxAndTheLogNamingItsProgram)
 {
     const SOtherPresetCase& c = GetParam();
     const std::filesystem::path preset = std::filesystem::path(ORVEL_PROGRAMS_DIR) /
-                                         (std::string(c.other) + " data") / "Presets" / "Factory Presets" / c.preset;
+                                         (std::string(c.other) + " data") / "Presets" / "Factory Presets" /
+                                         c.preset;
     ASSERT_TRUE(std::filesystem::is_regular_file(preset)) << preset;
     Start(c.program, true, {preset.string()});
     const Window question = WaitForWindow("Configure Audio Interface?");
@@ -169,7 +171,8 @@ const SOtherPresetCase kOtherPresetCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Programs, X11OtherProgramsPreset, testing::ValuesIn(kOtherPresetCases),
-                         [](const testing::TestParamInfo<SOtherPresetCase>& info) { return info.param.program; });
+                         [](const testing::TestParamInfo<SOtherPresetCase>& info)
+                         { return info.param.program; });
 
 // A settings file cut short is kept beside the new one, whole, and the question says so;
 // a settings folder that cannot be made is said in a box before the question.

@@ -310,8 +310,9 @@ TEST_P(X11InstalledProgram, FindsItsDataFromTheInstallPrefixAndNamesItsWindowsFo
     // shared type, the parent of both programs' own.
     EXPECT_NE(entry.find("\nMimeType=" + std::string(c.presetType) + ";\n"), std::string::npos) << entry;
     const std::string package = ReadFile(prefix / "share/mime/packages/orvel-preset.xml");
-    EXPECT_NE(package.find("<mime-type type=\"" + std::string(c.presetType) + "\">\n    <comment>" + c.program +
-                           " preset</comment>\n    <sub-class-of type=\"" + kSharedPresetType + "\"/>"),
+    EXPECT_NE(package.find("<mime-type type=\"" + std::string(c.presetType) + "\">\n    <comment>" +
+                           c.program + " preset</comment>\n    <sub-class-of type=\"" + kSharedPresetType +
+                           "\"/>"),
               std::string::npos)
         << package;
     if (std::system("command -v update-mime-database >/dev/null") == 0)
@@ -322,15 +323,16 @@ TEST_P(X11InstalledProgram, FindsItsDataFromTheInstallPrefixAndNamesItsWindowsFo
             << ReadFile(installLog);
         // shared-mime-info's own reader (GLib's, as file managers use it) on the program's
         // installed factory preset and on the same file without its mark.
-        const std::filesystem::path marked =
-            prefix / "lib" / lower / (std::string(c.program) + " data") / "Presets/Factory Presets/Default.preset";
+        const std::filesystem::path marked = prefix / "lib" / lower / (std::string(c.program) + " data") /
+                                             "Presets/Factory Presets/Default.preset";
         const std::filesystem::path unmarked = m_folder / "unmarked.preset";
         std::string text = ReadFile(marked);
         const std::string mark = std::string(" program=\"") + c.program + "\"";
         ASSERT_NE(text.find(mark), std::string::npos) << text;
         std::ofstream(unmarked) << text.erase(text.find(mark), mark.size());
         if (std::system("command -v gio >/dev/null") == 0)
-            for (const auto& [file, type] : {std::pair(marked, c.presetType), std::pair(unmarked, kSharedPresetType)})
+            for (const auto& [file, type] :
+                 {std::pair(marked, c.presetType), std::pair(unmarked, kSharedPresetType)})
             {
                 const std::filesystem::path answer = m_folder / "content-type.txt";
                 const std::string share = (prefix / "share").string();

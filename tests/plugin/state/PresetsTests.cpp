@@ -201,8 +201,9 @@ TEST_F(PresetsTest, SteppingPassesOverPresetsThatDoNotLoad)
     EXPECT_EQ(Index(), 10);
     EXPECT_EQ(Param(1), 1.0);
     // Another program's preset, well-formed, is passed over as well.
-    WriteText(UserFolder() + "l2.preset", "<?xml version=\"1.0\"?>\n<Preset program=\"Tidewell\" version=\"4\">"
-                                          "<inputParams count=\"3\" p1=\"7\"/></Preset>\n");
+    WriteText(UserFolder() + "l2.preset",
+              "<?xml version=\"1.0\"?>\n<Preset program=\"Tidewell\" version=\"4\">"
+              "<inputParams count=\"3\" p1=\"7\"/></Preset>\n");
     presets->LoadNextPreset();
     EXPECT_EQ(Index(), 14) << "a2, l1 and the other program's l2 passed over";
     EXPECT_EQ(Param(1), 5.0);

@@ -90,9 +90,8 @@ TEST(NetworkServerFilter, ATypedReceivePortOutside1To65535IsRefusedAndSaid)
         const char* text;
         bool taken;
     };
-    const SCase cases[] = {{"9000", true}, {"1", true},     {"65535", true}, {"0", false},
-                           {"-5", false},  {"70000", false}, {"80.5", false},
-                           {"port", false}};
+    const SCase cases[] = {{"9000", true}, {"1", true},      {"65535", true}, {"0", false},
+                           {"-5", false},  {"70000", false}, {"80.5", false}, {"port", false}};
     for (const SCase& c : cases)
     {
         double value = 8080.0;
@@ -106,8 +105,10 @@ TEST(NetworkServerFilter, ATypedReceivePortOutside1To65535IsRefusedAndSaid)
             EXPECT_EQ(said, "");
         }
         else if (std::string(c.text) != "port") // no number: the framework's own silent refusal
-            EXPECT_EQ(said, std::string("network: Rcv Port ") + c.text +
-                                " refused: a receiver listens on a port from 1 to 65535; the port stays as it was\n");
+            EXPECT_EQ(
+                said,
+                std::string("network: Rcv Port ") + c.text +
+                    " refused: a receiver listens on a port from 1 to 65535; the port stays as it was\n");
     }
 }
 
