@@ -166,6 +166,7 @@ bool CPluginApplication::Init(GUI::IApplication& application)
         application.SetMainMenu(m_menuBar.get());
 
     m_settingsRead = m_prefsWindow->ReadSettings();
+    TakePresetArgumentsState(application);
     if (m_hadSplash)
         splash.SetStatusText("Starting audio engine...");
     m_engine.OpenSession(false);
@@ -281,11 +282,31 @@ bool CPluginApplication::LoadDocument(const char* path)
         return true;
     // The state stays as it was; the user learns why the preset did not come, in the
     // words the editor's own loads use.
-    const std::string text = Audio::Plugin::PresetLoadErrorText(path);
+    char* said = presets->GetLoadErrorText(path);
+    const std::string text = said != nullptr ? said : "";
+    delete[] said;
     std::fprintf(stderr, "%s: %s\n", GetApplicationName(), text.c_str());
     if (m_editorShown)
         m_errorDisplay->ShowErrorMessage("Load Preset Error", text.c_str());
     return false;
+}
+
+// The presets on the command line open as documents once the editor shows (where one
+// that does not load is said); their state goes in before the engine starts as well, so
+// that the processing starts with their settings and not the default preset's (Tidewell
+// would first listen on the default preset's port). A file that does not load changes
+// nothing here and is said when it opens.
+void CPluginApplication::TakePresetArgumentsState(GUI::IApplication& application)
+{
+    Audio::Plugin::IPresetsManager* presets = m_plugin->GetPresetsManager();
+    const Core::IConstValueVector<const char*>& arguments = application.GetArguments();
+    for (int i = 1; presets != nullptr && i < arguments.GetCount(); ++i)
+    {
+        const char* path = arguments.GetAt(i);
+        const char* dot = path != nullptr ? std::strrchr(path, '.') : nullptr;
+        if (dot != nullptr && std::strcmp(dot, ".preset") == 0)
+            presets->LoadPreset(path, "Init");
+    }
 }
 
 // The editor loads it as its presets menu and "Load..." do, so that the preset starts

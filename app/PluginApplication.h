@@ -99,6 +99,7 @@ public:
 
 private:
     bool LoadPresetArgument(Audio::Plugin::IPresetsManager& presets, const char* path);
+    void TakePresetArgumentsState(GUI::IApplication& application);
     void ShowEditor();
     void AskFirstRunQuestion();
     // The engine lost its running device: a warning over the preferences when they

@@ -306,6 +306,7 @@ public:
     void SetCurrentPresetPath(const char* path) override;
     bool SavePreset(const char* path, const char* context) override;
     bool LoadPreset(const char* path, const char* context) override;
+    char* GetLoadErrorText(const char* path) const override;
     bool SaveAsUserDefault() override;
     bool LoadInitialPreset() override;
     void ClearUserDefault() override;

@@ -118,6 +118,11 @@ bool CAudioPluginInternalsBase::LoadPreset(const char* path, const char* context
     return m_presetsManager->LoadPreset(path, context);
 }
 
+char* CAudioPluginInternalsBase::GetLoadErrorText(const char* path) const
+{
+    return m_presetsManager->GetLoadErrorText(path);
+}
+
 bool CAudioPluginInternalsBase::SaveAsUserDefault()
 {
     return m_presetsManager->SaveAsUserDefault();

@@ -45,6 +45,40 @@ int Modulo(int value, int span)
     return rest < 0 ? rest + span : rest;
 }
 
+// Which program a preset is for ----------------------------------------------------
+//
+// The state holds the parameters by position, not by name: a file of the other program
+// would set this program's parameters from the other's values one by one (a receiver's
+// port as an amplifier's gain). So every preset written carries on its root element the
+// name of the program that wrote it ("program", an attribute that readers before it pass
+// over), and a file naming another program is refused, with that program's name.
+// Files written before the mark cannot name their program, and hold no parameter names
+// either, only each block's count: a block whose count is not this program's own holds
+// another parameter list, and the file is refused as "not a <program> preset" (which
+// program it is would be a guess). An unmarked file whose counts match loads as before.
+
+constexpr char kProgramMark[] = "program";
+
+// A state block's "count"; -1 when it has none.
+class CCountReader : public virtual Serialization::IDeSerialize
+{
+public:
+    bool DeSerialize(const Serialization::IReadDataStream& in) override
+    {
+        if (!in.ReadInt("count", count))
+            count = -1;
+        return true;
+    }
+    int count = -1;
+};
+
+// False when the file has the block with a count other than `expected`.
+bool CountFits(const Serialization::CXmlDataObject& data, const char* block, int expected)
+{
+    CCountReader reader;
+    return !data.ReadObject(block, reader) || reader.count < 0 || reader.count == expected;
+}
+
 } // namespace
 
 // A read-only view of a preset list.
@@ -85,6 +119,26 @@ std::string PresetLoadErrorText(const std::string& path)
     return Core::FileMessage("load the preset file", path,
                              found ? "it is no preset, or it is damaged" : "the file was not found",
                              "The current preset stays");
+}
+
+std::string PresetRefusal(const CAudioPluginInternalsBase& model, const Serialization::CXmlDataObject& data)
+{
+    const char* own = model.GetProductInfo().GetName();
+    const std::string program = own != nullptr ? own : "";
+    char* mark = nullptr;
+    if (data.ReadString(kProgramMark, mark))
+    {
+        const std::string named = mark != nullptr ? mark : "";
+        delete[] mark;
+        return named == program ? std::string() : "it is a " + named + " preset";
+    }
+    auto& internals = const_cast<CAudioPluginInternalsBase&>(model);
+    const CParamObjects* params = internals.GetInputParams();
+    CCoreProcessingBridge& bridge = internals.GetBridge();
+    const bool fits = CountFits(data, "inputParams", params != nullptr ? params->GetCount() : 0) &&
+                      CountFits(data, "privInputParams", bridge.GetPrivateInputParams().GetCount()) &&
+                      CountFits(data, "inputStrings", bridge.GetInputStrings().GetCount());
+    return fits ? std::string() : "it is not a " + program + " preset";
 }
 
 std::string ResolvePresetPath(const CAudioPluginInternalsBase& model, const std::string& path,
@@ -375,9 +429,10 @@ bool CPresetsManager::LoadFile(const char* path, const char* context, int index)
     attributes.SetValue("ApplicativeContext", context != nullptr ? context : "Preset");
     Serialization::CXmlDataObject data("Preset");
     data.SetContext(&attributes);
-    // Any other XML file is not a preset: it must not reset the plug-in.
+    // Any other XML file is not a preset: it must not reset the plug-in; nor may another
+    // program's preset.
     if (path == nullptr || !data.LoadFile(path) || data.GetRootName() == nullptr ||
-        std::strcmp(data.GetRootName(), "Preset") != 0)
+        std::strcmp(data.GetRootName(), "Preset") != 0 || !PresetRefusal(m_model, data).empty())
         return false;
 
     {
@@ -395,6 +450,19 @@ bool CPresetsManager::LoadFile(const char* path, const char* context, int index)
     const bool result = m_model.DeSerialize(data);
     m_model.SetPresetSelection(m_model.GetPresetSelection()); // fires the presets event
     return result;
+}
+
+char* CPresetsManager::GetLoadErrorText(const char* path) const
+{
+    const std::string file = path != nullptr ? path : "";
+    Serialization::CXmlDataObject data("Preset");
+    std::string refusal;
+    if (!file.empty() && data.LoadFile(file.c_str()) && data.GetRootName() != nullptr &&
+        std::strcmp(data.GetRootName(), "Preset") == 0)
+        refusal = PresetRefusal(m_model, data);
+    if (refusal.empty())
+        return Duplicate(PresetLoadErrorText(file));
+    return Duplicate(Core::FileMessage("load the preset file", file, refusal, "The current preset stays"));
 }
 
 bool CPresetsManager::SavePreset(const char* path, const char* context)
@@ -423,6 +491,8 @@ bool CPresetsManager::SavePreset(const char* path, const char* context)
     data.SetContext(&attributes);
     // A product whose presets do not hold the plug-in state writes the root alone.
     const bool withState = m_model.GetOptions().flag1;
+    const char* program = m_model.GetProductInfo().GetName();
+    data.WriteString(kProgramMark, program != nullptr ? program : "");
     const bool written = (!withState || m_model.Serialize(data)) && data.SaveFile(path);
     if (!written)
     {

@@ -12,10 +12,12 @@
 // every sub-folder starts a bank (its presets and its sub-folders' presets)
 // and the loose files form one more bank after them.
 //
-// A file that cannot be read, is not well-formed, or whose root element is not
-// "Preset" loads nothing and leaves the state and the current preset as they
-// were. Saving writes a temporary file and renames it into place; the current
-// preset's name and path change only when the file was written.
+// A file that cannot be read, is not well-formed, whose root element is not
+// "Preset", or that is another program's preset (PresetRefusal) loads nothing and
+// leaves the state and the current preset as they were; every preset written names
+// its program on its root element ("program"). Saving writes a temporary file and
+// renames it into place; the current preset's name and path change only when the file
+// was written.
 
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventProvider.h"
@@ -26,6 +28,11 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace Orvel::Serialization
+{
+class CXmlDataObject;
+} // namespace Orvel::Serialization
 
 namespace Orvel::Audio::Plugin
 {
@@ -46,6 +53,9 @@ class CPresetsManager;
 // What a box and stderr say of a preset file that did not load: its full path, whether it
 // was not found or is no preset, and that the current preset stays.
 std::string PresetLoadErrorText(const std::string& path);
+// Why a read preset file is not the model's own, in the words of that text ("it is a
+// Tidewell preset", "it is not a Gritbox preset"); "" when it is (see Presets.cpp).
+std::string PresetRefusal(const CAudioPluginInternalsBase& model, const Serialization::CXmlDataObject& data);
 
 // One preset file of a list.
 class CXMLPresetFile : public virtual IPreset
@@ -94,6 +104,7 @@ public:
     void SetCurrentPresetPath(const char* path) override;
     bool SavePreset(const char* path, const char* context) override;
     bool LoadPreset(const char* path, const char* context) override { return LoadFile(path, context, -1); }
+    char* GetLoadErrorText(const char* path) const override;
     bool SaveAsUserDefault() override;
     bool LoadInitialPreset() override;
     void ClearUserDefault() override;

@@ -67,11 +67,16 @@ void ShowPresetError(WinUi::HWND owner, const char* text, const char* title)
 
 constexpr char kLoadErrorTitle[] = "Load Preset Error";
 
+std::string PresetLoadErrorTextOf(IPresetsManager& manager, const std::string& path)
+{
+    return TakePresetText(manager.GetLoadErrorText(path.c_str()));
+}
+
 // A preset that is no file of its own is named by its name.
-std::string PresetLoadErrorTextOf(const IPreset& preset)
+std::string PresetLoadErrorTextOf(IPresetsManager& manager, const IPreset& preset)
 {
     if (const char* path = preset.GetFilePath(); path != nullptr && path[0] != '\0')
-        return PresetLoadErrorText(path);
+        return PresetLoadErrorTextOf(manager, path);
     return "Could not load the preset \"" + std::string(preset.GetName() != nullptr ? preset.GetName() : "") +
            "\". The current preset stays.";
 }
@@ -126,12 +131,13 @@ bool CAudioPluginSkinGUI::LoadPresetFromFile(const char* path, const char* conte
 
 void CAudioPluginSkinGUI::ApplyPreset(IPreset* preset)
 {
-    if (preset == nullptr)
+    IPresetsManager* manager = m_connections.GetPresetsManager();
+    if (preset == nullptr || manager == nullptr)
         return;
     // A pick that changes nothing must say why, as "Load..." does: the file may
-    // have been damaged or replaced since the menu listed it.
+    // have been damaged or replaced since the menu listed it, or be another program's.
     if (!RunPresetLoadFrame([&] { return preset->Load(); }))
-        ShowPresetError(m_skinWidget->GetNativeHandle(), PresetLoadErrorTextOf(*preset).c_str(),
+        ShowPresetError(m_skinWidget->GetNativeHandle(), PresetLoadErrorTextOf(*manager, *preset).c_str(),
                         kLoadErrorTitle);
 }
 
@@ -188,7 +194,9 @@ void CAudioPluginSkinGUI::LoadPresetWithDialog()
     }
     const std::string path = TakePresetText(chosen);
     if (!LoadPresetFromFile(path.c_str(), nullptr))
-        ShowPresetError(m_skinWidget->GetNativeHandle(), PresetLoadErrorText(path).c_str(), kLoadErrorTitle);
+        ShowPresetError(m_skinWidget->GetNativeHandle(),
+                        PresetLoadErrorTextOf(*m_connections.GetPresetsManager(), path).c_str(),
+                        kLoadErrorTitle);
 }
 
 // The flag is cleared before the file is written, so that the file does not

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -29,6 +30,7 @@ using DataModel::Objects::CParamValueToText;
 using DataModel::Objects::CParamValueToTextWithOffCeiling;
 using DataModel::Objects::CParamValueToTextWithOffThreshold;
 using DataModel::Objects::CStringInfo;
+using DataModel::Objects::IParamValueToText;
 
 constexpr int kCategoryNetwork = 12;
 // Text storage reserved so that refreshing the address rarely allocates.
@@ -51,6 +53,40 @@ CParamInfo NumberParam(int type, double min, double max, const char* name, const
     return CParamInfo(type, min, max, 0.0, name, unit, nullptr,
                       new CParamValueToText(format, false, "{value}"));
 }
+
+// The receive port's text: a port is one from 1 to 65535. A typed number outside them
+// is refused (said on stderr, as the receiver's other troubles are) rather than taken
+// to the nearest end: port 0 would have the system pick one the sender cannot know,
+// and 65535 for 70000 is a port the user never chose. The port stays as it was, and
+// the parameter's range keeps every other way (drag, wheel, MIDI) within them too.
+class CReceivePortToText : public CParamValueToText
+{
+public:
+    CReceivePortToText() : CParamValueToText("%.0f", false, "{value}") {}
+    CReceivePortToText(const CReceivePortToText& other) = default;
+
+    bool TextToValue(const char* text, double* value) const override
+    {
+        double port = 0.0;
+        if (!CParamValueToText::TextToValue(text, &port))
+            return false;
+        if (port < kFirstPort || port > kLastPort || port != std::floor(port))
+        {
+            std::fprintf(stderr,
+                         "network: Rcv Port %s refused: a receiver listens on a port from %d to %d; the port "
+                         "stays as it was\n",
+                         text, kFirstPort, kLastPort);
+            return false;
+        }
+        if (value != nullptr)
+            *value = port;
+        return true;
+    }
+    IParamValueToText* Clone() const override { return new CReceivePortToText(*this); }
+
+    static constexpr int kFirstPort = 1;
+    static constexpr int kLastPort = 65535;
+};
 
 double RoundHalfAway(double value)
 {
@@ -101,8 +137,8 @@ void CNetworkServerFilter::DescribeObjects(int channelCount)
     params.SetCount(kParamCount, true);
     params[kReceive].CopyFrom(ListParam(kBoolean, 1.0, 0.0, "Receive", "Off;On"));
     params[kScope].CopyFrom(ListParam(kInteger, 2.0, 0.0, "Rcv Scope", "Application;Local Machine;Network"));
-    params[kPort].CopyFrom(CParamInfo(kInteger, 0.0, 65535.0, 8080.0, "Rcv Port", "", nullptr,
-                                      new CParamValueToText("%.0f", false, "{value}")));
+    params[kPort].CopyFrom(CParamInfo(kInteger, CReceivePortToText::kFirstPort, CReceivePortToText::kLastPort,
+                                      8080.0, "Rcv Port", "", nullptr, new CReceivePortToText));
     params[kBuffer].CopyFrom(
         CParamInfo(kContinuous, 0.0, 20480.0, 0.0, "Rcv Buffer", "", nullptr,
                    new CParamValueToTextWithOffThreshold(0.0, "%.0f", "none", false, "{value}")));

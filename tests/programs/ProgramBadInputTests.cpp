@@ -121,6 +121,59 @@ TEST_F(X11GritboxBadInput, APresetArgumentThatIsNoPresetIsSaidOnceInABoxAndTheLo
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 
+// The other program's factory preset as the argument (as a double-click that opened the
+// wrong program gives it): refused once in the box and the log, naming the program it is for.
+struct SOtherPresetCase
+{
+    const char* program;
+    const char* other;
+    const char* preset; // below the other program's "Factory Presets"
+};
+
+void PrintTo(const SOtherPresetCase& c, std::ostream* out)
+{
+    *out << c.program;
+}
+
+class X11OtherProgramsPreset : public CProgramProcessTest,
+                               public testing::WithParamInterface<SOtherPresetCase>
+{
+};
+
+TEST_P(X11OtherProgramsPreset, IsRefusedInABoxAndTheLogNamingItsProgram)
+{
+    const SOtherPresetCase& c = GetParam();
+    const std::filesystem::path preset = std::filesystem::path(ORVEL_PROGRAMS_DIR) /
+                                         (std::string(c.other) + " data") / "Presets" / "Factory Presets" /
+                                         c.preset;
+    ASSERT_TRUE(std::filesystem::is_regular_file(preset)) << preset;
+    Start(c.program, true, {preset.string()});
+    const Window question = WaitForWindow("Configure Audio Interface?");
+    ASSERT_NE(question, 0u) << Log();
+    RequestClose(question);
+    const Window box = WaitForWindow("Load Preset Error");
+    ASSERT_NE(box, 0u) << "the other program's preset was not refused in a window\n" << Log();
+    EXPECT_EQ(Count(Log(), std::string(c.program) + ": Could not load the preset file \"" + preset.string() +
+                               "\": it is a " + c.other + " preset. The current preset stays."),
+              1u)
+        << Log();
+    RequestClose(box);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Load Preset Error") == 0 || !Running(); },
+                        kWindowWait));
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+const SOtherPresetCase kOtherPresetCases[] = {
+    {"Gritbox", "Tidewell", "Local Machine.preset"},
+    {"Tidewell", "Gritbox", "Amps/Blues Crunch.preset"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Programs, X11OtherProgramsPreset, testing::ValuesIn(kOtherPresetCases),
+                         [](const testing::TestParamInfo<SOtherPresetCase>& info)
+                         { return info.param.program; });
+
 // A settings file cut short is kept beside the new one, whole, and the question says so;
 // a settings folder that cannot be made is said in a box before the question.
 TEST_F(X11GritboxBadInput, ADamagedSettingsFileIsKeptAndAnUnwritableSettingsFolderIsSaid)

@@ -24,6 +24,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace Orvel::Tests
@@ -38,18 +39,20 @@ using namespace std::chrono_literals;
 constexpr auto kWindowWait = 90s;
 constexpr const char* kQuestion = "Configure Audio Interface?";
 // The MIME type of the programs' presets, as the installed desktop entries name it.
-constexpr const char* kPresetType = "application/x-orvel-preset";
+// Presets without a program's mark (written before it) keep the type both programs share.
+constexpr const char* kSharedPresetType = "application/x-orvel-preset";
 
 struct SDesktopCase
 {
     const char* program;
     const char* command;      // in <prefix>/bin
     unsigned long skinColour; // the default skin's accent bar, painted only when the skin loads
+    const char* presetType;   // the program's own presets' MIME type
 };
 
 const SDesktopCase kCases[] = {
-    {"Gritbox", "gritbox", 0xE07818},
-    {"Tidewell", "tidewell", 0x3080D0},
+    {"Gritbox", "gritbox", 0xE07818, "application/x-gritbox-preset"},
+    {"Tidewell", "tidewell", 0x3080D0, "application/x-tidewell-preset"},
 };
 
 void PrintTo(const SDesktopCase& c, std::ostream* out)
@@ -301,18 +304,47 @@ TEST_P(X11InstalledProgram, FindsItsDataFromTheInstallPrefixAndNamesItsWindowsFo
     const std::string entry = ReadFile(prefix / "share/applications" / (lower + ".desktop"));
     EXPECT_NE(entry.find("Exec=" + command.string()), std::string::npos) << entry;
     EXPECT_NE(entry.find(std::string("StartupWMClass=") + c.program), std::string::npos) << entry;
-    // The entry opens presets: the type it names is the one the installed MIME package
-    // gives "*.preset" files, as the prefix's MIME database (made at install) reads it.
-    EXPECT_NE(entry.find("\nMimeType=" + std::string(kPresetType) + ";\n"), std::string::npos) << entry;
+    // The entry opens the program's own presets: the type it names is the one the
+    // installed MIME package gives "*.preset" files that carry the program's mark, as the
+    // prefix's MIME database (made at install) reads it; one without a mark keeps the
+    // shared type, the parent of both programs' own.
+    EXPECT_NE(entry.find("\nMimeType=" + std::string(c.presetType) + ";\n"), std::string::npos) << entry;
     const std::string package = ReadFile(prefix / "share/mime/packages/orvel-preset.xml");
-    EXPECT_NE(package.find("<mime-type type=\"" + std::string(kPresetType) + "\">"), std::string::npos)
+    EXPECT_NE(package.find("<mime-type type=\"" + std::string(c.presetType) + "\">\n    <comment>" +
+                           c.program + " preset</comment>\n    <sub-class-of type=\"" + kSharedPresetType +
+                           "\"/>"),
+              std::string::npos)
         << package;
     if (std::system("command -v update-mime-database >/dev/null") == 0)
     {
-        EXPECT_NE(ReadFile(prefix / "share/mime/globs2").find(std::string(kPresetType) + ":*.preset"),
+        EXPECT_NE(ReadFile(prefix / "share/mime/globs2").find(std::string(c.presetType) + ":*.preset"),
                   std::string::npos)
             << "the install did not bring the prefix's MIME database up to date\n"
             << ReadFile(installLog);
+        // shared-mime-info's own reader (GLib's, as file managers use it) on the program's
+        // installed factory preset and on the same file without its mark.
+        const std::filesystem::path marked = prefix / "lib" / lower / (std::string(c.program) + " data") /
+                                             "Presets/Factory Presets/Default.preset";
+        const std::filesystem::path unmarked = m_folder / "unmarked.preset";
+        std::string text = ReadFile(marked);
+        const std::string mark = std::string(" program=\"") + c.program + "\"";
+        ASSERT_NE(text.find(mark), std::string::npos) << text;
+        std::ofstream(unmarked) << text.erase(text.find(mark), mark.size());
+        if (std::system("command -v gio >/dev/null") == 0)
+            for (const auto& [file, type] :
+                 {std::pair(marked, c.presetType), std::pair(unmarked, kSharedPresetType)})
+            {
+                const std::filesystem::path answer = m_folder / "content-type.txt";
+                const std::string share = (prefix / "share").string();
+                const std::string query = "XDG_DATA_HOME='" + share + "' XDG_DATA_DIRS='" + share +
+                                          "' gio info -a standard::content-type '" + file.string() + "' >'" +
+                                          answer.string() + "' 2>&1";
+                EXPECT_EQ(std::system(query.c_str()), 0) << ReadFile(answer);
+                EXPECT_NE(ReadFile(answer).find(std::string("standard::content-type: ") + type + "\n"),
+                          std::string::npos)
+                    << file << "\n"
+                    << ReadFile(answer);
+            }
     }
 
     StartProgram(command.string(), display);

@@ -514,9 +514,16 @@ TEST_F(X11TidewellProcess, PassesOnTheMIDIClockGritboxSendsIntoItsNetworkMIDIOut
 
 // Two receivers, one port: the second says so (its window shows "[PORT n IN USE]"
 // where the sender's name goes, and one line reaches its log) and runs on; the
-// first goes on receiving.
+// first goes on receiving. Neither tries the default preset's port before its
+// argument's, taken here (by this test, or by whatever holds it on the machine).
 TEST_F(X11TidewellProcess, ASecondReceiverOnATakenPortSaysSoAndRunsOn)
 {
+    const Net::SocketHandle defaultPort = Net::ListenTcp("0.0.0.0", 8080, 1, false, {});
+    struct SClose
+    {
+        Net::SocketHandle socket;
+        ~SClose() { Net::CloseSocket(socket); }
+    } closeDefaultPort{defaultPort};
     const std::filesystem::path writer = m_configHome / "writer";
     setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
@@ -556,6 +563,10 @@ TEST_F(X11TidewellProcess, ASecondReceiverOnATakenPortSaysSoAndRunsOn)
     EXPECT_TRUE(secondRuns()) << ReadFile(secondLog);
     EXPECT_TRUE(Running()) << Log();
     EXPECT_EQ(ReadFile(m_log).find(said), std::string::npos) << "the first one listens on its port";
+    for (const std::filesystem::path& log : {m_log, secondLog})
+        EXPECT_EQ(ReadFile(log).find("cannot listen on port 8080"), std::string::npos)
+            << "the default preset's port was tried before the argument's\n"
+            << ReadFile(log);
     // The faces: the second shows its port in use where the sender's name goes, the first
     // that nothing is connected; both read "No sender".
     const std::string inUse = "[PORT " + std::to_string(port) + " IN USE]";

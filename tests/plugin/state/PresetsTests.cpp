@@ -184,8 +184,8 @@ TEST_F(PresetsTest, StepsWrapAroundTheListOrCycleInTheBank)
     EXPECT_EQ(Index(), 0) << "past the last user bank: the factory bank";
 }
 
-// Files damaged after the folders were read: stepping passes over them to the next
-// preset that loads, in either direction and inside a cycling bank, and stops after
+// Files damaged after the folders were read, or another program's: stepping passes over
+// them to the next preset that loads, in either direction and inside a cycling bank, and stops after
 // one round when none loads.
 TEST_F(PresetsTest, SteppingPassesOverPresetsThatDoNotLoad)
 {
@@ -200,6 +200,14 @@ TEST_F(PresetsTest, SteppingPassesOverPresetsThatDoNotLoad)
     presets->LoadPreviousPreset();
     EXPECT_EQ(Index(), 10);
     EXPECT_EQ(Param(1), 1.0);
+    // Another program's preset, well-formed, is passed over as well.
+    WriteText(UserFolder() + "l2.preset",
+              "<?xml version=\"1.0\"?>\n<Preset program=\"Tidewell\" version=\"4\">"
+              "<inputParams count=\"3\" p1=\"7\"/></Preset>\n");
+    presets->LoadNextPreset();
+    EXPECT_EQ(Index(), 14) << "a2, l1 and the other program's l2 passed over";
+    EXPECT_EQ(Param(1), 5.0);
+    presets->LoadByIndex(10);
 
     Model().GetCyclePresetsInBank().SetValue(true);
     presets->LoadNextPreset();

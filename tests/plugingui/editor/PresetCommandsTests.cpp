@@ -105,6 +105,7 @@ public:
     void SetCurrentPresetPath(const char* path) override { m_real.SetCurrentPresetPath(path); }
     bool SavePreset(const char* path, const char* context) override { return m_real.SavePreset(path, context); }
     bool LoadPreset(const char* path, const char* context) override { return m_real.LoadPreset(path, context); }
+    char* GetLoadErrorText(const char* path) const override { return m_real.GetLoadErrorText(path); }
     bool SaveAsUserDefault() override { return m_real.SaveAsUserDefault(); }
     bool LoadInitialPreset() override { return m_real.LoadInitialPreset(); }
     void ClearUserDefault() override { m_real.ClearUserDefault(); }
@@ -314,6 +315,18 @@ TEST_F(PresetCommandsTest, APresetPickedFromTheMenuThatDoesNotLoadIsSaidInABox)
     EXPECT_EQ(Param(1), 6.0);
     Pump();
     EXPECT_EQ(gui->GetPresetName(), "Good");
+
+    // Another program's preset, well-formed and named for it.
+    WriteText(broken, "<?xml version=\"1.0\"?>\n<Preset program=\"Tidewell\" version=\"4\"/>\n");
+    ::testing::internal::CaptureStderr();
+    gui->ApplyPreset(find("Broken"));
+    const std::string foreign = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(foreign.find("Load Preset Error: Could not load the preset file \"" +
+                           std::filesystem::path(broken).lexically_normal().string() +
+                           "\": it is a Tidewell preset. The current preset stays."),
+              std::string::npos)
+        << foreign;
+    EXPECT_EQ(Param(1), 6.0);
 
     ::testing::internal::CaptureStderr();
     gui->ApplyPreset(find("Good"));

@@ -5,6 +5,7 @@
 #include "tests/products/tidewell/SimulatedClockServer.h"
 #include "tests/products/tidewell/TidewellTestSupport.h"
 
+#include "datamodel/capture/objects/CaptureObject.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "serialization/MemDataObject.h"
 
@@ -73,6 +74,42 @@ TEST(NetworkServerFilter, ShowsValuesWithTheirTexts)
     };
     for (const SCase& c : cases)
         EXPECT_EQ(ParamText(c.info, c.value), c.text) << c.info.GetName() << " " << c.value;
+}
+
+// The receive port as a user types it: a port from 1 to 65535 is taken; 0 (the system's
+// pick, a port no sender knows), a number beyond them or a fraction is refused with a
+// line on stderr, and the port stays. Dragging or turning stays within the same range.
+TEST(NetworkServerFilter, ATypedReceivePortOutside1To65535IsRefusedAndSaid)
+{
+    F filter(2, "Test", false);
+    const auto& port = filter.GetInputParams().GetAt(F::kPort);
+    EXPECT_EQ(port.GetMin(), 1.0);
+    EXPECT_EQ(port.GetMax(), 65535.0);
+    struct SCase
+    {
+        const char* text;
+        bool taken;
+    };
+    const SCase cases[] = {{"9000", true}, {"1", true},      {"65535", true}, {"0", false},
+                           {"-5", false},  {"70000", false}, {"80.5", false}, {"port", false}};
+    for (const SCase& c : cases)
+    {
+        double value = 8080.0;
+        testing::internal::CaptureStderr();
+        const bool taken = Orvel::DataModel::Detail::ParseParamValueText(port, c.text, &value);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(taken, c.taken) << c.text;
+        if (c.taken)
+        {
+            EXPECT_EQ(value, std::stod(c.text));
+            EXPECT_EQ(said, "");
+        }
+        else if (std::string(c.text) != "port") // no number: the framework's own silent refusal
+            EXPECT_EQ(
+                said,
+                std::string("network: Rcv Port ") + c.text +
+                    " refused: a receiver listens on a port from 1 to 65535; the port stays as it was\n");
+    }
 }
 
 TEST(NetworkServerFilter, PublishesTheLinkStateWithinTheOutputRanges)
