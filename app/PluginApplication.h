@@ -79,7 +79,7 @@ public:
     // "Init", through the editor as its own commands load presets; the answer is the
     // load's. Other paths are ignored (false). A preset that does not load leaves the
     // state as it was and says so in one error box over the editor (a path that names
-    // no file is not found, a file that is there is no preset) and one line on
+    // no file is not found, a file that is there is not a preset file) and one line on
     // standard error.
     bool LoadDocument(const char* path);
     // The product's name.

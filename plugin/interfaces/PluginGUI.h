@@ -70,7 +70,7 @@ class IPluginGUIPresetLoader
 {
 public:
     // Loads the file in `context` (null lets the presets manager choose) and clears
-    // the mark; false when it is no preset: the state and the mark stay as they were.
+    // the mark; false when it is not a preset file: the state and the mark stay as they were.
     virtual bool LoadPresetFromFile(const char* path, const char* context) = 0;
     virtual ~IPluginGUIPresetLoader() = default;
 };

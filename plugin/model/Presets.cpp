@@ -117,7 +117,7 @@ std::string PresetLoadErrorText(const std::string& path)
     std::error_code error;
     const bool found = std::filesystem::exists(path, error);
     return Core::FileMessage("load the preset file", path,
-                             found ? "it is no preset, or it is damaged" : "the file was not found",
+                             found ? "it is not a preset file, or it is damaged" : "the file was not found",
                              "The current preset stays");
 }
 

@@ -51,7 +51,7 @@ std::string ResolvePresetPath(const CAudioPluginInternalsBase& model, const std:
 class CPresetsManager;
 
 // What a box and stderr say of a preset file that did not load: its full path, whether it
-// was not found or is no preset, and that the current preset stays.
+// was not found or is not a preset file, and that the current preset stays.
 std::string PresetLoadErrorText(const std::string& path);
 // Why a read preset file is not the model's own, in the words of that text ("it is a
 // Tidewell preset", "it is not a Gritbox preset"); "" when it is (see Presets.cpp).

@@ -303,7 +303,7 @@ void CAudioPluginSkinGUI::BuildPresetsMenu(GUI::IMenu& menu)
         return;
     const std::string presetPath = GetPresetAbsolutePath();
     if (!presetPath.empty())
-        AddMenuCommandEntry(menu, "Reveal In File Explorer", new CRevealPresetCommand(presetPath));
+        AddMenuCommandEntry(menu, "Show in File Manager", new CRevealPresetCommand(presetPath));
     // The clipboard is looked at now, from the layer's own store or the
     // targets it already knows, so that building the menu never waits.
     m_pastePresetAction.SetEnabled(IsPastePresetEnabled());

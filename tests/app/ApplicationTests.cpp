@@ -412,8 +412,8 @@ TEST_F(ApplicationTest, APresetArgumentThatDoesNotLoadSaysSoOnceInTheWindowAndTh
         std::string message;
     };
     const SCase cases[] = {
-        {garbage, said(garbage, "it is no preset, or it is damaged")},
-        {truncated, said(truncated, "it is no preset, or it is damaged")},
+        {garbage, said(garbage, "it is not a preset file, or it is damaged")},
+        {truncated, said(truncated, "it is not a preset file, or it is damaged")},
         {missing, said(missing, "the file was not found")},
     };
     for (const auto& [path, message] : cases)

@@ -113,7 +113,7 @@ TEST_F(X11GritboxBadInput, APresetArgumentThatIsNoPresetIsSaidOnceInABoxAndTheLo
     ASSERT_NE(WaitForWindow("Audio/MIDI Preferences"), 0u) << Log();
     EXPECT_EQ(FindWindowByTitle(m_display, "Load Preset Error"), 0u) << "said twice";
     EXPECT_EQ(Count(Log(), "Gritbox: Could not load the preset file \"" + garbage.string() +
-                               "\": it is no preset, or it is damaged. The current preset stays."),
+                               "\": it is not a preset file, or it is damaged. The current preset stays."),
               1u)
         << Log();
     ASSERT_TRUE(Running()) << Log();

@@ -27,9 +27,9 @@ TEST(FileMessages, NameTheFileByItsFullPathSayWhatHappenedAndWhatTheProgramDoesN
          "Could not load the preset file \"/home/ann/Lead.preset\": the file was not found. The current preset "
          "stays."},
         // Relative and untidy paths are named from the current folder, tidied.
-        {"presets/../Lead.preset", "it is no preset, or it is damaged", "The current preset stays",
+        {"presets/../Lead.preset", "it is not a preset file, or it is damaged", "The current preset stays",
          "Could not load the preset file \"" + here +
-             "/Lead.preset\": it is no preset, or it is damaged. The current preset stays."},
+             "/Lead.preset\": it is not a preset file, or it is damaged. The current preset stays."},
         {"/a//b/./c.preset", "the file was not found", "",
          "Could not load the preset file \"/a/b/c.preset\": the file was not found."},
         {"", "no file was named", "The current preset stays",

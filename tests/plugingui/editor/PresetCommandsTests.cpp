@@ -309,7 +309,7 @@ TEST_F(PresetCommandsTest, APresetPickedFromTheMenuThatDoesNotLoadIsSaidInABox)
     const std::string boxes = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(boxes.find("Load Preset Error: Could not load the preset file \"" +
                          std::filesystem::path(broken).lexically_normal().string() +
-                         "\": it is no preset, or it is damaged. The current preset stays."),
+                         "\": it is not a preset file, or it is damaged. The current preset stays."),
               std::string::npos)
         << boxes;
     EXPECT_EQ(Param(1), 6.0);

@@ -290,14 +290,14 @@ TEST_F(PresetMenusTest, WithoutAStateSerialiserTheMenuEndsAfterNavigation)
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "---");
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "Load..."), lines.end());
-    EXPECT_EQ(std::find(lines.begin(), lines.end(), "Reveal In File Explorer"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "Show in File Manager"), lines.end());
 
     // With it, the reveal entry and the commands follow.
     gui->SetConnections(&original);
     GUI::CPopupMenu full;
     gui->BuildPresetsMenu(full);
     lines = Flatten(full);
-    auto reveal = std::find(lines.begin(), lines.end(), "Reveal In File Explorer");
+    auto reveal = std::find(lines.begin(), lines.end(), "Show in File Manager");
     ASSERT_NE(reveal, lines.end());
     EXPECT_EQ(reveal[1], "Load...");
 }
