@@ -102,6 +102,11 @@ public:
     bool HasResampler() const { return m_hasResampler.load(); }
     // The resampler's latency in samples of the server's rate.
     double GetResamplerLatency() const { return m_resamplerLatencyShown.load(); }
+    // Serves a stream of the caller's (one in memory, say) as one connection's
+    // conversation on the caller's thread, without the standby reader, until it
+    // ends; the server need not listen, but must be enabled and not serving a
+    // connection of its own. False when the connection would have been closed.
+    bool ServeStream(Net::ISocketStream& stream) { return HandleConnection(stream); }
     // Bytes the server holds for the blocks it serves (message buffers, decoding,
     // resampling and output buffers, MIDI); any thread, under the conversation lock.
     std::size_t GetHeldBlockBytes();
