@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <malloc.h>
 #include <new>
 #include <thread>
 
@@ -350,6 +351,14 @@ bool ThreadedTCPAudioMIDIServer::RefuseOutOfBounds(const std::string& what)
     return true;
 }
 
+void ThreadedTCPAudioMIDIServer::GiveBackFreedMemory()
+{
+    // The allocator keeps what large messages freed in this thread's arena (its
+    // mapping threshold rises with every large block freed); handed back, the
+    // process comes down to what it held before the sender came.
+    malloc_trim(0);
+}
+
 void ThreadedTCPAudioMIDIServer::TrimHeldBuffers(std::size_t frameBytes)
 {
     // Storage is kept from message to message so that a steady stream allocates
@@ -365,6 +374,7 @@ void ThreadedTCPAudioMIDIServer::TrimHeldBuffers(std::size_t frameBytes)
         m_message->Clear();
         m_message->SetKeepStorage(true);
         m_heldFrameBytes = frameBytes;
+        GiveBackFreedMemory();
     }
     constexpr int kKeptMIDIEvents = 4096;
     if (m_midi->GetCapacity() > kKeptMIDIEvents && m_midi->GetCount() * 4 < m_midi->GetCapacity())
@@ -387,6 +397,7 @@ void ThreadedTCPAudioMIDIServer::ReleaseHeldBuffers()
     m_outputView.reset();
     if (m_resampler != nullptr)
         m_resampler->TrimScratch(0, 1.0);
+    GiveBackFreedMemory();
 }
 
 std::size_t ThreadedTCPAudioMIDIServer::GetHeldBlockBytes()

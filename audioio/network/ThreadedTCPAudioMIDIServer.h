@@ -140,6 +140,8 @@ private:
     // (`frameBytes` long), or everything at the end of a connection.
     void TrimHeldBuffers(std::size_t frameBytes);
     void ReleaseHeldBuffers();
+    // Returns the free memory the allocator holds to the system (server thread only).
+    static void GiveBackFreedMemory();
     // Waits up to the read time-out for Enable or a stop request.
     void WaitForEnable();
 
