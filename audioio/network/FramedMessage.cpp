@@ -81,7 +81,8 @@ int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int re
     if (length == 0)
         return 0;
 
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(FrameDeadlineMs(length));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(FrameDeadlineMs(length));
     // The buffer grows with what actually arrives, not with what was announced.
     const std::size_t total = static_cast<std::size_t>(length);
     buffer.reserve(std::min(total, kInitialReserve));

@@ -35,8 +35,8 @@ inline constexpr std::size_t kFrameHeaderSize = 12;
 // The largest payload a reader accepts: the largest block a receiver takes as
 // plain floats, its MIDI events at 12 bytes each, and a MiB for the names and
 // values beside them (about 18.5 MiB).
-inline constexpr std::uint32_t kMaxFramedPayload =
-    static_cast<std::uint32_t>(kMaxNetworkBlockFloats * 4 + std::int64_t{kMaxNetworkMIDIEvents} * 12 + (1 << 20));
+inline constexpr std::uint32_t kMaxFramedPayload = static_cast<std::uint32_t>(
+    kMaxNetworkBlockFloats * 4 + std::int64_t{kMaxNetworkMIDIEvents} * 12 + (1 << 20));
 // A frame's deadline: the floor, and a second more for every kMinFrameBytesPerSecond
 // of its length (a frame of the largest size gets about 4.3 s; a sender that
 // streams in real time sends far faster than this).

@@ -20,7 +20,8 @@ std::string Format(const char* format, Values... values)
 
 } // namespace
 
-std::string DescribeBlockOutOfBounds(std::int64_t channels, std::int64_t frames, double rate, double serverRate)
+std::string DescribeBlockOutOfBounds(std::int64_t channels, std::int64_t frames, double rate,
+                                     double serverRate)
 {
     if (channels < 0 || channels > kMaxNetworkChannels)
         return Format("a block of %lld channels (at most %d are taken)", static_cast<long long>(channels),
@@ -54,7 +55,8 @@ std::string BoundNetworkName(const std::string& name)
         return name;
     std::size_t length = kMaxNetworkNameBytes;
     // Back off over continuation bytes (10xxxxxx) to the start of the character cut.
-    const auto continuation = [&](std::size_t i) { return (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80; };
+    const auto continuation = [&](std::size_t i)
+    { return (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80; };
     while (length > 0 && continuation(length))
         --length;
     return name.substr(0, length);

@@ -36,7 +36,8 @@ inline constexpr std::int64_t kMaxNetworkBlockFloats =
 // Empty when a block of `channels` x `frames` at `rate` can be taken by a
 // receiver at `serverRate`; else the value that is out of bounds, said for the
 // line that refuses it ("a sample rate of 0.001 Hz (...)").
-std::string DescribeBlockOutOfBounds(std::int64_t channels, std::int64_t frames, double rate, double serverRate);
+std::string DescribeBlockOutOfBounds(std::int64_t channels, std::int64_t frames, double rate,
+                                     double serverRate);
 
 // The ratio kept within what the resampler converts.
 double ClampResampleRatio(double ratio);

@@ -131,8 +131,8 @@ bool CAudioDataSerializer::DeSerialize(const Serialization::IReadDataStream& in)
             return false;
         }
     }
-    DSP::IAudioData* read =
-        DeSerializeAudioData(in, previous, m_boundRate >= 0.0 ? kMaxNetworkBlockFloats : kMaxAudioDataSamples);
+    DSP::IAudioData* read = DeSerializeAudioData(
+        in, previous, m_boundRate >= 0.0 ? kMaxNetworkBlockFloats : kMaxAudioDataSamples);
     delete m_owned;
     m_owned = read;
     return m_owned != nullptr;
@@ -166,7 +166,8 @@ std::string CAudioDataSerializer::CheckBounds(const Serialization::IReadDataStre
         int offset = 0;
         in.ReadInt((prefix + "Increment").c_str(), stride);
         in.ReadInt((prefix + "Offset").c_str(), offset);
-        const std::int64_t last = static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(stride) * (frames - 1);
+        const std::int64_t last =
+            static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(stride) * (frames - 1);
         if (stride < 0 || offset < 0 || last >= kMaxNetworkBlockFloats)
         {
             std::snprintf(text, sizeof text,

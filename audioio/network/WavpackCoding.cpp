@@ -267,7 +267,8 @@ CAudioData* DecodeWavpackBlock(std::vector<std::int32_t>& scratch, const void* d
     }
     if (serverRate >= 0.0)
     {
-        std::string beyond = DescribeBlockOutOfBounds(channels, samples, static_cast<double>(rate), serverRate);
+        std::string beyond =
+            DescribeBlockOutOfBounds(channels, samples, static_cast<double>(rate), serverRate);
         if (!beyond.empty())
         {
             WavpackCloseFile(reader);

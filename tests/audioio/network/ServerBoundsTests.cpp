@@ -24,8 +24,8 @@
 #include <fstream>
 #include <functional>
 #include <new>
-#include <string>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -194,7 +194,8 @@ TEST(TCPServerBounds, MessagesBeyondTheBoundsCloseTheirConnectionWithOneLineAndT
         {"32 x 2^21 frames", whole(StreamOf(longBlock)), "a block of 2097152 frames"},
         {"a block that resamples beyond the bound", whole(StreamOf(fewFramesTooLongHere)),
          "a block of 131072 frames at 8000 Hz"},
-        {"an interleaved block of 2^26 floats", whole(StreamOf(hugeBlock)), "an audio block of 67108864 floats"},
+        {"an interleaved block of 2^26 floats", whole(StreamOf(hugeBlock)),
+         "an audio block of 67108864 floats"},
         {"a stride of 2^20", whole(StreamOf(farStride)), "with a stride of 1048576"},
         {"a billion MIDI events", whole(midi), "1000000000 MIDI events in one block"},
         {"a frame longer than any message", Framed({}, std::uint64_t{kMaxFramedPayload} + 1),

@@ -95,7 +95,7 @@ struct SServer
 // A Stream message holding `frames` frames of separate channels at `rate`
 // (channel c, frame k = (first + k + 1) / 4096 + c / 8), and MIDI events at `times`.
 inline CMemDataObject StreamMessage(int channels, int frames, double rate, const std::vector<double>& times,
-                             bool wavpack = false, int first = 0)
+                                    bool wavpack = false, int first = 0)
 {
     CAudioData block(channels, rate, static_cast<std::uint64_t>(frames));
     for (int c = 0; c < channels; ++c)
