@@ -69,13 +69,18 @@ int FrameDeadlineMs(std::int64_t length)
     return kFrameDeadlineFloorMs + static_cast<int>(std::min<std::int64_t>(proportional, INT_MAX / 2));
 }
 
-int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int retries)
+int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int retries,
+                      std::int64_t* announced)
 {
     buffer.clear();
+    if (announced != nullptr)
+        *announced = -1;
     unsigned char header[kFrameHeaderSize];
     if (stream.Read(header, kFrameHeaderSize) != static_cast<long>(kFrameHeaderSize))
         return -1;
     const std::int64_t length = ParseFrameHeader(header);
+    if (announced != nullptr)
+        *announced = length;
     if (length < 0 || length > kMaxFramedPayload)
         return kFrameRefused;
     if (length == 0)

@@ -68,8 +68,10 @@ int FrameDeadlineMs(std::int64_t length);
 // bits, the high ones are ignored) exceeds kMaxFramedPayload; kFrameLate when
 // the payload was not whole within FrameDeadlineMs of the header (a read may
 // overrun it by the stream's own time-out). On any of them the caller closes
-// the connection.
-int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int retries);
+// the connection. `announced`, when given, receives the length that a header
+// with the magic announced (-1 for none), so that a refusal can say it.
+int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int retries,
+                      std::int64_t* announced = nullptr);
 
 // The payload length announced by a 12-byte header (low 32 bits), or -1
 // without the magic.

@@ -286,7 +286,14 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ServeMessage(Net
 
 ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net::ISocketStream& stream)
 {
-    const int length = ReadFramedMessage(stream, m_buffer, 1);
+    std::int64_t announced = -1;
+    const int length = ReadFramedMessage(stream, m_buffer, 1, &announced);
+    if (length == kFrameRefused && announced > kMaxFramedPayload)
+    {
+        RefuseOutOfBounds("a frame of " + std::to_string(announced) + " bytes (at most " +
+                          std::to_string(kMaxFramedPayload) + " are taken)");
+        return m_conversationEnd;
+    }
     if (length == kFrameRefused)
     {
         SayRefused();

@@ -176,6 +176,8 @@ TEST(TCPServerBounds, MessagesBeyondTheBoundsCloseTheirConnectionWithOneLineAndT
     midi.WriteObject("midi", billion);
     CMemDataObject wavpack = StreamMessage(2, 256, 1.0, {}, true);
 
+    const std::string overCap =
+        "a frame of " + std::to_string(std::uint64_t{kMaxFramedPayload} + 1) + " bytes";
     const auto whole = [](const CMemDataObject& message)
     {
         const CMessageBuffer payload = Flatten(message);
@@ -199,7 +201,7 @@ TEST(TCPServerBounds, MessagesBeyondTheBoundsCloseTheirConnectionWithOneLineAndT
         {"a stride of 2^20", whole(StreamOf(farStride)), "with a stride of 1048576"},
         {"a billion MIDI events", whole(midi), "1000000000 MIDI events in one block"},
         {"a frame longer than any message", Framed({}, std::uint64_t{kMaxFramedPayload} + 1),
-         "something that is not a network audio stream"},
+         overCap.c_str()},
     };
     for (const auto& c : cases)
     {
