@@ -298,8 +298,10 @@ bool SerializeAudioData(IWriteDataStream& out, const DSP::IAudioData& data)
     return ok;
 }
 
-CAudioData* DeSerializeAudioData(const IReadDataStream& in, const DSP::IAudioData* previousData)
+CAudioData* DeSerializeAudioData(const IReadDataStream& in, const DSP::IAudioData* previousData,
+                                 std::int64_t maxFloats)
 {
+    maxFloats = std::clamp<std::int64_t>(maxFloats, 0, kMaxAudioDataSamples);
     const bool usePrevious = previousData != nullptr && in.IsPartial();
     SPrevious previousValues;
     const SPrevious* previous = nullptr;
@@ -330,7 +332,7 @@ CAudioData* DeSerializeAudioData(const IReadDataStream& in, const DSP::IAudioDat
         return nullptr;
     // Whoever uses the data walks every sample of every channel, whatever few
     // floats a stride of 0 lets the record store.
-    if (static_cast<std::int64_t>(*channels) * *samplesCount > kMaxAudioDataSamples)
+    if (static_cast<std::int64_t>(*channels) * *samplesCount > maxFloats)
         return nullptr;
 
     auto result =
@@ -342,7 +344,7 @@ CAudioData* DeSerializeAudioData(const IReadDataStream& in, const DSP::IAudioDat
     if (!interleaved)
         return nullptr;
 
-    std::int64_t budget = kMaxAudioDataSamples;
+    std::int64_t budget = maxFloats;
     SBlock block;
     if (*interleaved && !ReadInterleavedBlock(in, previous, budget, block))
         return nullptr;

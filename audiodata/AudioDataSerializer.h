@@ -54,7 +54,9 @@ bool SerializeAudioData(Serialization::IWriteDataStream& out, const DSP::IAudioD
 // with a stride above 1 is refused unless its floats (the stored value, or
 // the previous buffer) reach its last sample, so that no buffer takes more
 // floats than the record holds or the samples count; a silent one with such a
-// stride is read with stride 1.
-CAudioData* DeSerializeAudioData(const Serialization::IReadDataStream& in, const DSP::IAudioData* previous);
+// stride is read with stride 1. `maxFloats` lowers the floats limit (a reader
+// that can use no more than that many).
+CAudioData* DeSerializeAudioData(const Serialization::IReadDataStream& in, const DSP::IAudioData* previous,
+                                 std::int64_t maxFloats = kMaxAudioDataSamples);
 
 } // namespace Orvel::Audio

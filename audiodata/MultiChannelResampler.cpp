@@ -68,6 +68,21 @@ void CMultiChannelResampler::Reserve(int frames, double ratio)
     GrowResamplerScratch(m_outputScratch, outputFrames * channels);
 }
 
+void CMultiChannelResampler::TrimScratch(int frames, double ratio)
+{
+    if (!(ratio > 0.0) || !std::isfinite(ratio))
+        return;
+    const auto channels = static_cast<std::size_t>(std::max(m_channels, 1));
+    const auto trim = [&](std::vector<float>& scratch, double needed)
+    {
+        const double floats = std::max(needed, 1.0) * static_cast<double>(channels);
+        if (static_cast<double>(scratch.capacity()) > 4.0 * floats)
+            std::vector<float>(static_cast<std::size_t>(floats)).swap(scratch);
+    };
+    trim(m_inputScratch, static_cast<double>(std::max(frames, 1)));
+    trim(m_outputScratch, std::ceil(static_cast<double>(std::max(frames, 1)) * ratio));
+}
+
 int CMultiChannelResampler::Process(const Core::IConstVector<DSP::IAudioStream>& inputs,
                                     Core::IVector<DSP::IAudioStream>& outputs, int frames, double ratio)
 {

@@ -15,6 +15,7 @@
 
 #include "core/base/Collections.h"
 
+#include <cstddef>
 #include <vector>
 
 struct SRC_STATE_tag;
@@ -56,6 +57,15 @@ public:
     // Grows the interleaving scratch for blocks of up to `frames` input frames at
     // `ratio`, so that Process does not allocate for them.
     void Reserve(int frames, double ratio);
+    // Gives back interleaving scratch held beyond four times what blocks of
+    // `frames` input frames at `ratio` need (after a larger block). Allocates
+    // when it shrinks: not on the audio thread.
+    void TrimScratch(int frames, double ratio);
+    // Bytes the interleaving scratch holds.
+    std::size_t GetScratchBytes() const
+    {
+        return (m_inputScratch.capacity() + m_outputScratch.capacity()) * sizeof(float);
+    }
 
     // Feeds silence through the converter, min(round(max(ratio, 1 / ratio)),
     // 256) frames at a time with room for min(round(k * ratio), 1024) output

@@ -3,6 +3,7 @@
 #include "platform/net/Socket.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -62,18 +63,31 @@ std::int64_t ParseFrameHeader(const unsigned char* header)
     return length;
 }
 
-int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int retries)
+int FrameDeadlineMs(std::int64_t length)
+{
+    const std::int64_t proportional = std::max<std::int64_t>(length, 0) * 1000 / kMinFrameBytesPerSecond;
+    return kFrameDeadlineFloorMs + static_cast<int>(std::min<std::int64_t>(proportional, INT_MAX / 2));
+}
+
+int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int retries,
+                      std::int64_t* announced)
 {
     buffer.clear();
+    if (announced != nullptr)
+        *announced = -1;
     unsigned char header[kFrameHeaderSize];
     if (stream.Read(header, kFrameHeaderSize) != static_cast<long>(kFrameHeaderSize))
         return -1;
     const std::int64_t length = ParseFrameHeader(header);
+    if (announced != nullptr)
+        *announced = length;
     if (length < 0 || length > kMaxFramedPayload)
         return kFrameRefused;
     if (length == 0)
         return 0;
 
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(FrameDeadlineMs(length));
     // The buffer grows with what actually arrives, not with what was announced.
     const std::size_t total = static_cast<std::size_t>(length);
     buffer.reserve(std::min(total, kInitialReserve));
@@ -90,6 +104,8 @@ int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int re
             return -1;
         }
         buffer.insert(buffer.end(), chunk, chunk + std::min(static_cast<std::size_t>(got), wanted));
+        if (buffer.size() < total && std::chrono::steady_clock::now() > deadline)
+            return kFrameLate;
     }
     return static_cast<int>(length);
 }

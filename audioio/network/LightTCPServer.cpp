@@ -2,10 +2,23 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
+#include <exception>
 #include <thread>
 
 namespace Orvel::Audio::Network
 {
+
+namespace
+{
+
+void SayServingFailed(Net::SocketHandle connection, const char* what)
+{
+    std::fprintf(stderr, "network: serving %s failed (%s); the connection was closed\n",
+                 Net::GetPeerText(connection).c_str(), what);
+}
+
+} // namespace
 
 CLightTCPServer::~CLightTCPServer()
 {
@@ -84,7 +97,21 @@ void CLightTCPServer::ServeConnection(Net::SocketHandle connection)
         if (polled == Net::EPollResult::Error || !m_keepRunning.load())
             break;
         Net::CSocketStream stream(connection, m_readTimeout, m_writeTimeout);
-        keep = ProcessStream(stream);
+        // A connection's handler that throws ends that connection, never the server's thread.
+        try
+        {
+            keep = ProcessStream(stream);
+        }
+        catch (const std::exception& error)
+        {
+            SayServingFailed(connection, error.what());
+            keep = false;
+        }
+        catch (...)
+        {
+            SayServingFailed(connection, "an unknown error");
+            keep = false;
+        }
     }
     std::lock_guard guard(m_socketsLock);
     Net::CloseSocket(connection);

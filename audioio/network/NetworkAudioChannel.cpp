@@ -1,5 +1,6 @@
 #include "audioio/network/NetworkAudioChannel.h"
 
+#include "audioio/network/NetworkLimits.h"
 #include "core/base/Command.h"
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/AudioStreamFunctions.h"
@@ -373,8 +374,9 @@ double CNetworkAudioChannel::GetLatency(double delayMs, bool offline)
     return std::isnan(latency) ? 0.0 : std::max(latency, 0.0);
 }
 
-void CNetworkAudioChannel::SetChannelName(int index, const std::string& name)
+void CNetworkAudioChannel::SetChannelName(int index, const std::string& text)
 {
+    const std::string name = BoundNetworkName(text);
     Core::CLockGuard guard(m_namesLock);
     if (index < 0 || index >= static_cast<int>(m_channelNames.size()) || m_channelNames[index] == name)
         return;
@@ -382,8 +384,9 @@ void CNetworkAudioChannel::SetChannelName(int index, const std::string& name)
     m_namesChanged = true;
 }
 
-void CNetworkAudioChannel::SetClientName(const std::string& name)
+void CNetworkAudioChannel::SetClientName(const std::string& text)
 {
+    const std::string name = BoundNetworkName(text);
     Core::CLockGuard guard(m_namesLock);
     if (m_clientName != name)
         m_clientName = name;

@@ -98,6 +98,7 @@ public:
     // whole consumer blocks (delay in ms; not offline).
     double GetLatency(double delayMs, bool offline);
 
+    // Names from the sender are cut to kMaxNetworkNameBytes (audioio/network/NetworkLimits.h).
     void SetChannelName(int index, const std::string& name);
     void SetClientName(const std::string& name);
     void SetServerName(const std::string& name);

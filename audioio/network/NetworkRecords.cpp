@@ -2,11 +2,13 @@
 
 #include "audiodata/AudioData.h"
 #include "audiodata/AudioDataSerializer.h"
+#include "audioio/network/NetworkLimits.h"
 #include "dsp/midi/BufferMIDITarget.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -70,11 +72,17 @@ bool CMIDIDataSerializer::Serialize(Serialization::IWriteDataStream& out) const
 bool CMIDIDataSerializer::DeSerialize(const Serialization::IReadDataStream& in)
 {
     m_events.Clear();
+    m_refusedCount = -1;
     int count = 0;
     if (!in.ReadInt("count", count))
         return false;
     if (count <= 0)
         return count == 0;
+    if (m_maxEvents >= 0 && count > m_maxEvents)
+    {
+        m_refusedCount = count;
+        return false;
+    }
     void* data = nullptr;
     std::size_t size = 0;
     if (!in.ReadData("events", data, size))
@@ -112,10 +120,65 @@ bool CAudioDataSerializer::DeSerialize(const Serialization::IReadDataStream& in)
     // A partial stream updates what is held (or the data written from);
     // a complete one, such as every network message, stands alone.
     const DSP::IAudioData* previous = m_owned != nullptr ? m_owned : m_data;
-    DSP::IAudioData* read = DeSerializeAudioData(in, previous);
+    m_refusal.clear();
+    if (m_boundRate >= 0.0)
+    {
+        m_refusal = CheckBounds(in);
+        if (!m_refusal.empty())
+        {
+            delete m_owned;
+            m_owned = nullptr;
+            return false;
+        }
+    }
+    DSP::IAudioData* read = DeSerializeAudioData(
+        in, previous, m_boundRate >= 0.0 ? kMaxNetworkBlockFloats : kMaxAudioDataSamples);
     delete m_owned;
     m_owned = read;
     return m_owned != nullptr;
+}
+
+std::string CAudioDataSerializer::CheckBounds(const Serialization::IReadDataStream& in) const
+{
+    // Values that are absent are not checked here: the record then fails to read.
+    int channels = 0;
+    std::int64_t frames = 0;
+    double rate = 0.0;
+    if (!in.ReadInt("channelsCount", channels) || !in.ReadInt64("samplesCount", frames) ||
+        !in.ReadDouble("sampleRate", rate))
+        return {};
+    std::string refusal = DescribeBlockOutOfBounds(channels, frames, rate, m_boundRate);
+    if (!refusal.empty() || channels == 0 || frames == 0)
+        return refusal;
+    char text[160];
+    std::int64_t length = 0;
+    if (in.ReadInt64("interleavedDataLength", length) && (length < 0 || length > kMaxNetworkBlockFloats))
+    {
+        std::snprintf(text, sizeof text, "an audio block of %lld floats (at most %lld are taken)",
+                      static_cast<long long>(length), static_cast<long long>(kMaxNetworkBlockFloats));
+        return text;
+    }
+    // Each channel's last sample must lie within the largest block a receiver takes.
+    for (int c = 0; c < channels; ++c)
+    {
+        const std::string prefix = "audioChannel" + std::to_string(c);
+        int stride = 0;
+        int offset = 0;
+        in.ReadInt((prefix + "Increment").c_str(), stride);
+        in.ReadInt((prefix + "Offset").c_str(), offset);
+        const std::int64_t last =
+            static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(stride) * (frames - 1);
+        if (stride < 0 || offset < 0 || last >= kMaxNetworkBlockFloats)
+        {
+            std::snprintf(text, sizeof text,
+                          "channel %d of an audio block with a stride of %d and an offset of %d (its last "
+                          "sample at %lld; at most %lld floats are taken)",
+                          c, stride, offset, static_cast<long long>(last),
+                          static_cast<long long>(kMaxNetworkBlockFloats));
+            return text;
+        }
+    }
+    return {};
 }
 
 DSP::IAudioData* CAudioDataSerializer::Release()

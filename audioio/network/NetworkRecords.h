@@ -13,6 +13,7 @@
 
 #include "serialization/DataStream.h"
 
+#include <cstdint>
 #include <string>
 
 namespace Orvel::Audio
@@ -44,11 +45,20 @@ public:
     // count of 0 succeeds. Otherwise "events" is required and min(count, bytes /
     // 12) events are added: 3-byte messages, or 4 bytes for a SysEx fragment
     // (first three bytes all below 0x80, or 0xF0 or 0xF7 first). Events whose
-    // time is not finite are dropped.
+    // time is not finite are dropped. A count above the bound (SetMaxEvents)
+    // fails with no events and nothing read past the count (IsRefused).
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
+
+    // The most events a record may state; none by default.
+    void SetMaxEvents(int count) { m_maxEvents = count; }
+    // Whether the last DeSerialize failed on a count above the bound, and that count.
+    bool IsRefused() const { return m_refusedCount >= 0; }
+    int GetRefusedCount() const { return m_refusedCount; }
 
 private:
     MIDI::CBufferMIDITarget& m_events;
+    int m_maxEvents = -1;
+    int m_refusedCount = -1;
 };
 
 // Carries one audio block as the "audio" object: Serialize writes the data it
@@ -65,15 +75,29 @@ public:
     bool Serialize(Serialization::IWriteDataStream& out) const override;
     // False (holding nothing) when the record is missing values or unsound.
     // From a partial stream the absent values come from the data held, or
-    // else from the data the holder was made with.
+    // else from the data the holder was made with. With receiver bounds
+    // (BoundFor) the record's counts, rate, block length and each channel's
+    // stride and offset are checked against audioio/network/NetworkLimits.h
+    // before anything is sized for them; a record beyond them fails with the
+    // reason in GetRefusal.
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
+
+    // Reads only records that a receiver at `serverRate` can take.
+    void BoundFor(double serverRate) { m_boundRate = serverRate; }
+    // Why the last DeSerialize refused the record; empty when it did not.
+    const std::string& GetRefusal() const { return m_refusal; }
 
     // The data read by the last DeSerialize, now owned by the caller; null when none.
     DSP::IAudioData* Release();
 
 private:
+    // The reason a record is beyond the receiver's bounds; empty when within them.
+    std::string CheckBounds(const Serialization::IReadDataStream& in) const;
+
     const DSP::IAudioData* m_data = nullptr;
     DSP::IAudioData* m_owned = nullptr;
+    double m_boundRate = -1.0;
+    std::string m_refusal;
 };
 
 // The text value `name` of a message or stored record; `found` tells whether

@@ -3,6 +3,7 @@
 #include "audiodata/AudioData.h"
 #include "audiodata/AudioStreams.h"
 #include "audiodata/MultiChannelResampler.h"
+#include "audioio/network/NetworkLimits.h"
 #include "audioio/network/NetworkRecords.h"
 #include "audioio/network/WavpackCoding.h"
 #include "core/base/NumericCast.h"
@@ -15,6 +16,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <malloc.h>
+#include <new>
 #include <thread>
 
 namespace Orvel::Audio::Network
@@ -245,16 +249,61 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
     const bool failedFirstRead = end == EServed::ReadFailed && first;
     const bool result =
         end != EServed::Stopped && end != EServed::WriteFailed && end != EServed::Refused && !failedFirstRead;
+    if (!result)
+    {
+        // The connection ends: what its blocks needed is not kept for the next sender.
+        std::lock_guard conversation(m_conversationLock);
+        ReleaseHeldBuffers();
+    }
     m_channel.SetConnected(result);
     return result;
 }
 
 ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ServeMessage(Net::ISocketStream& stream)
 {
-    const int length = ReadFramedMessage(stream, m_buffer, 1);
+    // Nothing a sender sends may end the program: whatever is thrown while its
+    // message is served (memory that could not be had included) ends its connection.
+    try
+    {
+        return ReadAndServe(stream);
+    }
+    catch (const std::bad_alloc&)
+    {
+        SayClosed("a message that needed more memory than there is");
+    }
+    catch (const std::exception& error)
+    {
+        SayClosed(std::string("a message that could not be served (") + error.what() + ")");
+    }
+    catch (...)
+    {
+        SayClosed("a message that could not be served");
+    }
+    ReleaseHeldBuffers();
+    m_conversationEnd = EServed::Refused;
+    return m_conversationEnd;
+}
+
+ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net::ISocketStream& stream)
+{
+    std::int64_t announced = -1;
+    const int length = ReadFramedMessage(stream, m_buffer, 1, &announced);
+    if (length == kFrameRefused && announced > kMaxFramedPayload)
+    {
+        RefuseOutOfBounds("a frame of " + std::to_string(announced) + " bytes (at most " +
+                          std::to_string(kMaxFramedPayload) + " are taken)");
+        return m_conversationEnd;
+    }
     if (length == kFrameRefused)
     {
         SayRefused();
+        m_conversationEnd = EServed::Refused;
+        return m_conversationEnd;
+    }
+    if (length == kFrameLate)
+    {
+        SayClosed("a frame too slowly (not whole within its deadline: " + std::to_string(m_buffer.size()) +
+                  " bytes had come)");
         m_conversationEnd = EServed::Refused;
         return m_conversationEnd;
     }
@@ -286,11 +335,89 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ServeMessage(Net
         else if (type == "Stream")
             written = OnStream(stream, message, watch.GetElapsedMs());
     }
+    TrimHeldBuffers(static_cast<std::size_t>(length));
+    if (m_conversationEnd != EServed::Continue)
+        return m_conversationEnd;
     if (stopBefore || m_stopRequested.load())
         m_conversationEnd = EServed::Stopped;
     else if (!written)
         m_conversationEnd = EServed::WriteFailed;
     return m_conversationEnd;
+}
+
+void ThreadedTCPAudioMIDIServer::SayClosed(const std::string& what) const
+{
+    std::fprintf(stderr, "network: %s sent port %d %s; the connection was closed\n",
+                 Net::GetPeerText(m_server.GetConnectionHandle()).c_str(), m_server.GetBoundPort(), what.c_str());
+}
+
+bool ThreadedTCPAudioMIDIServer::RefuseOutOfBounds(const std::string& what)
+{
+    SayClosed("something that is not a network audio stream this receiver takes (" + what + ")");
+    m_conversationEnd = EServed::Refused;
+    return true;
+}
+
+void ThreadedTCPAudioMIDIServer::GiveBackFreedMemory()
+{
+    // The allocator keeps what large messages freed in this thread's arena (its
+    // mapping threshold rises with every large block freed); handed back, the
+    // process comes down to what it held before the sender came.
+    malloc_trim(0);
+}
+
+void ThreadedTCPAudioMIDIServer::TrimHeldBuffers(std::size_t frameBytes)
+{
+    // Storage is kept from message to message so that a steady stream allocates
+    // nothing; after a frame that needed much less than what is held, the rest
+    // goes back.
+    constexpr std::size_t kKeptFrameBytes = std::size_t{1} << 20;
+    if (frameBytes > m_heldFrameBytes)
+        m_heldFrameBytes = frameBytes;
+    else if (m_heldFrameBytes > kKeptFrameBytes && frameBytes * 4 < m_heldFrameBytes)
+    {
+        m_buffer.shrink_to_fit();
+        m_message->SetKeepStorage(false);
+        m_message->Clear();
+        m_message->SetKeepStorage(true);
+        m_heldFrameBytes = frameBytes;
+        GiveBackFreedMemory();
+    }
+    constexpr int kKeptMIDIEvents = 4096;
+    if (m_midi->GetCapacity() > kKeptMIDIEvents && m_midi->GetCount() * 4 < m_midi->GetCapacity())
+        m_midi = std::make_unique<MIDI::CBufferMIDITarget>();
+}
+
+void ThreadedTCPAudioMIDIServer::ReleaseHeldBuffers()
+{
+    CMessageBuffer().swap(m_buffer);
+    CMessageBuffer().swap(m_replyBuffer);
+    m_message->SetKeepStorage(false);
+    m_message->Clear();
+    m_message->SetKeepStorage(true);
+    m_heldFrameBytes = 0;
+    std::vector<std::int32_t>().swap(m_decodeScratch);
+    m_midi = std::make_unique<MIDI::CBufferMIDITarget>();
+    m_outputSamples.clear();
+    m_outputSamples.shrink_to_fit();
+    m_outputStreams.clear();
+    m_outputView.reset();
+    if (m_resampler != nullptr)
+        m_resampler->TrimScratch(0, 1.0);
+    GiveBackFreedMemory();
+}
+
+std::size_t ThreadedTCPAudioMIDIServer::GetHeldBlockBytes()
+{
+    std::lock_guard conversation(m_conversationLock);
+    std::size_t bytes = m_buffer.capacity() + m_replyBuffer.capacity() + m_heldFrameBytes +
+                        m_decodeScratch.capacity() * sizeof(std::int32_t) +
+                        static_cast<std::size_t>(m_midi->GetCapacity()) * sizeof(MIDI::CMIDIEvent);
+    for (const auto& samples : m_outputSamples)
+        bytes += samples.capacity() * sizeof(float);
+    if (m_resampler != nullptr)
+        bytes += m_resampler->GetScratchBytes();
+    return bytes;
 }
 
 void ThreadedTCPAudioMIDIServer::SayRefused() const
@@ -438,25 +565,34 @@ bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMem
     std::unique_ptr<DSP::IAudioData> audio;
     void* packed = nullptr;
     std::size_t packedSize = 0;
+    std::string refusal;
     if (message.ReadData("wpsAudio", packed, packedSize) && packed != nullptr && packedSize > 0)
     {
-        audio.reset(DecodeWavpackBlock(m_decodeScratch, packed, packedSize));
+        audio.reset(DecodeWavpackBlock(m_decodeScratch, packed, packedSize, m_sampleRate, &refusal));
         delete[] static_cast<char*>(packed);
     }
     else
     {
         delete[] static_cast<char*>(packed);
         CAudioDataSerializer record;
+        record.BoundFor(m_sampleRate);
         if (message.ReadObject("audio", record))
             audio.reset(record.Release());
+        refusal = record.GetRefusal();
     }
+    if (!refusal.empty())
+        return RefuseOutOfBounds(refusal);
     if (audio == nullptr)
         return true;
 
-    CMIDIDataSerializer midi(m_midi);
+    CMIDIDataSerializer midi(*m_midi);
+    midi.SetMaxEvents(kMaxNetworkMIDIEvents);
     if (!message.ReadObject("midi", midi))
-        m_midi.Clear();
-    m_midi.SeekTime(-1.0);
+        m_midi->Clear();
+    if (midi.IsRefused())
+        return RefuseOutOfBounds(std::to_string(midi.GetRefusedCount()) + " MIDI events in one block (at most " +
+                                 std::to_string(kMaxNetworkMIDIEvents) + " are taken)");
+    m_midi->SeekTime(-1.0);
 
     WriteAudio(*audio, startMs + watch.GetElapsedMs());
     audio.reset();
@@ -498,11 +634,17 @@ Core::IVector<DSP::IAudioStream>& ThreadedTCPAudioMIDIServer::PrepareOutputs(int
         m_outputStreams.resize(static_cast<std::size_t>(channels));
         m_outputView = std::make_unique<DSP::CAudioStreams>(channels, m_outputStreams.data(), false);
     }
+    // Kept from block to block, but not four times larger than the block needs
+    // (after a larger block) beyond a few thousand frames.
+    constexpr std::size_t kKeptFrames = 8192;
     for (int c = 0; c < channels; ++c)
     {
         auto& samples = m_outputSamples[c];
-        if (static_cast<int>(samples.size()) < frames)
-            samples.resize(static_cast<std::size_t>(frames));
+        const auto needed = static_cast<std::size_t>(std::max(frames, 0));
+        if (samples.capacity() > kKeptFrames && samples.capacity() > 4 * needed)
+            std::vector<float>(needed).swap(samples);
+        else if (samples.size() < needed)
+            samples.resize(needed);
         m_outputStreams[c].Set(samples.data(), 0, frames, 1, false);
     }
     return *m_outputView;
@@ -521,26 +663,29 @@ void ThreadedTCPAudioMIDIServer::WriteAudio(DSP::IAudioData& audio, double laten
     const int received = streams.GetCount();
     m_rateRatio = m_sampleRate / rate;
     const bool drift = m_driftCompensation.load();
-    auto& events = m_midi.GetAllEvents();
+    auto& events = m_midi->GetAllEvents();
 
     SNetworkIOBlock block;
-    block.midiInputs = &m_midi.GetEvents();
+    block.midiInputs = &m_midi->GetEvents();
     if (drift || rate != m_sampleRate)
     {
         const int quality = m_quality.load();
         if (m_resampler != nullptr &&
             (m_resampler->GetQuality() != quality || m_resampler->GetChannelsCount() != received))
             m_resampler.reset();
-        const double ratio = m_rateRatio * (drift ? m_driftRatio.load() : 1.0);
+        // The rate was checked against what the resampler converts; the drift may not take it further.
+        const double ratio = ClampResampleRatio(m_rateRatio * (drift ? m_driftRatio.load() : 1.0));
         if (m_resampler == nullptr)
         {
             m_resampler = std::make_unique<CMultiChannelResampler>(received, quality);
             m_resamplerLatency = m_resampler->GetLatency(ratio);
         }
         const int outputs = std::min(received, m_channel.GetChannelsCount());
-        const int capacity = Core::SaturatingCast<int>(std::ceil(frames * ratio));
+        const int capacity =
+            std::min(Core::SaturatingCast<int>(std::ceil(frames * ratio)), kMaxResampledBlockFrames);
         auto& out = PrepareOutputs(outputs, capacity);
         const int produced = m_resampler->Process(audio.GetConstStreams(), out, frames, ratio);
+        m_resampler->TrimScratch(frames, ratio);
         for (int i = 0; i < events.GetCount(); ++i)
             events.GetAt(i).SetTime(events.GetAt(i).GetTime() * ratio + m_resamplerLatency);
         m_channel.SetResamplerLatency(m_resamplerLatency);

@@ -15,6 +15,13 @@
 // which thread reads. The consumer's settings and the sender's values are
 // atomics (set and read from other threads without a lock). The server never
 // holds a lock while it waits on the socket.
+//
+// Whatever a sender states is held to audioio/network/NetworkLimits.h before
+// anything is sized for it; a message beyond those bounds, a frame that does
+// not arrive in time and anything thrown while a message is served each end
+// that connection with one line on standard error, and the server goes on.
+// The buffers sized for blocks shrink after a larger block and are given back
+// when a connection ends.
 
 #include "audioio/network/AudioServerInterface.h"
 #include "audioio/network/FramedMessage.h"
@@ -95,6 +102,14 @@ public:
     bool HasResampler() const { return m_hasResampler.load(); }
     // The resampler's latency in samples of the server's rate.
     double GetResamplerLatency() const { return m_resamplerLatencyShown.load(); }
+    // Serves a stream of the caller's (one in memory, say) as one connection's
+    // conversation on the caller's thread, without the standby reader, until it
+    // ends; the server need not listen, but must be enabled and not serving a
+    // connection of its own. False when the connection would have been closed.
+    bool ServeStream(Net::ISocketStream& stream) { return HandleConnection(stream); }
+    // Bytes the server holds for the blocks it serves (message buffers, decoding,
+    // resampling and output buffers, MIDI); any thread, under the conversation lock.
+    std::size_t GetHeldBlockBytes();
 
 private:
     // How serving a message ended the conversation, or did not.
@@ -114,6 +129,19 @@ private:
     EServed ServeMessage(Net::ISocketStream& stream);
     // One line on standard error for a connection refused as another protocol.
     void SayRefused() const;
+    // One line on standard error for a connection closed over what its sender sent
+    // (`what`: "sent port N <what>; the connection was closed").
+    void SayClosed(const std::string& what) const;
+    // Ends the conversation for a message beyond the bounds (said in one line).
+    bool RefuseOutOfBounds(const std::string& what);
+    // Reads, then serves one message (ServeMessage without its guard).
+    EServed ReadAndServe(Net::ISocketStream& stream);
+    // Gives back what was sized for larger blocks than the one just served
+    // (`frameBytes` long), or everything at the end of a connection.
+    void TrimHeldBuffers(std::size_t frameBytes);
+    void ReleaseHeldBuffers();
+    // Returns the free memory the allocator holds to the system (server thread only).
+    static void GiveBackFreedMemory();
     // Waits up to the read time-out for Enable or a stop request.
     void WaitForEnable();
 
@@ -173,7 +201,10 @@ private:
     bool m_offline = false;
 
     std::vector<std::int32_t> m_decodeScratch;
-    MIDI::CBufferMIDITarget m_midi;
+    // Replaced rather than cleared to give back its room (a buffer never shrinks).
+    std::unique_ptr<MIDI::CBufferMIDITarget> m_midi = std::make_unique<MIDI::CBufferMIDITarget>();
+    // The longest frame whose storage the message and the frame buffer keep.
+    std::size_t m_heldFrameBytes = 0;
     std::vector<std::vector<float>> m_outputSamples;
     std::vector<DSP::CAudioStream> m_outputStreams;
     std::unique_ptr<DSP::CAudioStreams> m_outputView;

@@ -2,6 +2,7 @@
 
 #include "audiodata/AudioData.h"
 #include "audiodata/AudioDataSerializer.h"
+#include "audioio/network/NetworkLimits.h"
 #include "core/base/NumericCast.h"
 #include "datamodel/processing/AudioStream.h"
 
@@ -235,7 +236,8 @@ bool IsWholeWavpackFrame(const void* data, std::size_t size)
     return size > 0;
 }
 
-CAudioData* DecodeWavpackBlock(std::vector<std::int32_t>& scratch, const void* data, std::size_t size)
+CAudioData* DecodeWavpackBlock(std::vector<std::int32_t>& scratch, const void* data, std::size_t size,
+                               double serverRate, std::string* refusal)
 {
     // The library's raw decoder trusts the block headers it is given and reads
     // past a buffer that ends inside one: only whole blocks are handed over.
@@ -262,6 +264,18 @@ CAudioData* DecodeWavpackBlock(std::vector<std::int32_t>& scratch, const void* d
     {
         WavpackCloseFile(reader);
         return nullptr;
+    }
+    if (serverRate >= 0.0)
+    {
+        std::string beyond =
+            DescribeBlockOutOfBounds(channels, samples, static_cast<double>(rate), serverRate);
+        if (!beyond.empty())
+        {
+            WavpackCloseFile(reader);
+            if (refusal != nullptr)
+                *refusal = "a WavPack block: " + beyond;
+            return nullptr;
+        }
     }
 
     const std::size_t total = static_cast<std::size_t>(channels) * samples;

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace Orvel::Audio
@@ -125,7 +126,10 @@ bool IsWholeWavpackFrame(const void* data, std::size_t size);
 // Decodes one WavPack frame of float samples into new audio data (owned by
 // the caller), reusing `scratch`; null for anything else: not whole WavPack blocks, integer
 // samples, no channels, rate or samples, or more channels or samples than the
-// limits above.
-CAudioData* DecodeWavpackBlock(std::vector<std::int32_t>& scratch, const void* data, std::size_t size);
+// limits above. With a `serverRate` of 0 or more the block is also held to
+// what a receiver at that rate takes (audioio/network/NetworkLimits.h) before
+// anything is sized for it; `refusal`, when given, then says what was beyond.
+CAudioData* DecodeWavpackBlock(std::vector<std::int32_t>& scratch, const void* data, std::size_t size,
+                               double serverRate = -1.0, std::string* refusal = nullptr);
 
 } // namespace Orvel::Audio::Network

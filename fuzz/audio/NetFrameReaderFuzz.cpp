@@ -4,46 +4,18 @@
 // server's connection handler does.
 
 #include "audioio/network/FramedMessage.h"
+#include "fuzz/common/InputSocketStream.h"
 #include "platform/net/Socket.h"
 #include "serialization/MemDataObject.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-
-namespace
-{
-
-// The input as a socket stream: reads hand out what is left, then report the peer gone.
-class CInputStream : public Orvel::Net::ISocketStream
-{
-public:
-    CInputStream(const uint8_t* data, size_t size) : m_data(data), m_size(size) {}
-
-    long Read(void* bytes, std::size_t max) override
-    {
-        const std::size_t count = std::min(max, m_size - m_position);
-        if (count > 0)
-            std::memcpy(bytes, m_data + m_position, count);
-        m_position += count;
-        return static_cast<long>(count);
-    }
-    long Write(const void*, std::size_t count) override { return static_cast<long>(count); }
-
-private:
-    const uint8_t* m_data;
-    std::size_t m_size;
-    std::size_t m_position = 0;
-};
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace Orvel::Audio::Network;
-    CInputStream stream(data, size);
+    Orvel::Fuzz::CInputSocketStream stream(data, size);
     CMessageBuffer buffer;
     for (int messages = 0; messages < 64; ++messages)
     {
