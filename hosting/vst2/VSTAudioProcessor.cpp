@@ -2,6 +2,7 @@
 
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/processing/TransportInfo.h"
+#include "hosting/common/HostedParamReports.h"
 #include "hosting/common/HostedStreams.h"
 #include "hosting/common/HostedText.h"
 #include "platform/vst2/VST2Extensions.h"
@@ -522,6 +523,8 @@ void CVSTAudioProcessor::NoteBlock()
 
 void CVSTAudioProcessor::Process(Plugin::CAudioProcessData& block)
 {
+    // The effect's reports from here on reach the host's side through its report loop.
+    const Hosting::CHostedBlockScope blockThread;
     NoteBlock();
     if (block.offline)
     {

@@ -172,7 +172,9 @@ void CVSTHostParamAdapter::Setup(AEffect* effect, VSTHostCallbackProc host, int 
     m_info.SetName(m_name.c_str());
     m_info.SetUnit(m_unit.c_str());
     // Read once, right after the effect was opened: its own default.
-    m_info.SetDefault(OpenedParamDefault(m_effect->getParameter(m_effect, m_index)));
+    const float opened = m_effect->getParameter(m_effect, m_index);
+    m_info.SetDefault(OpenedParamDefault(opened));
+    m_announced.store(opened);
     if (withMetadata)
     {
         auto* metadata = new DataModel::Objects::CMTSharedMetadata();
@@ -410,13 +412,37 @@ void CVSTHostParamAdapter::OnEndEdit()
 void CVSTHostParamAdapter::OnValueChanged()
 {
     // During a load the comparison at its end tells the change, once.
-    if (t_vstParamBeingSet != this && (t_vstParamsInLoad == nullptr || t_vstParamsInLoad != m_collection))
-        m_valueChanged->Notify();
+    if (t_vstParamBeingSet == this || (t_vstParamsInLoad != nullptr && t_vstParamsInLoad == m_collection))
+        return;
+    // The audio thread neither waits for the listeners' lock nor runs them.
+    if (m_reports != nullptr && Hosting::CHostedBlockScope::IsBlockThread())
+    {
+        m_reports->HandOver(m_index);
+        return;
+    }
+    Announce();
 }
 
 void CVSTHostParamAdapter::NotifyValueChanged()
 {
+    Announce();
+}
+
+void CVSTHostParamAdapter::Announce()
+{
+    m_announced.store(static_cast<float>(GetValue()));
     m_valueChanged->Notify();
+}
+
+void CVSTHostParamAdapter::TakeHandedOverReport()
+{
+    if (m_effect == nullptr)
+        return;
+    // A value the host told already (a load's own event, the same value
+    // reported again) is no change.
+    const float value = static_cast<float>(GetValue());
+    if (!SameLoadedValue(m_announced.exchange(value), value))
+        m_valueChanged->Notify();
 }
 
 void CVSTHostParamAdapter::RefreshInfo()
@@ -434,15 +460,21 @@ void CVSTHostParamAdapter::RefreshInfo()
 }
 
 CVSTHostParamsAdapter::CVSTHostParamsAdapter(AEffect* effect, VSTHostCallbackProc host, bool displayExtension)
+    : m_count(effect != nullptr ? std::max(effect->numParams, 0) : 0),
+      m_params(std::make_unique<CVSTHostParamAdapter[]>(static_cast<std::size_t>(m_count))),
+      m_valuesBeforeLoad(std::make_unique<float[]>(static_cast<std::size_t>(m_count))), m_reports(m_count, *this)
 {
-    m_count = effect != nullptr ? std::max(effect->numParams, 0) : 0;
-    m_params = std::make_unique<CVSTHostParamAdapter[]>(static_cast<std::size_t>(m_count));
-    m_valuesBeforeLoad = std::make_unique<float[]>(static_cast<std::size_t>(m_count));
     for (int i = 0; i < m_count; ++i)
     {
         m_params[i].Setup(effect, host, i, displayExtension, true);
         m_params[i].SetCollection(this);
+        m_params[i].SetReports(&m_reports);
     }
+}
+
+void CVSTHostParamsAdapter::TakeHandedOverReport(int index)
+{
+    m_params[index].TakeHandedOverReport();
 }
 
 void CVSTHostParamsAdapter::BeginLoad()
@@ -450,6 +482,7 @@ void CVSTHostParamsAdapter::BeginLoad()
     for (int i = 0; i < m_count; ++i)
         m_valuesBeforeLoad[i] = static_cast<float>(m_params[i].GetValue());
     t_vstParamsInLoad = this;
+    m_reports.Hold();
 }
 
 std::vector<int> CVSTHostParamsAdapter::EndLoad()
@@ -467,6 +500,8 @@ void CVSTHostParamsAdapter::NotifyLoadChanges(const std::vector<int>& changed)
 {
     for (int index : changed)
         m_params[index].NotifyValueChanged();
+    // Reports from the audio thread meanwhile come after the load's own events.
+    m_reports.Release();
 }
 
 void CVSTHostParamsAdapter::RefreshInfos()

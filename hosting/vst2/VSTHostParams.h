@@ -12,7 +12,10 @@
 // restores it.
 //
 // Threads: the effect may report changes and gestures from any thread; the
-// events are thread-safe providers. An effect need not stand setParameter
+// events are thread-safe providers. A report from inside the effect's
+// processing (processReplacing on the audio thread) runs no listener there:
+// it is handed over (Hosting::CHostedParamReports) and its event fires on
+// the host's report loop, once for a value the host did not know yet. An effect need not stand setParameter
 // while it processes: a gate (the processor) says whether a value may go to
 // the effect now; otherwise it waits, without allocating, until the audio
 // thread applies it at the top of its next block, or a change of the
@@ -28,6 +31,7 @@
 // holds the effect (the processor's lock) from BeginLoad to EndLoad.
 
 #include "datamodel/description/ParamInfo.h"
+#include "hosting/common/HostedParamReports.h"
 #include "plugin/interfaces/AudioPlugin.h"
 #include "platform/vst2/VST2Interface.h"
 
@@ -108,6 +112,10 @@ public:
     void SetCollection(const void* collection) { m_collection = collection; }
     // Fires value-changed (a change a load made).
     void NotifyValueChanged();
+    // On the host's report loop: fires value-changed unless the host told the value already.
+    void TakeHandedOverReport();
+    // Where reports from the audio thread go (null: fired where they come).
+    void SetReports(Hosting::CHostedParamReports* reports) { m_reports = reports; }
     // Re-reads the description into the mirrored objects, then fires "display_changed".
     void RefreshInfo();
 
@@ -145,10 +153,14 @@ private:
     std::atomic<bool>* m_anyPending = nullptr;
     std::atomic<bool> m_pending{false};
     std::atomic<float> m_pendingValue{0.0f};
+    Hosting::CHostedParamReports* m_reports = nullptr;
+    // The value as value-changed last fired (or as the effect was opened).
+    std::atomic<float> m_announced{0.0f};
+    void Announce();
 };
 
 // The collection: one adapter per parameter of the effect, made once.
-class CVSTHostParamsAdapter : public virtual Plugin::CParamObjects
+class CVSTHostParamsAdapter : public virtual Plugin::CParamObjects, private Hosting::IHostedReportTarget
 {
 public:
     // A negative parameter count counts as none.
@@ -173,13 +185,19 @@ public:
     void SetGate(IVSTParamGate* gate);
     // Gives every waiting value to the effect; no allocation.
     void ApplyPendingValues();
+    // The effect's reports from its audio thread, on their way to the host's side.
+    Hosting::CHostedParamReports& GetReports() { return m_reports; }
 
 private:
+    void TakeHandedOverReport(int index) override;
+
     std::atomic<bool> m_anyPending{false};
     int m_count = 0;
     std::unique_ptr<CVSTHostParamAdapter[]> m_params;
     // The values as the load in progress began (one load at a time: it holds the effect).
     std::unique_ptr<float[]> m_valuesBeforeLoad;
+    // Last: it stops serving before the parameters go.
+    Hosting::CHostedParamReports m_reports;
 };
 
 } // namespace Orvel::Audio::VSTHost

@@ -1,6 +1,7 @@
 #include "hosting/vst3/VST3AudioProcessor.h"
 
 #include "core/timers/MessageLoop.h"
+#include "hosting/common/HostedParamReports.h"
 #include "hosting/common/HostedStreams.h"
 #include "datamodel/processing/TransportInfo.h"
 #include "plugin/bridge/SingletonInstance.h"
@@ -541,6 +542,7 @@ void CVST3AudioProcessor::TakeParameterOutput()
 
 void CVST3AudioProcessor::CallWithZeroSamples()
 {
+    const Hosting::CHostedBlockScope blockThread;
     ProcessData data{};
     data.processMode = m_processMode;
     data.symbolicSampleSize = kSample32;
@@ -562,6 +564,8 @@ void CVST3AudioProcessor::CallWithZeroSamples()
 
 void CVST3AudioProcessor::Process(Plugin::CAudioProcessData& block)
 {
+    // The plug-in's edits from here on reach the host's side through its report loop.
+    const Hosting::CHostedBlockScope blockThread;
     Core::CLockGuard guard(&m_processLock);
     m_processedSinceTick = true;
     m_audioActive = true;

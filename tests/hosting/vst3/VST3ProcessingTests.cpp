@@ -1,3 +1,4 @@
+#include "core/threads/SyncEvents.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "plugin/midi/MIDIMessage.h"
 #include "tests/hosting/vst3/TestVst3Adapter.h"
@@ -342,4 +343,65 @@ TEST_F(VST3Processing, ParameterChangesFromThePlugInReachTheHostAndAreNotSentBac
     Run(64);
     EXPECT_EQ(journal->pointCount, 0);
     params.GetAt(0).GetValueChangedEvent().Disconnect(&changes);
+}
+
+namespace
+{
+
+// Waits on a latch the test opens once the audio thread's blocks returned: a
+// block that ran it would wait until the latch's deadline.
+struct CVST3SlowListener : public Orvel::Core::ICommand
+{
+    void Execute() override
+    {
+        count.fetch_add(1);
+        if (std::this_thread::get_id() == audioThread.load())
+            onAudioThread.fetch_add(1);
+        if (!latch.Wait(10000))
+            latchMissed.fetch_add(1);
+    }
+    Orvel::System::CEvent latch;
+    std::atomic<int> count{0};
+    std::atomic<int> onAudioThread{0};
+    std::atomic<int> latchMissed{0};
+    std::atomic<std::thread::id> audioThread{};
+};
+
+} // namespace
+
+TEST_F(VST3Processing, AnEditFromProcessingNeverWaitsForASlowListenerAndEachChangeFiresOnce)
+{
+    Start("TestVst3Instrument", kInstrumentTag);
+    CVST3SlowListener slow;
+    CVST3EventCounter stateChanges;
+    Plugin::CParamObjects& params = processor->GetParams();
+    params.GetAt(0).GetValueChangedEvent().Connect(&slow);
+    adapter->GetParamsChangedEvent()->Connect(&stateChanges);
+    CVST3HostParamsAdapter& reports = adapter->GetVST3Processor().GetParamsAdapter();
+    const auto runOnAudioThread = [&](double value, int blocks) {
+        __atomic_store(&journal->performValue, &value, __ATOMIC_SEQ_CST);
+        __atomic_store_n(&journal->performInProcess, 1, __ATOMIC_SEQ_CST);
+        std::thread audio([&] {
+            slow.audioThread.store(std::this_thread::get_id());
+            for (int k = 0; k < blocks; ++k)
+                Run(64);
+        });
+        audio.join();
+        __atomic_store_n(&journal->performInProcess, 0, __ATOMIC_SEQ_CST);
+    };
+    // Three blocks report the same new value: one change.
+    runOnAudioThread(0.3, 3);
+    slow.latch.Set();
+    ASSERT_TRUE(Orvel::Tests::WaitFor([&] { return slow.count.load() >= 1 && reports.GetReports().IsIdle(); }));
+    EXPECT_EQ(slow.latchMissed.load(), 0) << "a block waited for the listener";
+    EXPECT_EQ(slow.onAudioThread.load(), 0);
+    EXPECT_EQ(slow.count.load(), 1);
+    EXPECT_EQ(stateChanges.count, 1);
+    EXPECT_DOUBLE_EQ(reports.GetCurrentValue(reports.IndexOfId(1000)), 0.3);
+    runOnAudioThread(0.6, 2);
+    ASSERT_TRUE(Orvel::Tests::WaitFor([&] { return slow.count.load() >= 2 && reports.GetReports().IsIdle(); }));
+    EXPECT_EQ(slow.count.load(), 2);
+    EXPECT_EQ(slow.onAudioThread.load(), 0);
+    adapter->GetParamsChangedEvent()->Disconnect(&stateChanges);
+    params.GetAt(0).GetValueChangedEvent().Disconnect(&slow);
 }
