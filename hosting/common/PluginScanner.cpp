@@ -64,6 +64,12 @@ void ForEachScanEntry(const std::string& folder, const std::atomic<bool>& runnin
     }
 }
 
+bool PathExists(const std::string& path)
+{
+    Core::CFileIdentity identity;
+    return Core::GetFileIdentity(path, identity);
+}
+
 class CSilentScanLog : public Core::IMessageLog
 {
 public:
@@ -99,6 +105,9 @@ public:
                                  AddModule(path);
                              else if (isFolder)
                                  Walk(path);
+                             else if (m_format.IsModule(path.c_str(), true) && !PathExists(path))
+                                 // A link to nothing in a bundle's place: no folder, so no module.
+                                 m_log.LogMessage(2, ("Skipping " + path + " (no such file)").c_str(), 1);
                          });
     }
 

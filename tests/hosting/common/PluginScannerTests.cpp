@@ -890,4 +890,63 @@ TEST_F(PluginScanner, DanglingLinksAndLinkLoopsGiveNoModule)
               (vst / "Dangling.so").string());
 }
 
+// A copy of a bundle with a link beside it, in a folder scanned before the
+// one holding the bundle itself: each layout scanned twice gives the same list
+// lines and descriptions the second time. The link and the copy are one
+// module, listed by the link (found first); the bundle of the same name in the
+// later folder is another module, whose description no scan takes for the
+// copy's.
+TEST_F(PluginScanner, ASecondScanOfCopiesAndLinksChangesNothing)
+{
+    struct SLayout
+    {
+        const char* name;
+        bool removeCopy;
+        bool removeLink;
+        std::size_t lines; // of the VST 3 list, and its descriptions
+    };
+    const SLayout layouts[] = {{"copy plus link beside it", false, false, 2},
+                               {"copy removed", true, false, 1},
+                               {"link removed", false, true, 2}};
+    const fs::path home = m_root / "home3";
+    const auto vst3Infos = [this] {
+        std::vector<std::string> infos;
+        for (const std::string& file : InfoFiles())
+            if (file.rfind("VST3/", 0) == 0)
+                infos.push_back(file + " -> " + DescribedModule(Out(("Plugins/" + file).c_str())));
+        return infos;
+    };
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    m_scanner.SetVST3PluginsPaths((home.string() + ";" + (m_root / "vst3").string()).c_str());
+    for (const SLayout& layout : layouts)
+    {
+        SCOPED_TRACE(layout.name);
+        fs::remove_all(m_root / "out");
+        fs::remove_all(home);
+        CPlacedModule copy("TestVstGain", home / "Bundle.vst3" / "Contents" / "x86_64-linux" / "Bundle.so");
+        fs::create_directory_symlink(home / "Bundle.vst3", home / "ABundle.vst3");
+        Scan();
+        if (layout.removeCopy)
+            fs::remove_all(home / "Bundle.vst3");
+        if (layout.removeLink)
+            fs::remove(home / "ABundle.vst3");
+        CRecordingLog first;
+        ASSERT_TRUE(m_scanner.Start(&first, nullptr, nullptr));
+        m_scanner.Wait();
+        const std::vector<std::string> lines = ListedModules("scanned-vst3.txt");
+        const std::vector<std::string> infos = vst3Infos();
+        EXPECT_EQ(lines.size(), layout.lines);
+        EXPECT_EQ(infos.size(), layout.lines);
+        if (layout.removeCopy)
+            EXPECT_TRUE(first.Has("Skipping " + (home / "ABundle.vst3").string() + " (no such file)"));
+        CRecordingLog second;
+        ASSERT_TRUE(m_scanner.Start(&second, nullptr, nullptr));
+        m_scanner.Wait();
+        EXPECT_EQ(ListedModules("scanned-vst3.txt"), lines);
+        EXPECT_EQ(vst3Infos(), infos);
+        for (const std::string& text : second.Texts())
+            EXPECT_NE(text.rfind("Deleting ", 0), 0u) << text;
+    }
+}
+
 } // namespace
