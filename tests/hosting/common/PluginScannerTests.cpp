@@ -9,6 +9,7 @@
 #include "hosting/vst2/VSTPluginIterator.h"
 #include "hosting/vst2/VSTScanFormat.h"
 #include "hosting/vst3/VST3ScanFormat.h"
+#include "tests/hosting/vst3/TestVst3Adapter.h"
 #include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
@@ -983,6 +984,29 @@ TEST_F(PluginScanner, ASecondScanOfCopiesAndLinksChangesNothing)
         setenv("VST3_PATH", keptFolders.c_str(), 1);
     else
         unsetenv("VST3_PATH");
+}
+
+// Only the folder of a link is searched, and the bundle it leads to lies
+// outside every searched folder: the bundle is listed, described and loaded by
+// the link's path, whose name is not the name of the binary inside.
+TEST_F(PluginScanner, ABundleLinkedFromOutsideTheFoldersIsListedAndLoadsByTheLinksPath)
+{
+    Orvel::WinUi::Testing::UseMemoryBackend();
+    const fs::path links = m_root / "links3";
+    fs::create_directories(links);
+    const fs::path link = links / "Linked.vst3";
+    fs::create_directory_symlink(OrvelTests::TestVst3BundlePath("TestVst3Mono"), link);
+    Orvel::Audio::VST3Host::CVST3ScanFormat vst3;
+    m_scanner.SetFormats(&m_vst2, &vst3);
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    m_scanner.SetVST3PluginsPaths(links.c_str());
+    Scan();
+    const std::string binary = OrvelTests::TestVst3BinaryPath("TestVst3Mono");
+    EXPECT_EQ(ListedModules("scanned-vst3.txt"), (std::vector<std::string>{link.string() + "\t" + Stamp(binary)}));
+    EXPECT_EQ(DescribedModule(Out("Plugins/VST3/Orvel Test Factory/Test VST3 Plug-in [VST3].plgnfo")), link.string());
+    std::unique_ptr<Orvel::Audio::VST3Host::CVST3PluginAdapter> loaded(
+        Orvel::Audio::VST3Host::CVST3PluginAdapter::Load(link.c_str(), OrvelTests::TestVst3ClassId(0x03)));
+    EXPECT_NE(loaded, nullptr) << "loaded by " << link;
 }
 
 } // namespace
