@@ -28,14 +28,6 @@ constexpr std::size_t kVSTParamTextSize = 256;
 
 // The adapter whose SetValue is calling setParameter on this thread.
 thread_local const CVSTHostParamAdapter* t_vstParamBeingSet = nullptr;
-// The collection a load on this thread is changing: its reports wait for the load's end.
-thread_local const void* t_vstParamsInLoad = nullptr;
-
-// Equal, or both not a number: the load left the value as it was.
-bool SameLoadedValue(float before, float after)
-{
-    return before == after || (std::isnan(before) && std::isnan(after));
-}
 
 char* NewParamText(const std::string& text)
 {
@@ -411,8 +403,8 @@ void CVSTHostParamAdapter::OnEndEdit()
 
 void CVSTHostParamAdapter::OnValueChanged()
 {
-    // During a load the comparison at its end tells the change, once.
-    if (t_vstParamBeingSet == this || (t_vstParamsInLoad != nullptr && t_vstParamsInLoad == m_collection))
+    // During a change of the effect's state the comparison at its end tells the change, once.
+    if (t_vstParamBeingSet == this || (m_stateChanges != nullptr && m_stateChanges->RunsOnThisThread()))
         return;
     // The audio thread neither waits for the listeners' lock nor runs them.
     if (m_reports != nullptr && Hosting::CHostedBlockScope::IsBlockThread())
@@ -441,7 +433,7 @@ void CVSTHostParamAdapter::TakeHandedOverReport()
     // A value the host told already (a load's own event, the same value
     // reported again) is no change.
     const float value = static_cast<float>(GetValue());
-    if (!SameLoadedValue(m_announced.exchange(value), value))
+    if (!Hosting::SameReportedValue(m_announced.exchange(value), value))
         m_valueChanged->Notify();
 }
 
@@ -462,12 +454,12 @@ void CVSTHostParamAdapter::RefreshInfo()
 CVSTHostParamsAdapter::CVSTHostParamsAdapter(AEffect* effect, VSTHostCallbackProc host, bool displayExtension)
     : m_count(effect != nullptr ? std::max(effect->numParams, 0) : 0),
       m_params(std::make_unique<CVSTHostParamAdapter[]>(static_cast<std::size_t>(m_count))),
-      m_valuesBeforeLoad(std::make_unique<float[]>(static_cast<std::size_t>(m_count))), m_reports(m_count, *this)
+      m_reports(m_count, *this), m_stateChanges(*this, m_count, &m_reports)
 {
     for (int i = 0; i < m_count; ++i)
     {
         m_params[i].Setup(effect, host, i, displayExtension, true);
-        m_params[i].SetCollection(this);
+        m_params[i].SetStateChanges(&m_stateChanges);
         m_params[i].SetReports(&m_reports);
     }
 }
@@ -475,33 +467,6 @@ CVSTHostParamsAdapter::CVSTHostParamsAdapter(AEffect* effect, VSTHostCallbackPro
 void CVSTHostParamsAdapter::TakeHandedOverReport(int index)
 {
     m_params[index].TakeHandedOverReport();
-}
-
-void CVSTHostParamsAdapter::BeginLoad()
-{
-    for (int i = 0; i < m_count; ++i)
-        m_valuesBeforeLoad[i] = static_cast<float>(m_params[i].GetValue());
-    t_vstParamsInLoad = this;
-    m_reports.Hold();
-}
-
-std::vector<int> CVSTHostParamsAdapter::EndLoad()
-{
-    std::vector<int> changed;
-    for (int i = 0; i < m_count; ++i)
-        if (!SameLoadedValue(m_valuesBeforeLoad[i], static_cast<float>(m_params[i].GetValue())))
-            changed.push_back(i);
-    if (t_vstParamsInLoad == this)
-        t_vstParamsInLoad = nullptr;
-    return changed;
-}
-
-void CVSTHostParamsAdapter::NotifyLoadChanges(const std::vector<int>& changed)
-{
-    for (int index : changed)
-        m_params[index].NotifyValueChanged();
-    // Reports from the audio thread meanwhile come after the load's own events.
-    m_reports.Release();
 }
 
 void CVSTHostParamsAdapter::RefreshInfos()

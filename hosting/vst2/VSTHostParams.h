@@ -22,16 +22,15 @@
 // effect's state on another thread takes or leaves the gate
 // (ApplyPendingValues).
 //
-// A load (a preset, a bank, a program, the state record, a chunk) changes
-// many values behind the parameters' backs, and an effect may report some,
-// all or none of them. Between BeginLoad and EndLoad, on the loading thread,
-// the effect's reports wait; EndLoad reads every value back and compares it
-// with the one the host knew as the load began, and NotifyLoadChanges then
-// fires value-changed once for each that differs, none for the others. A load
-// holds the effect (the processor's lock) from BeginLoad to EndLoad.
+// A change of the effect's state (a preset, a bank, a program, the state
+// record, a chunk) moves many values behind the parameters' backs: the
+// collection's Hosting::CStateChangeReport tells each moved value once, after
+// the change; the effect's own reports on the changing thread meanwhile wait
+// for it. A change holds the effect (the processor's lock) from Begin to End.
 
 #include "datamodel/description/ParamInfo.h"
 #include "hosting/common/HostedParamReports.h"
+#include "hosting/common/HostedStateChanges.h"
 #include "plugin/interfaces/AudioPlugin.h"
 #include "platform/vst2/VST2Interface.h"
 
@@ -108,9 +107,9 @@ public:
     // Gives a waiting value to the effect; no allocation.
     void ApplyPending();
     void SetGate(IVSTParamGate* gate, std::atomic<bool>* anyPending);
-    // The collection whose loads hold this parameter's reports back.
-    void SetCollection(const void* collection) { m_collection = collection; }
-    // Fires value-changed (a change a load made).
+    // The state changes whose comparison tells this parameter's changes.
+    void SetStateChanges(const Hosting::CStateChangeReport* changes) { m_stateChanges = changes; }
+    // Fires value-changed (a change a state change made).
     void NotifyValueChanged();
     // On the host's report loop: fires value-changed unless the host told the value already.
     void TakeHandedOverReport();
@@ -135,7 +134,7 @@ private:
 
     AEffect* m_effect = nullptr;
     VSTHostCallbackProc m_host = nullptr;
-    const void* m_collection = nullptr;
+    const Hosting::CStateChangeReport* m_stateChanges = nullptr;
     int m_index = 0;
     bool m_displayExtension = false;
     bool m_percent = true;
@@ -160,7 +159,9 @@ private:
 };
 
 // The collection: one adapter per parameter of the effect, made once.
-class CVSTHostParamsAdapter : public virtual Plugin::CParamObjects, private Hosting::IHostedReportTarget
+class CVSTHostParamsAdapter : public virtual Plugin::CParamObjects,
+                              private Hosting::IHostedReportTarget,
+                              private Hosting::IReportedValues
 {
 public:
     // A negative parameter count counts as none.
@@ -174,13 +175,8 @@ public:
 
     // The effect changed its parameters' descriptions.
     void RefreshInfos();
-    // A load begins on this thread: the values the host knows now are kept,
-    // and the effect's reports on this thread wait. No allocation.
-    void BeginLoad();
-    // The load is done (the effect still held): the indexes of the values it changed.
-    std::vector<int> EndLoad();
-    // Fires value-changed for each of them; on the loading thread, once the effect is free.
-    void NotifyLoadChanges(const std::vector<int>& changed);
+    // The changes of the effect's state and what they moved.
+    Hosting::CStateChangeReport& GetStateChanges() { return m_stateChanges; }
     // Every parameter asks `gate` (may be null: always now) before setParameter.
     void SetGate(IVSTParamGate* gate);
     // Gives every waiting value to the effect; no allocation.
@@ -190,14 +186,15 @@ public:
 
 private:
     void TakeHandedOverReport(int index) override;
+    double ReadReportedValue(int index) const override { return m_params[index].GetValue(); }
+    void NotifyReportedChange(int index) override { m_params[index].NotifyValueChanged(); }
 
     std::atomic<bool> m_anyPending{false};
     int m_count = 0;
     std::unique_ptr<CVSTHostParamAdapter[]> m_params;
-    // The values as the load in progress began (one load at a time: it holds the effect).
-    std::unique_ptr<float[]> m_valuesBeforeLoad;
     // Last: it stops serving before the parameters go.
     Hosting::CHostedParamReports m_reports;
+    Hosting::CStateChangeReport m_stateChanges;
 };
 
 } // namespace Orvel::Audio::VSTHost

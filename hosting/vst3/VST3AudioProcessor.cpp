@@ -319,25 +319,26 @@ void CVST3AudioProcessor::SetParamValue(int index, double value)
 
 void CVST3AudioProcessor::TakeRestoredValues()
 {
-    std::vector<int> changed;
+    Hosting::CStateChangeReport& changes = m_params.GetStateChanges();
+    std::vector<int> moved;
     {
         Core::CLockGuard guard(&m_processLock);
+        changes.Begin();
         const int count = static_cast<int>(m_lastSent.size());
         for (int i = 0; i < count; ++i)
         {
             double value = 0.0;
             bool differs = false;
-            // A value the restore changed came with the state: the processing side
-            // has it. One it left alone may still wait to be sent (a bypass set
-            // just before the state, say), so it keeps its place.
-            if (!m_params.GetAdapter(i).ReadValue(true, value, differs) || !differs)
-                continue;
-            m_lastSent[static_cast<std::size_t>(i)] = value;
-            changed.push_back(i);
+            m_params.GetAdapter(i).ReadValue(true, value, differs);
         }
+        moved = changes.End();
+        // A value the restore moved came with the state: the processing side
+        // has it. One it left alone may still wait to be sent (a bypass set
+        // just before the state, say), so it keeps its place.
+        for (int index : moved)
+            m_lastSent[static_cast<std::size_t>(index)] = m_params.GetCurrentValue(index);
     }
-    for (int index : changed)
-        m_params.NotifyValueChanged(index);
+    changes.Notify(moved);
 }
 
 bool CVST3AudioProcessor::IsUpdateThread() const

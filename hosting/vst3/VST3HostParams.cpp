@@ -414,6 +414,8 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(IEditController* controller)
     m_values = std::make_unique<std::atomic<double>[]>(std::size_t(m_total));
     Hosting::IHostedReportTarget& target = *this;
     m_reports = std::make_unique<Hosting::CHostedParamReports>(m_total, target);
+    Hosting::IReportedValues& values = *this;
+    m_stateChanges = std::make_unique<Hosting::CStateChangeReport>(values, m_total, m_reports.get());
     for (int i = 0; i < m_total; ++i)
     {
         CVST3HostParamAdapter& param = m_params[i];
@@ -477,13 +479,14 @@ void CVST3HostParamsAdapter::TakeHandedOverReport(int index)
 
 void CVST3HostParamsAdapter::ReadValues()
 {
+    m_stateChanges->Begin();
     for (int i = 0; i < m_total; ++i)
     {
         double value = 0.0;
         bool changed = false;
-        if (m_params[i].ReadValue(false, value, changed) && changed)
-            NotifyValueChanged(i);
+        m_params[i].ReadValue(false, value, changed);
     }
+    m_stateChanges->Notify(m_stateChanges->End());
 }
 
 void CVST3HostParamsAdapter::NotifyValueChanged(int index)

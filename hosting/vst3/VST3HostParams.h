@@ -37,6 +37,7 @@
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/ParamValueToText.h"
 #include "hosting/common/HostedParamReports.h"
+#include "hosting/common/HostedStateChanges.h"
 #include "plugin/interfaces/AudioPlugin.h"
 #include "platform/vst3/VST3Controller.h"
 
@@ -223,7 +224,9 @@ private:
 
 // The collection: one adapter per parameter of the controller, made once; it
 // exposes the parameters up to the last automatable one.
-class CVST3HostParamsAdapter : public virtual Plugin::CParamObjects, private Hosting::IHostedReportTarget
+class CVST3HostParamsAdapter : public virtual Plugin::CParamObjects,
+                               private Hosting::IHostedReportTarget,
+                               private Hosting::IReportedValues
 {
 public:
     // Takes a reference of the controller; null gives an empty collection.
@@ -254,10 +257,14 @@ public:
     void SetReportServedCommand(Core::ICommand* command) { m_reportServed.store(command); }
     Hosting::CHostedParamReports& GetReports() { return *m_reports; }
     // The plug-in changed its values without reporting each (a restart with
-    // kParamValuesChanged, a restored state): every parameter without a pending
-    // value takes the controller's, and value-changed fires for the exposed
-    // ones that changed. The processor sends the changed ones on.
+    // kParamValuesChanged, a program it loaded): every parameter without a
+    // pending value takes the controller's, and value-changed fires for the
+    // exposed ones that moved. The processor sends the changed ones on.
     void ReadValues();
+    // The state change report of these values. The cache is what the host
+    // knows, and a state goes to the controller only: a report begins right
+    // before the controller's values are read into the cache.
+    Hosting::CStateChangeReport& GetStateChanges() { return *m_stateChanges; }
     // Fires value-changed of the parameter at that index when it is exposed.
     void NotifyValueChanged(int index);
     // Gives every pending value to the controller; no allocation.
@@ -271,6 +278,8 @@ public:
 
 private:
     void TakeHandedOverReport(int index) override;
+    double ReadReportedValue(int index) const override { return GetCurrentValue(index); }
+    void NotifyReportedChange(int index) override { NotifyValueChanged(index); }
 
     Platform::VST3::TVST3Ptr<Platform::VST3::IEditController> m_controller;
     int m_total = 0;
@@ -282,6 +291,7 @@ private:
     std::atomic<Core::ICommand*> m_reportServed{nullptr};
     // Last: it stops serving before the parameters go.
     std::unique_ptr<Hosting::CHostedParamReports> m_reports;
+    std::unique_ptr<Hosting::CStateChangeReport> m_stateChanges;
 };
 
 } // namespace Orvel::Audio::VST3Host

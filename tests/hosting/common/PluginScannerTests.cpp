@@ -916,7 +916,7 @@ TEST_F(PluginScanner, ASecondScanOfCopiesAndLinksChangesNothing)
                                {"descriptions by name, copy plus link beside it", true, false, false, 2, true}};
     const fs::path home = m_root / "home3";
     const fs::path system = m_root / "system3";
-    const fs::path source = fs::path(ORVEL_TEST_VST3_DIR) / "TestVst3Mono.vst3";
+    const fs::path source = fs::path(ORVEL_TEST_VST3_DIR) / "TestVst3Scanned.vst3";
     const char* oldFolders = std::getenv("VST3_PATH");
     const std::string keptFolders = oldFolders != nullptr ? oldFolders : "";
     const std::string folders = home.string() + ":" + system.string();
@@ -995,17 +995,17 @@ TEST_F(PluginScanner, ABundleLinkedFromOutsideTheFoldersIsListedAndLoadsByTheLin
     const fs::path links = m_root / "links3";
     fs::create_directories(links);
     const fs::path link = links / "Linked.vst3";
-    fs::create_directory_symlink(OrvelTests::TestVst3BundlePath("TestVst3Mono"), link);
+    fs::create_directory_symlink(OrvelTests::TestVst3BundlePath("TestVst3Scanned"), link);
     Orvel::Audio::VST3Host::CVST3ScanFormat vst3;
     m_scanner.SetFormats(&m_vst2, &vst3);
     m_scanner.SetOutputFolder((m_root / "out").c_str());
     m_scanner.SetVST3PluginsPaths(links.c_str());
     Scan();
-    const std::string binary = OrvelTests::TestVst3BinaryPath("TestVst3Mono");
+    const std::string binary = OrvelTests::TestVst3BinaryPath("TestVst3Scanned");
     EXPECT_EQ(ListedModules("scanned-vst3.txt"), (std::vector<std::string>{link.string() + "\t" + Stamp(binary)}));
     EXPECT_EQ(DescribedModule(Out("Plugins/VST3/Orvel Test Factory/Test VST3 Plug-in [VST3].plgnfo")), link.string());
     std::unique_ptr<Orvel::Audio::VST3Host::CVST3PluginAdapter> loaded(
-        Orvel::Audio::VST3Host::CVST3PluginAdapter::Load(link.c_str(), OrvelTests::TestVst3ClassId(0x03)));
+        Orvel::Audio::VST3Host::CVST3PluginAdapter::Load(link.c_str(), OrvelTests::TestVst3ClassId(0x32)));
     EXPECT_NE(loaded, nullptr) << "loaded by " << link;
 }
 
