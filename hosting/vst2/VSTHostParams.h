@@ -15,12 +15,12 @@
 // events are thread-safe providers. A report from inside the effect's
 // processing (processReplacing on the audio thread) runs no listener there:
 // it is handed over (Hosting::CHostedParamReports) and its event fires on
-// the host's report loop, once for a value the host did not know yet. An effect need not stand setParameter
-// while it processes: a gate (the processor) says whether a value may go to
-// the effect now; otherwise it waits, without allocating, until the audio
-// thread applies it at the top of its next block, or a change of the
-// effect's state on another thread takes or leaves the gate
-// (ApplyPendingValues).
+// the host's report loop, once for a value the host did not know yet.
+// An effect need not stand setParameter while it processes: a gate (the
+// processor) says whether a value may go to the effect now; otherwise it
+// waits, without allocating, until the audio thread applies it at the top of
+// its next block, or a change of the effect's state on another thread takes
+// or leaves the gate (ApplyPendingValues).
 //
 // A change of the effect's state (a preset, a bank, a program, the state
 // record, a chunk) moves many values behind the parameters' backs: the

@@ -367,13 +367,20 @@ struct CVST3SlowListener : public Orvel::Core::ICommand
     std::atomic<std::thread::id> audioThread{};
 };
 
+// Counts events that come on the report loop's thread.
+struct CVST3AtomicCounter : public Orvel::Core::ICommand
+{
+    void Execute() override { count.fetch_add(1); }
+    std::atomic<int> count{0};
+};
+
 } // namespace
 
 TEST_F(VST3Processing, AnEditFromProcessingNeverWaitsForASlowListenerAndEachChangeFiresOnce)
 {
     Start("TestVst3Instrument", kInstrumentTag);
     CVST3SlowListener slow;
-    CVST3EventCounter stateChanges;
+    CVST3AtomicCounter stateChanges;
     Plugin::CParamObjects& params = processor->GetParams();
     params.GetAt(0).GetValueChangedEvent().Connect(&slow);
     adapter->GetParamsChangedEvent()->Connect(&stateChanges);
@@ -396,7 +403,7 @@ TEST_F(VST3Processing, AnEditFromProcessingNeverWaitsForASlowListenerAndEachChan
     EXPECT_EQ(slow.latchMissed.load(), 0) << "a block waited for the listener";
     EXPECT_EQ(slow.onAudioThread.load(), 0);
     EXPECT_EQ(slow.count.load(), 1);
-    EXPECT_EQ(stateChanges.count, 1);
+    EXPECT_EQ(stateChanges.count.load(), 1);
     EXPECT_DOUBLE_EQ(reports.GetCurrentValue(reports.IndexOfId(1000)), 0.3);
     runOnAudioThread(0.6, 2);
     ASSERT_TRUE(Orvel::Tests::WaitFor([&] { return slow.count.load() >= 2 && reports.GetReports().IsIdle(); }));
