@@ -319,26 +319,17 @@ void CVST3AudioProcessor::SetParamValue(int index, double value)
 
 void CVST3AudioProcessor::TakeRestoredValues()
 {
-    Hosting::CStateChangeReport& changes = m_params.GetStateChanges();
     std::vector<int> moved;
     {
         Core::CLockGuard guard(&m_processLock);
-        changes.Begin();
-        const int count = static_cast<int>(m_lastSent.size());
-        for (int i = 0; i < count; ++i)
-        {
-            double value = 0.0;
-            bool differs = false;
-            m_params.GetAdapter(i).ReadValue(true, value, differs);
-        }
-        moved = changes.End();
+        moved = m_params.ReadMovedValues(true);
         // A value the restore moved came with the state: the processing side
         // has it. One it left alone may still wait to be sent (a bypass set
         // just before the state, say), so it keeps its place.
         for (int index : moved)
             m_lastSent[static_cast<std::size_t>(index)] = m_params.GetCurrentValue(index);
     }
-    changes.Notify(moved);
+    m_params.NotifyMovedValues(moved);
 }
 
 bool CVST3AudioProcessor::IsUpdateThread() const

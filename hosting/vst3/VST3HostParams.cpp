@@ -479,14 +479,20 @@ void CVST3HostParamsAdapter::TakeHandedOverReport(int index)
 
 void CVST3HostParamsAdapter::ReadValues()
 {
+    NotifyMovedValues(ReadMovedValues(false));
+}
+
+std::vector<int> CVST3HostParamsAdapter::ReadMovedValues(bool overPending)
+{
+    Core::CLockGuard guard(&m_stateChangesLock);
     m_stateChanges->Begin();
     for (int i = 0; i < m_total; ++i)
     {
         double value = 0.0;
         bool changed = false;
-        m_params[i].ReadValue(false, value, changed);
+        m_params[i].ReadValue(overPending, value, changed);
     }
-    m_stateChanges->Notify(m_stateChanges->End());
+    return m_stateChanges->End();
 }
 
 void CVST3HostParamsAdapter::NotifyValueChanged(int index)

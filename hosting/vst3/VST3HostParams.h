@@ -33,6 +33,7 @@
 // the nesting counter are atomics. Detach (before the plug-in goes) leaves
 // every parameter answering 0, empty texts, and ignoring new values.
 
+#include "core/threads/CriticalSection.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/ParamValueToText.h"
@@ -45,6 +46,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Orvel::System
 {
@@ -261,10 +263,14 @@ public:
     // pending value takes the controller's, and value-changed fires for the
     // exposed ones that moved. The processor sends the changed ones on.
     void ReadValues();
-    // The state change report of these values. The cache is what the host
-    // knows, and a state goes to the controller only: a report begins right
-    // before the controller's values are read into the cache.
-    Hosting::CStateChangeReport& GetStateChanges() { return *m_stateChanges; }
+    // The values a change of the plug-in's state moved (Hosting::CStateChangeReport):
+    // the cache is what the host knows, and a state goes to the controller
+    // only, so the report reads the cache, takes the controller's values into
+    // it (over pending ones with `overPending`) and compares. One such read at
+    // a time, whichever thread asks.
+    std::vector<int> ReadMovedValues(bool overPending);
+    // Value-changed once for each of them (exposed ones only), after the change.
+    void NotifyMovedValues(const std::vector<int>& moved) { m_stateChanges->Notify(moved); }
     // Fires value-changed of the parameter at that index when it is exposed.
     void NotifyValueChanged(int index);
     // Gives every pending value to the controller; no allocation.
@@ -292,6 +298,7 @@ private:
     // Last: it stops serving before the parameters go.
     std::unique_ptr<Hosting::CHostedParamReports> m_reports;
     std::unique_ptr<Hosting::CStateChangeReport> m_stateChanges;
+    System::CCriticalSection m_stateChangesLock; // Begin to End of m_stateChanges
 };
 
 } // namespace Orvel::Audio::VST3Host
