@@ -527,7 +527,7 @@ void CVST3AudioProcessor::TakeParameterOutput()
             continue;
         // The plug-in has the value already: it is not sent back to it.
         m_lastSent[static_cast<std::size_t>(index)] = value;
-        m_params.GetAdapter(index).TakePluginOutput(value);
+        m_params.TakePluginOutput(index, value);
     }
     m_outputChanges->Clear();
 }

@@ -244,9 +244,9 @@ bool CVST3HostParamAdapter::SetNormalizedValue(double normalized, bool notify)
     return StoreNormalizedValue(normalized, notify);
 }
 
-void CVST3HostParamAdapter::TakePluginOutput(double normalized)
+void CVST3HostParamAdapter::TakePluginOutput(double normalized, bool notify)
 {
-    StoreNormalizedValue(normalized, true);
+    StoreNormalizedValue(normalized, notify);
 }
 
 bool CVST3HostParamAdapter::StoreNormalizedValue(double normalized, bool notify)
@@ -414,6 +414,7 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(IEditController* controller)
     m_values = std::make_unique<std::atomic<double>[]>(std::size_t(m_total));
     Hosting::IHostedReportTarget& target = *this;
     m_reports = std::make_unique<Hosting::CHostedParamReports>(m_total, target);
+    m_outputReports = std::make_unique<Hosting::CHostedParamReports>(m_total, m_outputTarget);
     Hosting::IReportedValues& values = *this;
     m_stateChanges = std::make_unique<Hosting::CStateChangeReport>(values, m_total, m_reports.get());
     for (int i = 0; i < m_total; ++i)
@@ -465,6 +466,20 @@ bool CVST3HostParamsAdapter::OnPerformEdit(ParamID id, double normalized)
     }
     m_params[index].OnPluginEdit();
     return false;
+}
+
+void CVST3HostParamsAdapter::TakePluginOutput(int index, double normalized)
+{
+    if (index < 0 || index >= m_total)
+        return;
+    // The audio thread neither waits for the listeners' lock nor runs them.
+    if (!Hosting::CHostedBlockScope::IsBlockThread())
+    {
+        m_params[index].TakePluginOutput(normalized);
+        return;
+    }
+    m_params[index].TakePluginOutput(normalized, false);
+    m_outputReports->HandOver(index);
 }
 
 void CVST3HostParamsAdapter::TakeHandedOverReport(int index)
@@ -522,6 +537,7 @@ void CVST3HostParamsAdapter::RefreshInfos()
 void CVST3HostParamsAdapter::Detach()
 {
     m_reports->Stop();
+    m_outputReports->Stop();
     for (int i = 0; i < m_total; ++i)
         m_params[i].Detach();
     m_controller.Reset();

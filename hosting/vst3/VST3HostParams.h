@@ -29,7 +29,8 @@
 // come from different threads. An edit the plug-in reports from inside its
 // processing (performEdit on the audio thread) runs no listener there: it is
 // handed over (Hosting::CHostedParamReports), and its value-changed event and
-// the served-report command fire on the host's report loop. Elsewhere: the cache, the captured and pending flags and
+// the served-report command fire on the host's report loop; so do the events
+// of a block's output parameter changes. Elsewhere: the cache, the captured and pending flags and
 // the nesting counter are atomics. Detach (before the plug-in goes) leaves
 // every parameter answering 0, empty texts, and ignoring new values.
 
@@ -172,8 +173,8 @@ public:
     bool SetNormalizedValue(double normalized, bool notify);
     bool SetPlainValueSilently(double plain);
     // A value the plug-in's processing reported (read-only ones included): cached,
-    // given to the controller as above, value-changed fired.
-    void TakePluginOutput(double normalized);
+    // given to the controller as above; value-changed fired with `notify`.
+    void TakePluginOutput(double normalized, bool notify = true);
     // The plug-in reported a new value: fires value-changed unless this adapter
     // is setting it right now.
     void OnPluginEdit();
@@ -255,9 +256,14 @@ public:
     // the report was handed over to the host's side (the caller then leaves
     // the rest of the report to the served-report command).
     bool OnPerformEdit(Platform::VST3::ParamID id, double normalized);
+    // A value of the plug-in's output parameter changes (read-only ones included),
+    // taken as the adapter's TakePluginOutput; from inside a block its event
+    // fires on the report loop.
+    void TakePluginOutput(int index, double normalized);
     // Run on the report loop after each handed-over report's event (not owned; null for none).
     void SetReportServedCommand(Core::ICommand* command) { m_reportServed.store(command); }
     Hosting::CHostedParamReports& GetReports() { return *m_reports; }
+    Hosting::CHostedParamReports& GetOutputReports() { return *m_outputReports; }
     // The plug-in changed its values without reporting each (a restart with
     // kParamValuesChanged, a program it loaded): every parameter without a
     // pending value takes the controller's, and value-changed fires for the
@@ -295,8 +301,20 @@ private:
     std::unordered_map<Platform::VST3::ParamID, int> m_indexes;
     std::unordered_map<Platform::VST3::ParamID, int> m_editableIndexes;
     std::atomic<Core::ICommand*> m_reportServed{nullptr};
-    // Last: it stops serving before the parameters go.
+    // The output changes' events on the report loop: value-changed only.
+    class COutputReports : public Hosting::IHostedReportTarget
+    {
+    public:
+        explicit COutputReports(CVST3HostParamsAdapter& owner) : m_owner(owner) {}
+        void TakeHandedOverReport(int index) override { m_owner.m_params[index].OnHandedOverEdit(); }
+
+    private:
+        CVST3HostParamsAdapter& m_owner;
+    };
+    COutputReports m_outputTarget{*this};
+    // Last: they stop serving before the parameters go.
     std::unique_ptr<Hosting::CHostedParamReports> m_reports;
+    std::unique_ptr<Hosting::CHostedParamReports> m_outputReports;
     std::unique_ptr<Hosting::CStateChangeReport> m_stateChanges;
     System::CCriticalSection m_stateChangesLock; // Begin to End of m_stateChanges
 };

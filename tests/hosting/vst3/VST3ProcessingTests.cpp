@@ -85,6 +85,18 @@ struct CVST3EventCounter : public Orvel::Core::ICommand
     void Execute() override { ++count; }
 };
 
+// Counts events that come on the report loop's thread, and the last one's thread.
+struct CVST3AtomicCounter : public Orvel::Core::ICommand
+{
+    void Execute() override
+    {
+        thread.store(std::this_thread::get_id());
+        count.fetch_add(1);
+    }
+    std::atomic<int> count{0};
+    std::atomic<std::thread::id> thread{};
+};
+
 } // namespace
 
 TEST_F(VST3Processing, LongBlockRunsInSubBlocksWithEventsAtTheirOffsets)
@@ -328,16 +340,19 @@ TEST_F(VST3Processing, AnUpdateRequestAnswersWhetherOneWasAlreadyWanted)
     EXPECT_EQ(notifier.RequestUpdate(), 1);
 }
 
+// The block's thread runs no listener: the event comes on the host's report loop.
 TEST_F(VST3Processing, ParameterChangesFromThePlugInReachTheHostAndAreNotSentBack)
 {
     Start("TestVst3Instrument", kInstrumentTag);
-    CVST3EventCounter changes;
+    CVST3AtomicCounter changes;
     Plugin::CParamObjects& params = processor->GetParams();
     params.GetAt(0).GetValueChangedEvent().Connect(&changes);
     journal->emitParamValue = 0.8;
     Run(64);
-    EXPECT_EQ(changes.count, 1);
     CVST3HostParamsAdapter& adapterParams = adapter->GetVST3Processor().GetParamsAdapter();
+    ASSERT_TRUE(Orvel::Tests::WaitFor([&] { return changes.count.load() >= 1 && adapterParams.GetOutputReports().IsIdle(); }));
+    EXPECT_EQ(changes.count.load(), 1);
+    EXPECT_NE(changes.thread.load(), std::this_thread::get_id());
     EXPECT_DOUBLE_EQ(adapterParams.GetCurrentValue(adapterParams.IndexOfId(1000)), 0.8);
     OrvelTests::PumpTestVst3Messages();
     Run(64);
@@ -365,13 +380,6 @@ struct CVST3SlowListener : public Orvel::Core::ICommand
     std::atomic<int> onAudioThread{0};
     std::atomic<int> latchMissed{0};
     std::atomic<std::thread::id> audioThread{};
-};
-
-// Counts events that come on the report loop's thread.
-struct CVST3AtomicCounter : public Orvel::Core::ICommand
-{
-    void Execute() override { count.fetch_add(1); }
-    std::atomic<int> count{0};
 };
 
 } // namespace
