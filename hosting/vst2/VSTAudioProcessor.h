@@ -116,6 +116,7 @@ public:
 private:
     bool OpenDirect(bool wait) override;
     void CloseDirect() override;
+    bool IsAudioThread() const override { return m_audioThread.load() == std::this_thread::get_id(); }
     bool AudioRecentlyRunning() const;
     // Takes the lock (waiting for a block in progress, with `wait`, else only
     // when it is free); true: the caller owes one Leave. Re-entrant.

@@ -407,7 +407,8 @@ void CVSTHostParamAdapter::OnValueChanged()
     if (t_vstParamBeingSet == this || (m_stateChanges != nullptr && m_stateChanges->RunsOnThisThread()))
         return;
     // The audio thread neither waits for the listeners' lock nor runs them.
-    if (m_reports != nullptr && Hosting::CHostedBlockScope::IsBlockThread())
+    IVSTParamGate* gate = m_gate.load();
+    if (m_reports != nullptr && (Hosting::CHostedBlockScope::IsBlockThread() || (gate != nullptr && gate->IsAudioThread())))
     {
         m_reports->HandOver(m_index);
         return;

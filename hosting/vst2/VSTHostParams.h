@@ -13,7 +13,8 @@
 //
 // Threads: the effect may report changes and gestures from any thread; the
 // events are thread-safe providers. A report from inside the effect's
-// processing (processReplacing on the audio thread) runs no listener there:
+// processing (processReplacing), or from the audio thread between blocks
+// (a bypass it sets), runs no listener there:
 // it is handed over (Hosting::CHostedParamReports) and its event fires on
 // the host's report loop, once for a value the host did not know yet.
 // An effect need not stand setParameter while it processes: a gate (the
@@ -63,6 +64,8 @@ public:
     // With `wait`, waits for a block in progress instead of answering false.
     virtual bool OpenDirect(bool wait) = 0;
     virtual void CloseDirect() = 0;
+    // Whether the calling thread is the one that runs the blocks (between them too).
+    virtual bool IsAudioThread() const = 0;
     virtual ~IVSTParamGate() = default;
 };
 

@@ -167,4 +167,29 @@ TEST_F(VSTReportHandOver, ALoadAndTheEffectsReportOfItAreOneEventOnTheLoadingThr
         EXPECT_EQ(m_listeners[i]->count.load(), 1) << i;
 }
 
+// Between two blocks the audio thread is still the audio thread: a value it
+// sets (the host's automation, say) is told on the host's side as well.
+TEST_F(VSTReportHandOver, AValueTheAudioThreadSetsBetweenBlocksRunsNoListenerThere)
+{
+    CReportListener& mix = *m_listeners[1];
+    Journal().reportInProcess = 0;
+    std::thread audio([&] {
+        mix.audioThread.store(std::this_thread::get_id());
+        CAudioProcessData block;
+        block.inputs = &m_in;
+        block.outputs = &m_out;
+        block.sampleCount = 64;
+        Processor().Process(block);
+        Param(1).SetValue(0.6);
+    });
+    audio.join();
+    m_latch.Set();
+    ASSERT_TRUE(Orvel::Tests::WaitFor([&] { return mix.count.load() >= 1; }));
+    ASSERT_TRUE(WaitForHostSide());
+    EXPECT_EQ(mix.latchMissed.load(), 0) << "the audio thread waited for the listener";
+    EXPECT_EQ(mix.onAudioThread.load(), 0);
+    EXPECT_EQ(mix.count.load(), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(Param(1).GetValue()), 0.6f);
+}
+
 } // namespace
