@@ -130,8 +130,11 @@ void PlugDataSaver::Execute(const IAudioPluginPropertyValueFactory& factory)
             const std::unique_ptr<char[]> ownedFolder(folder);
             System::CreateFolderRecursive(folder);
             m_property->SetValue(*value);
+            // The module by the path the scan listed, not by a name an earlier folder may hold too.
+            Core::CNamedAttributes attributes;
+            attributes.SetValue("pluginPaths", "whole");
             m_written = DataModel::SaveObjectToFile(*m_published, path.c_str(), kPluginInfoApplicativeType,
-                                                    kPluginInfoContext);
+                                                    kPluginInfoContext, &attributes);
         }
         // The plug-in keeps one file; the others go once that one is written.
         if (m_written)

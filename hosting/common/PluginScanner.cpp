@@ -18,6 +18,7 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <set>
 #include <thread>
 
 namespace Orvel::Audio::Hosting
@@ -64,6 +65,12 @@ void ForEachScanEntry(const std::string& folder, const std::atomic<bool>& runnin
     }
 }
 
+bool PathExists(const std::string& path)
+{
+    Core::CFileIdentity identity;
+    return Core::GetFileIdentity(path, identity);
+}
+
 class CSilentScanLog : public Core::IMessageLog
 {
 public:
@@ -99,6 +106,9 @@ public:
                                  AddModule(path);
                              else if (isFolder)
                                  Walk(path);
+                             else if (m_format.IsModule(path.c_str(), true) && !PathExists(path))
+                                 // A link to nothing in a bundle's place: no folder, so no module.
+                                 m_log.LogMessage(2, ("Skipping " + path + " (no such file)").c_str(), 1);
                          });
     }
 
@@ -158,14 +168,40 @@ private:
     std::map<Core::CFileIdentity, int> m_rememberedPaths;
 };
 
+// The modules a list names, by the identity of the binary each listed path loads.
+std::set<Core::CFileIdentity> ListedModuleIdentities(const CScannedList& list, const IPluginScanFormat& format)
+{
+    std::set<Core::CFileIdentity> identities;
+    for (const auto& entry : list.GetEntries())
+    {
+        Core::CFileIdentity identity;
+        if (Core::GetFileIdentity(format.GetStampPath(entry.first.c_str()), identity))
+            identities.insert(identity);
+    }
+    return identities;
+}
+
+// A description is of a listed module when it names a listed path, or a path
+// that loads the binary of one (the same module by another path).
+bool DescribesListedModule(const std::string& key, const CScannedList& list, const IPluginScanFormat* format,
+                           const std::set<Core::CFileIdentity>& identities)
+{
+    if (list.Contains(key.c_str()))
+        return true;
+    Core::CFileIdentity identity;
+    return format != nullptr && Core::GetFileIdentity(format->GetStampPath(key.c_str()), identity) &&
+           identities.count(identity) != 0;
+}
+
 void DeleteStaleInfosIn(PlugDataLoader& loader, const std::string& folder, const CScannedList& list,
                         bool useIdentifier, Core::IMessageLog* log, const std::atomic<bool>& running,
-                        const IPluginScanFormat* format, Core::CVisitedFolders& visited)
+                        const IPluginScanFormat* format, const std::set<Core::CFileIdentity>& identities,
+                        Core::CVisitedFolders& visited)
 {
     ForEachScanEntry(folder, running, visited, [&](const std::string& path, const char* name, bool isFolder) {
         if (isFolder)
         {
-            DeleteStaleInfosIn(loader, path, list, useIdentifier, log, running, format, visited);
+            DeleteStaleInfosIn(loader, path, list, useIdentifier, log, running, format, identities, visited);
             return;
         }
         const char* dot = std::strrchr(name, '.');
@@ -177,7 +213,7 @@ void DeleteStaleInfosIn(PlugDataLoader& loader, const std::string& folder, const
         std::string key = useIdentifier ? factory->GetId() : AbsoluteScanPath(factory->GetModulePath());
         if (!useIdentifier && format != nullptr)
             key = format->GetListedModule(key.c_str());
-        if (list.Contains(key.c_str()))
+        if (useIdentifier ? list.Contains(key.c_str()) : DescribesListedModule(key, list, format, identities))
             return;
         if (log != nullptr)
             log->LogMessage(2, ("Deleting " + path).c_str(), 0);
@@ -352,8 +388,10 @@ void DeleteStalePluginInfos(PlugDataLoader& loader, const char* infoFolder, cons
                             const IPluginScanFormat* format)
 {
     Core::CVisitedFolders visited;
+    const std::set<Core::CFileIdentity> identities =
+        format != nullptr && !useIdentifier ? ListedModuleIdentities(list, *format) : std::set<Core::CFileIdentity>();
     DeleteStaleInfosIn(loader, infoFolder != nullptr ? infoFolder : "", list, useIdentifier, log, running, format,
-                       visited);
+                       identities, visited);
 }
 
 void ScanPluginFormat(const IPluginScanFormat& format, const char* searchPaths, const char* listPath,

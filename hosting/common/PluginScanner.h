@@ -88,7 +88,10 @@ void ScanPlugins(const IPluginScanFormat& format, PlugDataSaver& saver, const CS
 // Deletes the information files under `infoFolder` whose plug-in's module (its
 // identifier text with `useIdentifier`) is not in `list`, and the folders left
 // empty by it. Files that do not read stay. With a format, a module path is
-// first taken to the module the list names (a bundle for a path inside one).
+// first taken to the module the list names (a bundle for a path inside one),
+// and a file is kept when its path loads the binary of a listed module (the
+// same device and inode): a module is known by its path or its identity,
+// never by its name.
 void DeleteStalePluginInfos(PlugDataLoader& loader, const char* infoFolder, const CScannedList& list,
                             bool useIdentifier, Core::IMessageLog* log, const std::atomic<bool>& running,
                             const IPluginScanFormat* format = nullptr);

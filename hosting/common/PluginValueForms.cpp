@@ -70,6 +70,13 @@ std::string ResolveStoredPluginPath(const std::string& stored, const char* exten
     return path.GetString();
 }
 
+bool StoresWholePluginPaths(const Serialization::IWriteDataStream& out)
+{
+    const Core::IConstNamedAttributes* context = out.GetContext();
+    const char* paths = context != nullptr ? context->GetValue("pluginPaths") : nullptr;
+    return paths != nullptr && std::strcmp(paths, "whole") == 0;
+}
+
 bool ReadsExternalResources(const Serialization::IReadDataStream& in)
 {
     const Core::IConstNamedAttributes* context = in.GetContext();

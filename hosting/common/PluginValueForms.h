@@ -35,6 +35,11 @@ std::string MakeStoredPluginPath(const std::string& path, const std::vector<std:
 std::string ResolveStoredPluginPath(const std::string& stored, const char* extension,
                                     const std::vector<std::string>& folders);
 
+// True when the writer's context says "pluginPaths" = "whole": the scan's
+// descriptions name the module a scan listed by its own path, never by a
+// name that may lead to another copy in an earlier plug-in folder.
+bool StoresWholePluginPaths(const Serialization::IWriteDataStream& out);
+
 // False only when the reader's context says "loadExternalResources" = "false"
 // (the scanner's reader): no module may be loaded then.
 bool ReadsExternalResources(const Serialization::IReadDataStream& in);

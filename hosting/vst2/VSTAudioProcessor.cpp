@@ -2,6 +2,7 @@
 
 #include "datamodel/processing/AudioStreamFunctions.h"
 #include "datamodel/processing/TransportInfo.h"
+#include "hosting/common/HostedParamReports.h"
 #include "hosting/common/HostedStreams.h"
 #include "hosting/common/HostedText.h"
 #include "platform/vst2/VST2Extensions.h"
@@ -141,16 +142,32 @@ bool CVSTAudioProcessor::Enter(bool wait)
     return true;
 }
 
-void CVSTAudioProcessor::Leave(std::vector<int>* loadChanges)
+void CVSTAudioProcessor::Leave()
+{
+    ApplyBeforeLeaving();
+    Unlock();
+}
+
+std::vector<int> CVSTAudioProcessor::LeaveStateChange()
+{
+    ApplyBeforeLeaving();
+    // Read back once everything of the change reached the effect, still under the lock.
+    std::vector<int> moved = m_params.GetStateChanges().End();
+    Unlock();
+    return moved;
+}
+
+void CVSTAudioProcessor::ApplyBeforeLeaving()
 {
     // What other threads set meanwhile goes before the lock is free: off the
     // audio thread no block may follow (the audio thread gives it at the top
     // of its next block, as ever).
     if (m_holderDepth == 1 && m_audioThread.load() != std::this_thread::get_id())
         ApplyPendingLocked();
-    // Read back once everything of the load reached the effect, still under the lock.
-    if (loadChanges != nullptr)
-        *loadChanges = m_params.EndLoad();
+}
+
+void CVSTAudioProcessor::Unlock()
+{
     if (--m_holderDepth == 0)
         m_holder = std::thread::id();
     m_processLock.Unlock();
@@ -184,9 +201,9 @@ void CVSTAudioProcessor::CloseDirect()
 void CVSTAudioProcessor::BeginChanges()
 {
     Enter(true);
-    // The outermost change of this thread is the load whose changes the host hears.
+    // The outermost change of this thread is the state change whose moved values the host hears.
     if (m_changeDepth++ == 0)
-        m_params.BeginLoad();
+        m_params.GetStateChanges().Begin();
 }
 
 void CVSTAudioProcessor::EndChanges()
@@ -196,9 +213,8 @@ void CVSTAudioProcessor::EndChanges()
         Leave();
         return;
     }
-    std::vector<int> changed;
-    Leave(&changed);
-    m_params.NotifyLoadChanges(changed);
+    const std::vector<int> moved = LeaveStateChange();
+    m_params.GetStateChanges().Notify(moved);
 }
 
 void CVSTAudioProcessor::SetProgram(int program)
@@ -209,8 +225,10 @@ void CVSTAudioProcessor::SetProgram(int program)
 
 void CVSTAudioProcessor::SetProgramName(char* name)
 {
-    const CVSTEffectChangeScope change(*this);
+    // A name moves no value: the effect held, no state change reported.
+    Enter(true);
     m_effectCalls.SetProgramName(name);
+    Leave();
 }
 
 void CVSTAudioProcessor::SetChunk(bool program, void* data, intptr_t size)
@@ -522,6 +540,8 @@ void CVSTAudioProcessor::NoteBlock()
 
 void CVSTAudioProcessor::Process(Plugin::CAudioProcessData& block)
 {
+    // The effect's reports from here on reach the host's side through its report loop.
+    const Hosting::CHostedBlockScope blockThread;
     NoteBlock();
     if (block.offline)
     {

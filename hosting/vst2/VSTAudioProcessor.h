@@ -26,9 +26,10 @@
 // MIDI input waits for the effect's next block, at the block's start. An
 // offline block (block.offline) waits instead: for the changes waiting to
 // take the lock, then for the change in progress.
-// The outermost change of a thread is one load: each parameter value it
-// changed fires its value-changed event once, on that thread, after the
-// change lets the lock go (see CVSTHostParamsAdapter::BeginLoad). A bypass
+// The outermost change of a thread is one state change: each parameter value
+// it moved fires its value-changed event once, on that thread, after the
+// change lets the lock go (Hosting::CStateChangeReport); a program's new name
+// alone moves no value and is none. A bypass
 // the audio thread sets between blocks while a change holds the lock goes to
 // the effect as the change lets it go (or at the top of the next block).
 
@@ -115,13 +116,18 @@ public:
 private:
     bool OpenDirect(bool wait) override;
     void CloseDirect() override;
+    bool IsAudioThread() const override { return m_audioThread.load() == std::this_thread::get_id(); }
     bool AudioRecentlyRunning() const;
     // Takes the lock (waiting for a block in progress, with `wait`, else only
     // when it is free); true: the caller owes one Leave. Re-entrant.
     bool Enter(bool wait);
-    // With `loadChanges`, the end of a load: the values it changed, read back
-    // after what waited reached the effect.
-    void Leave(std::vector<int>* loadChanges = nullptr);
+    void Leave();
+    // Leave at the end of the outermost state change: the values it moved,
+    // read back after what waited reached the effect.
+    std::vector<int> LeaveStateChange();
+    // Off the audio thread, the outermost holder gives the effect what waited.
+    void ApplyBeforeLeaving();
+    void Unlock();
     // Gives the effect what waited for the lock: a bypass, then parameter values.
     void ApplyPendingLocked();
     void NoteBlock();

@@ -28,14 +28,6 @@ constexpr std::size_t kVSTParamTextSize = 256;
 
 // The adapter whose SetValue is calling setParameter on this thread.
 thread_local const CVSTHostParamAdapter* t_vstParamBeingSet = nullptr;
-// The collection a load on this thread is changing: its reports wait for the load's end.
-thread_local const void* t_vstParamsInLoad = nullptr;
-
-// Equal, or both not a number: the load left the value as it was.
-bool SameLoadedValue(float before, float after)
-{
-    return before == after || (std::isnan(before) && std::isnan(after));
-}
 
 char* NewParamText(const std::string& text)
 {
@@ -172,7 +164,9 @@ void CVSTHostParamAdapter::Setup(AEffect* effect, VSTHostCallbackProc host, int 
     m_info.SetName(m_name.c_str());
     m_info.SetUnit(m_unit.c_str());
     // Read once, right after the effect was opened: its own default.
-    m_info.SetDefault(OpenedParamDefault(m_effect->getParameter(m_effect, m_index)));
+    const float opened = m_effect->getParameter(m_effect, m_index);
+    m_info.SetDefault(OpenedParamDefault(opened));
+    m_announced.store(opened);
     if (withMetadata)
     {
         auto* metadata = new DataModel::Objects::CMTSharedMetadata();
@@ -409,14 +403,39 @@ void CVSTHostParamAdapter::OnEndEdit()
 
 void CVSTHostParamAdapter::OnValueChanged()
 {
-    // During a load the comparison at its end tells the change, once.
-    if (t_vstParamBeingSet != this && (t_vstParamsInLoad == nullptr || t_vstParamsInLoad != m_collection))
-        m_valueChanged->Notify();
+    // During a change of the effect's state the comparison at its end tells the change, once.
+    if (t_vstParamBeingSet == this || (m_stateChanges != nullptr && m_stateChanges->RunsOnThisThread()))
+        return;
+    // The audio thread neither waits for the listeners' lock nor runs them.
+    IVSTParamGate* gate = m_gate.load();
+    if (m_reports != nullptr && (Hosting::CHostedBlockScope::IsBlockThread() || (gate != nullptr && gate->IsAudioThread())))
+    {
+        m_reports->HandOver(m_index);
+        return;
+    }
+    Announce();
 }
 
 void CVSTHostParamAdapter::NotifyValueChanged()
 {
+    Announce();
+}
+
+void CVSTHostParamAdapter::Announce()
+{
+    m_announced.store(static_cast<float>(GetValue()));
     m_valueChanged->Notify();
+}
+
+void CVSTHostParamAdapter::TakeHandedOverReport()
+{
+    if (m_effect == nullptr)
+        return;
+    // A value the host told already (a load's own event, the same value
+    // reported again) is no change.
+    const float value = static_cast<float>(GetValue());
+    if (!Hosting::SameReportedValue(m_announced.exchange(value), value))
+        m_valueChanged->Notify();
 }
 
 void CVSTHostParamAdapter::RefreshInfo()
@@ -434,39 +453,21 @@ void CVSTHostParamAdapter::RefreshInfo()
 }
 
 CVSTHostParamsAdapter::CVSTHostParamsAdapter(AEffect* effect, VSTHostCallbackProc host, bool displayExtension)
+    : m_count(effect != nullptr ? std::max(effect->numParams, 0) : 0),
+      m_params(std::make_unique<CVSTHostParamAdapter[]>(static_cast<std::size_t>(m_count))),
+      m_reports(m_count, *this), m_stateChanges(*this, m_count, &m_reports)
 {
-    m_count = effect != nullptr ? std::max(effect->numParams, 0) : 0;
-    m_params = std::make_unique<CVSTHostParamAdapter[]>(static_cast<std::size_t>(m_count));
-    m_valuesBeforeLoad = std::make_unique<float[]>(static_cast<std::size_t>(m_count));
     for (int i = 0; i < m_count; ++i)
     {
         m_params[i].Setup(effect, host, i, displayExtension, true);
-        m_params[i].SetCollection(this);
+        m_params[i].SetStateChanges(&m_stateChanges);
+        m_params[i].SetReports(&m_reports);
     }
 }
 
-void CVSTHostParamsAdapter::BeginLoad()
+void CVSTHostParamsAdapter::TakeHandedOverReport(int index)
 {
-    for (int i = 0; i < m_count; ++i)
-        m_valuesBeforeLoad[i] = static_cast<float>(m_params[i].GetValue());
-    t_vstParamsInLoad = this;
-}
-
-std::vector<int> CVSTHostParamsAdapter::EndLoad()
-{
-    std::vector<int> changed;
-    for (int i = 0; i < m_count; ++i)
-        if (!SameLoadedValue(m_valuesBeforeLoad[i], static_cast<float>(m_params[i].GetValue())))
-            changed.push_back(i);
-    if (t_vstParamsInLoad == this)
-        t_vstParamsInLoad = nullptr;
-    return changed;
-}
-
-void CVSTHostParamsAdapter::NotifyLoadChanges(const std::vector<int>& changed)
-{
-    for (int index : changed)
-        m_params[index].NotifyValueChanged();
+    m_params[index].TakeHandedOverReport();
 }
 
 void CVSTHostParamsAdapter::RefreshInfos()

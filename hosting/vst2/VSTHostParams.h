@@ -12,22 +12,26 @@
 // restores it.
 //
 // Threads: the effect may report changes and gestures from any thread; the
-// events are thread-safe providers. An effect need not stand setParameter
-// while it processes: a gate (the processor) says whether a value may go to
-// the effect now; otherwise it waits, without allocating, until the audio
-// thread applies it at the top of its next block, or a change of the
-// effect's state on another thread takes or leaves the gate
-// (ApplyPendingValues).
+// events are thread-safe providers. A report from inside the effect's
+// processing (processReplacing), or from the audio thread between blocks
+// (a bypass it sets), runs no listener there:
+// it is handed over (Hosting::CHostedParamReports) and its event fires on
+// the host's report loop, once for a value the host did not know yet.
+// An effect need not stand setParameter while it processes: a gate (the
+// processor) says whether a value may go to the effect now; otherwise it
+// waits, without allocating, until the audio thread applies it at the top of
+// its next block, or a change of the effect's state on another thread takes
+// or leaves the gate (ApplyPendingValues).
 //
-// A load (a preset, a bank, a program, the state record, a chunk) changes
-// many values behind the parameters' backs, and an effect may report some,
-// all or none of them. Between BeginLoad and EndLoad, on the loading thread,
-// the effect's reports wait; EndLoad reads every value back and compares it
-// with the one the host knew as the load began, and NotifyLoadChanges then
-// fires value-changed once for each that differs, none for the others. A load
-// holds the effect (the processor's lock) from BeginLoad to EndLoad.
+// A change of the effect's state (a preset, a bank, a program, the state
+// record, a chunk) moves many values behind the parameters' backs: the
+// collection's Hosting::CStateChangeReport tells each moved value once, after
+// the change; the effect's own reports on the changing thread meanwhile wait
+// for it. A change holds the effect (the processor's lock) from Begin to End.
 
 #include "datamodel/description/ParamInfo.h"
+#include "hosting/common/HostedParamReports.h"
+#include "hosting/common/HostedStateChanges.h"
 #include "plugin/interfaces/AudioPlugin.h"
 #include "platform/vst2/VST2Interface.h"
 
@@ -60,6 +64,8 @@ public:
     // With `wait`, waits for a block in progress instead of answering false.
     virtual bool OpenDirect(bool wait) = 0;
     virtual void CloseDirect() = 0;
+    // Whether the calling thread is the one that runs the blocks (between them too).
+    virtual bool IsAudioThread() const = 0;
     virtual ~IVSTParamGate() = default;
 };
 
@@ -104,10 +110,14 @@ public:
     // Gives a waiting value to the effect; no allocation.
     void ApplyPending();
     void SetGate(IVSTParamGate* gate, std::atomic<bool>* anyPending);
-    // The collection whose loads hold this parameter's reports back.
-    void SetCollection(const void* collection) { m_collection = collection; }
-    // Fires value-changed (a change a load made).
+    // The state changes whose comparison tells this parameter's changes.
+    void SetStateChanges(const Hosting::CStateChangeReport* changes) { m_stateChanges = changes; }
+    // Fires value-changed (a change a state change made).
     void NotifyValueChanged();
+    // On the host's report loop: fires value-changed unless the host told the value already.
+    void TakeHandedOverReport();
+    // Where reports from the audio thread go (null: fired where they come).
+    void SetReports(Hosting::CHostedParamReports* reports) { m_reports = reports; }
     // Re-reads the description into the mirrored objects, then fires "display_changed".
     void RefreshInfo();
 
@@ -127,7 +137,7 @@ private:
 
     AEffect* m_effect = nullptr;
     VSTHostCallbackProc m_host = nullptr;
-    const void* m_collection = nullptr;
+    const Hosting::CStateChangeReport* m_stateChanges = nullptr;
     int m_index = 0;
     bool m_displayExtension = false;
     bool m_percent = true;
@@ -145,10 +155,16 @@ private:
     std::atomic<bool>* m_anyPending = nullptr;
     std::atomic<bool> m_pending{false};
     std::atomic<float> m_pendingValue{0.0f};
+    Hosting::CHostedParamReports* m_reports = nullptr;
+    // The value as value-changed last fired (or as the effect was opened).
+    std::atomic<float> m_announced{0.0f};
+    void Announce();
 };
 
 // The collection: one adapter per parameter of the effect, made once.
-class CVSTHostParamsAdapter : public virtual Plugin::CParamObjects
+class CVSTHostParamsAdapter : public virtual Plugin::CParamObjects,
+                              private Hosting::IHostedReportTarget,
+                              private Hosting::IReportedValues
 {
 public:
     // A negative parameter count counts as none.
@@ -162,24 +178,26 @@ public:
 
     // The effect changed its parameters' descriptions.
     void RefreshInfos();
-    // A load begins on this thread: the values the host knows now are kept,
-    // and the effect's reports on this thread wait. No allocation.
-    void BeginLoad();
-    // The load is done (the effect still held): the indexes of the values it changed.
-    std::vector<int> EndLoad();
-    // Fires value-changed for each of them; on the loading thread, once the effect is free.
-    void NotifyLoadChanges(const std::vector<int>& changed);
+    // The changes of the effect's state and what they moved.
+    Hosting::CStateChangeReport& GetStateChanges() { return m_stateChanges; }
     // Every parameter asks `gate` (may be null: always now) before setParameter.
     void SetGate(IVSTParamGate* gate);
     // Gives every waiting value to the effect; no allocation.
     void ApplyPendingValues();
+    // The effect's reports from its audio thread, on their way to the host's side.
+    Hosting::CHostedParamReports& GetReports() { return m_reports; }
 
 private:
+    void TakeHandedOverReport(int index) override;
+    double ReadReportedValue(int index) const override { return m_params[index].GetValue(); }
+    void NotifyReportedChange(int index) override { m_params[index].NotifyValueChanged(); }
+
     std::atomic<bool> m_anyPending{false};
     int m_count = 0;
     std::unique_ptr<CVSTHostParamAdapter[]> m_params;
-    // The values as the load in progress began (one load at a time: it holds the effect).
-    std::unique_ptr<float[]> m_valuesBeforeLoad;
+    // Last: it stops serving before the parameters go.
+    Hosting::CHostedParamReports m_reports;
+    Hosting::CStateChangeReport m_stateChanges;
 };
 
 } // namespace Orvel::Audio::VSTHost

@@ -197,7 +197,10 @@ bool CVSTPluginPropertyValue::Serialize(Serialization::IWriteDataStream& out) co
 {
     SerializeProcessingSettings(out);
     out.WriteString("type", "vst");
-    out.WriteString("path", GetStoredPath().c_str());
+    // The scan's descriptions ask for the whole path.
+    out.WriteString("path", (Hosting::StoresWholePluginPaths(out) ? Hosting::MakeStoredPluginPath(m_path, {})
+                                                                   : GetStoredPath())
+                                .c_str());
     out.WriteInt("pluginID", m_pluginID);
     Hosting::WritePluginState(out, StateKey(), GetPlugin(), m_savedState.get());
     out.WriteString("pluginName", GetPluginName().c_str());

@@ -1,6 +1,7 @@
 #include "hosting/vst3/VST3AudioProcessor.h"
 
 #include "core/timers/MessageLoop.h"
+#include "hosting/common/HostedParamReports.h"
 #include "hosting/common/HostedStreams.h"
 #include "datamodel/processing/TransportInfo.h"
 #include "plugin/bridge/SingletonInstance.h"
@@ -318,25 +319,17 @@ void CVST3AudioProcessor::SetParamValue(int index, double value)
 
 void CVST3AudioProcessor::TakeRestoredValues()
 {
-    std::vector<int> changed;
+    std::vector<int> moved;
     {
         Core::CLockGuard guard(&m_processLock);
-        const int count = static_cast<int>(m_lastSent.size());
-        for (int i = 0; i < count; ++i)
-        {
-            double value = 0.0;
-            bool differs = false;
-            // A value the restore changed came with the state: the processing side
-            // has it. One it left alone may still wait to be sent (a bypass set
-            // just before the state, say), so it keeps its place.
-            if (!m_params.GetAdapter(i).ReadValue(true, value, differs) || !differs)
-                continue;
-            m_lastSent[static_cast<std::size_t>(i)] = value;
-            changed.push_back(i);
-        }
+        moved = m_params.ReadMovedValues(true);
+        // A value the restore moved came with the state: the processing side
+        // has it. One it left alone may still wait to be sent (a bypass set
+        // just before the state, say), so it keeps its place.
+        for (int index : moved)
+            m_lastSent[static_cast<std::size_t>(index)] = m_params.GetCurrentValue(index);
     }
-    for (int index : changed)
-        m_params.NotifyValueChanged(index);
+    m_params.NotifyMovedValues(moved);
 }
 
 bool CVST3AudioProcessor::IsUpdateThread() const
@@ -534,13 +527,14 @@ void CVST3AudioProcessor::TakeParameterOutput()
             continue;
         // The plug-in has the value already: it is not sent back to it.
         m_lastSent[static_cast<std::size_t>(index)] = value;
-        m_params.GetAdapter(index).TakePluginOutput(value);
+        m_params.TakePluginOutput(index, value);
     }
     m_outputChanges->Clear();
 }
 
 void CVST3AudioProcessor::CallWithZeroSamples()
 {
+    const Hosting::CHostedBlockScope blockThread;
     ProcessData data{};
     data.processMode = m_processMode;
     data.symbolicSampleSize = kSample32;
@@ -562,6 +556,8 @@ void CVST3AudioProcessor::CallWithZeroSamples()
 
 void CVST3AudioProcessor::Process(Plugin::CAudioProcessData& block)
 {
+    // The plug-in's edits from here on reach the host's side through its report loop.
+    const Hosting::CHostedBlockScope blockThread;
     Core::CLockGuard guard(&m_processLock);
     m_processedSinceTick = true;
     m_audioActive = true;

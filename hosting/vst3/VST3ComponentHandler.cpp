@@ -95,9 +95,11 @@ tresult CVST3ComponentHandler::beginEdit(ParamID id)
 tresult CVST3ComponentHandler::performEdit(ParamID id, ParamValue value)
 {
     CCall call(*this);
+    bool handedOver = false;
     if (CVST3HostParamsAdapter* params = call.Params())
-        params->OnPerformEdit(id, value);
-    if (CVST3EditGestures* gestures = call.Gestures())
+        handedOver = params->OnPerformEdit(id, value);
+    // A report handed over tells the gestures on the host's side (the served-report command).
+    if (CVST3EditGestures* gestures = call.Gestures(); gestures != nullptr && !handedOver)
         gestures->NotifyStateChanged();
     return kResultOk;
 }

@@ -244,9 +244,9 @@ bool CVST3HostParamAdapter::SetNormalizedValue(double normalized, bool notify)
     return StoreNormalizedValue(normalized, notify);
 }
 
-void CVST3HostParamAdapter::TakePluginOutput(double normalized)
+void CVST3HostParamAdapter::TakePluginOutput(double normalized, bool notify)
 {
-    StoreNormalizedValue(normalized, true);
+    StoreNormalizedValue(normalized, notify);
 }
 
 bool CVST3HostParamAdapter::StoreNormalizedValue(double normalized, bool notify)
@@ -304,8 +304,24 @@ bool CVST3HostParamAdapter::ReadValue(bool overPending, double& value, bool& cha
 void CVST3HostParamAdapter::FireValueChanged()
 {
     if (m_nesting.fetch_add(1) == 0)
+    {
+        if (std::atomic<double>* slot = m_cache.load())
+            m_announced.store(slot->load(std::memory_order_relaxed));
         m_valueChanged->Notify();
+    }
     m_nesting.fetch_sub(1);
+}
+
+bool CVST3HostParamAdapter::OnHandedOverEdit()
+{
+    std::atomic<double>* slot = m_cache.load();
+    if (slot == nullptr)
+        return false;
+    const double value = slot->load(std::memory_order_relaxed);
+    if (SameNormalizedValue(m_announced.exchange(value), value))
+        return false;
+    FireValueChanged();
+    return true;
 }
 
 void CVST3HostParamAdapter::OnPluginEdit()
@@ -396,12 +412,18 @@ CVST3HostParamsAdapter::CVST3HostParamsAdapter(IEditController* controller)
     m_total = controller != nullptr ? std::max(controller->getParameterCount(), 0) : 0;
     m_params = std::make_unique<CVST3HostParamAdapter[]>(std::size_t(m_total));
     m_values = std::make_unique<std::atomic<double>[]>(std::size_t(m_total));
+    Hosting::IHostedReportTarget& target = *this;
+    m_reports = std::make_unique<Hosting::CHostedParamReports>(m_total, target);
+    m_outputReports = std::make_unique<Hosting::CHostedParamReports>(m_total, m_outputTarget);
+    Hosting::IReportedValues& values = *this;
+    m_stateChanges = std::make_unique<Hosting::CStateChangeReport>(values, m_total, m_reports.get());
     for (int i = 0; i < m_total; ++i)
     {
         CVST3HostParamAdapter& param = m_params[i];
         param.Setup(controller, i, &m_values[i], true);
         const ParamID id = param.GetId();
         m_values[i].store(controller->getParamNormalized(id), std::memory_order_relaxed);
+        param.SetAnnounced(m_values[i].load(std::memory_order_relaxed));
         m_indexes.emplace(id, i);
         if ((param.GetRecord().flags & ParameterInfo::kCanAutomate) != 0)
         {
@@ -428,25 +450,64 @@ int CVST3HostParamsAdapter::IndexOfEditableId(ParamID id) const
     return it != m_editableIndexes.end() ? it->second : -1;
 }
 
-void CVST3HostParamsAdapter::OnPerformEdit(ParamID id, double normalized)
+bool CVST3HostParamsAdapter::OnPerformEdit(ParamID id, double normalized)
 {
     const int index = IndexOfId(id);
     if (index < 0 || m_params[index].GetController() == nullptr)
-        return;
+        return false;
     m_values[index].store(normalized, std::memory_order_relaxed);
-    if (IndexOfEditableId(id) >= 0)
-        m_params[index].OnPluginEdit();
+    if (IndexOfEditableId(id) < 0)
+        return false;
+    // The audio thread neither waits for the listeners' lock nor runs them.
+    if (Hosting::CHostedBlockScope::IsBlockThread())
+    {
+        m_reports->HandOver(index);
+        return true;
+    }
+    m_params[index].OnPluginEdit();
+    return false;
+}
+
+void CVST3HostParamsAdapter::TakePluginOutput(int index, double normalized)
+{
+    if (index < 0 || index >= m_total)
+        return;
+    // The audio thread neither waits for the listeners' lock nor runs them.
+    if (!Hosting::CHostedBlockScope::IsBlockThread())
+    {
+        m_params[index].TakePluginOutput(normalized);
+        return;
+    }
+    m_params[index].TakePluginOutput(normalized, false);
+    m_outputReports->HandOver(index);
+}
+
+void CVST3HostParamsAdapter::TakeHandedOverReport(int index)
+{
+    if (m_params[index].GetController() == nullptr)
+        return;
+    if (!m_params[index].OnHandedOverEdit())
+        return;
+    if (Core::ICommand* served = m_reportServed.load())
+        served->Execute();
 }
 
 void CVST3HostParamsAdapter::ReadValues()
 {
+    NotifyMovedValues(ReadMovedValues(false));
+}
+
+std::vector<int> CVST3HostParamsAdapter::ReadMovedValues(bool overPending)
+{
+    Core::CLockGuard guard(&m_stateChangesLock);
+    m_stateChanges->Begin();
     for (int i = 0; i < m_total; ++i)
     {
         double value = 0.0;
         bool changed = false;
-        if (m_params[i].ReadValue(false, value, changed) && changed)
-            NotifyValueChanged(i);
+        m_params[i].ReadValue(overPending, value, changed);
     }
+    return m_stateChanges->End();
 }
 
 void CVST3HostParamsAdapter::NotifyValueChanged(int index)
@@ -475,6 +536,8 @@ void CVST3HostParamsAdapter::RefreshInfos()
 
 void CVST3HostParamsAdapter::Detach()
 {
+    m_reports->Stop();
+    m_outputReports->Stop();
     for (int i = 0; i < m_total; ++i)
         m_params[i].Detach();
     m_controller.Reset();

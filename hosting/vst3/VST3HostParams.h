@@ -26,13 +26,20 @@
 // (kIsHidden) "hidden", so that lists a user picks from leave them out.
 //
 // Threads: the plug-in's reports, the processor and the user's gestures may
-// come from different threads: the cache, the captured and pending flags and
+// come from different threads. An edit the plug-in reports from inside its
+// processing (performEdit on the audio thread) runs no listener there: it is
+// handed over (Hosting::CHostedParamReports), and its value-changed event and
+// the served-report command fire on the host's report loop; so do the events
+// of a block's output parameter changes. Elsewhere: the cache, the captured and pending flags and
 // the nesting counter are atomics. Detach (before the plug-in goes) leaves
 // every parameter answering 0, empty texts, and ignoring new values.
 
+#include "core/threads/CriticalSection.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/description/ParamPositionMapper.h"
 #include "datamodel/description/ParamValueToText.h"
+#include "hosting/common/HostedParamReports.h"
+#include "hosting/common/HostedStateChanges.h"
 #include "plugin/interfaces/AudioPlugin.h"
 #include "platform/vst3/VST3Controller.h"
 
@@ -40,6 +47,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace Orvel::System
 {
@@ -165,11 +173,15 @@ public:
     bool SetNormalizedValue(double normalized, bool notify);
     bool SetPlainValueSilently(double plain);
     // A value the plug-in's processing reported (read-only ones included): cached,
-    // given to the controller as above, value-changed fired.
-    void TakePluginOutput(double normalized);
+    // given to the controller as above; value-changed fired with `notify`.
+    void TakePluginOutput(double normalized, bool notify = true);
     // The plug-in reported a new value: fires value-changed unless this adapter
     // is setting it right now.
     void OnPluginEdit();
+    // On the host's report loop: fires value-changed (true) unless the host
+    // told the cached value already.
+    bool OnHandedOverEdit();
+    void SetAnnounced(double normalized) { m_announced.store(normalized); }
     // Takes the controller's value into the cache; a pending value of the host
     // keeps its place unless `overPending` (it is then dropped). True when a
     // value was read (into `value`); `changed` when the cached one changed.
@@ -207,13 +219,17 @@ private:
     std::atomic<int> m_captured{0};
     std::atomic<int> m_nesting{0};
     std::atomic<int> m_pending{0};
+    // The cached value as value-changed last fired (or as the parameter was read first).
+    std::atomic<double> m_announced{0.0};
     Core::IEventProvider* m_displayChanged = nullptr; // owned by the metadata
     CVST3ParamInfoAdapter m_info;
 };
 
 // The collection: one adapter per parameter of the controller, made once; it
 // exposes the parameters up to the last automatable one.
-class CVST3HostParamsAdapter : public virtual Plugin::CParamObjects
+class CVST3HostParamsAdapter : public virtual Plugin::CParamObjects,
+                               private Hosting::IHostedReportTarget,
+                               private Hosting::IReportedValues
 {
 public:
     // Takes a reference of the controller; null gives an empty collection.
@@ -236,13 +252,31 @@ public:
     // The last known normalised value, for the processor (any thread).
     double GetCurrentValue(int index) const { return m_values[index].load(std::memory_order_relaxed); }
 
-    // The plug-in's controller reported a new value (performEdit).
-    void OnPerformEdit(Platform::VST3::ParamID id, double normalized);
+    // The plug-in's controller reported a new value (performEdit). True when
+    // the report was handed over to the host's side (the caller then leaves
+    // the rest of the report to the served-report command).
+    bool OnPerformEdit(Platform::VST3::ParamID id, double normalized);
+    // A value of the plug-in's output parameter changes (read-only ones included),
+    // taken as the adapter's TakePluginOutput; from inside a block its event
+    // fires on the report loop.
+    void TakePluginOutput(int index, double normalized);
+    // Run on the report loop after each handed-over report's event (not owned; null for none).
+    void SetReportServedCommand(Core::ICommand* command) { m_reportServed.store(command); }
+    Hosting::CHostedParamReports& GetReports() { return *m_reports; }
+    Hosting::CHostedParamReports& GetOutputReports() { return *m_outputReports; }
     // The plug-in changed its values without reporting each (a restart with
-    // kParamValuesChanged, a restored state): every parameter without a pending
-    // value takes the controller's, and value-changed fires for the exposed
-    // ones that changed. The processor sends the changed ones on.
+    // kParamValuesChanged, a program it loaded): every parameter without a
+    // pending value takes the controller's, and value-changed fires for the
+    // exposed ones that moved. The processor sends the changed ones on.
     void ReadValues();
+    // The values a change of the plug-in's state moved (Hosting::CStateChangeReport):
+    // the cache is what the host knows, and a state goes to the controller
+    // only, so the report reads the cache, takes the controller's values into
+    // it (over pending ones with `overPending`) and compares. One such read at
+    // a time, whichever thread asks.
+    std::vector<int> ReadMovedValues(bool overPending);
+    // Value-changed once for each of them (exposed ones only), after the change.
+    void NotifyMovedValues(const std::vector<int>& moved) { m_stateChanges->Notify(moved); }
     // Fires value-changed of the parameter at that index when it is exposed.
     void NotifyValueChanged(int index);
     // Gives every pending value to the controller; no allocation.
@@ -250,10 +284,15 @@ public:
     void SetSynchroniser(IThreadUpdateNotifier* synchroniser);
     // The plug-in renamed its parameters (restart with kParamTitlesChanged).
     void RefreshInfos();
-    // Forgets the controller (released here), the cache and the synchroniser.
+    // Forgets the controller (released here), the cache and the synchroniser;
+    // no handed-over report is served after it.
     void Detach();
 
 private:
+    void TakeHandedOverReport(int index) override;
+    double ReadReportedValue(int index) const override { return GetCurrentValue(index); }
+    void NotifyReportedChange(int index) override { NotifyValueChanged(index); }
+
     Platform::VST3::TVST3Ptr<Platform::VST3::IEditController> m_controller;
     int m_total = 0;
     int m_exposed = 0;
@@ -261,6 +300,23 @@ private:
     std::unique_ptr<std::atomic<double>[]> m_values;
     std::unordered_map<Platform::VST3::ParamID, int> m_indexes;
     std::unordered_map<Platform::VST3::ParamID, int> m_editableIndexes;
+    std::atomic<Core::ICommand*> m_reportServed{nullptr};
+    // The output changes' events on the report loop: value-changed only.
+    class COutputReports : public Hosting::IHostedReportTarget
+    {
+    public:
+        explicit COutputReports(CVST3HostParamsAdapter& owner) : m_owner(owner) {}
+        void TakeHandedOverReport(int index) override { m_owner.m_params[index].OnHandedOverEdit(); }
+
+    private:
+        CVST3HostParamsAdapter& m_owner;
+    };
+    COutputReports m_outputTarget{*this};
+    // Last: they stop serving before the parameters go.
+    std::unique_ptr<Hosting::CHostedParamReports> m_reports;
+    std::unique_ptr<Hosting::CHostedParamReports> m_outputReports;
+    std::unique_ptr<Hosting::CStateChangeReport> m_stateChanges;
+    System::CCriticalSection m_stateChangesLock; // Begin to End of m_stateChanges
 };
 
 } // namespace Orvel::Audio::VST3Host

@@ -182,6 +182,7 @@ CVST3PluginAdapter::CVST3PluginAdapter(IComponent* component, IAudioProcessor* p
     m_classId.ToString(classText);
     m_processor = std::make_unique<CVST3AudioProcessor>(processor, m_component.Get(), m_controller.Get(), classText);
     m_processor->GetTickEvent().Connect(&m_tickCommand);
+    m_processor->GetParamsAdapter().SetReportServedCommand(&m_reportServed);
     m_presetFile.SetRestoredCommand(&m_presetRestored);
     if (m_controller)
     {

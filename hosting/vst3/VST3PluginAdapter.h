@@ -162,6 +162,8 @@ private:
     Platform::VST3::TVST3Ptr<IZentrikExtensions> m_extensions;
     int m_extensionVersion = 0;
     CVST3EditGestures m_gestures;
+    // An edit the plug-in reported from its processing, served on the host's side.
+    Core::TCommand<CVST3EditGestures> m_reportServed{&m_gestures, &CVST3EditGestures::NotifyStateChanged};
     std::unique_ptr<CVST3AudioProcessor> m_processor;
     Platform::VST3::TVST3Ptr<CVST3ComponentHandler> m_handler;
     // Made on the first GetEditor; shut down before the handler is detached.

@@ -194,7 +194,10 @@ bool CVST3PluginPropertyValue::Serialize(Serialization::IWriteDataStream& out) c
 {
     SerializeProcessingSettings(out);
     out.WriteString("type", "vst3");
-    out.WriteString("path", GetStoredPath().c_str());
+    // The scan's descriptions ask for the whole path.
+    out.WriteString("path", (Hosting::StoresWholePluginPaths(out) ? Hosting::MakeStoredPluginPath(m_path, {})
+                                                                   : GetStoredPath())
+                                .c_str());
     out.WriteString("pluginID", FormatVST3ClassID(m_classId).c_str());
     Hosting::WritePluginState(out, StateKey(), GetPlugin(), m_savedState.get());
     out.WriteString("pluginName", GetPluginName().c_str());

@@ -408,6 +408,53 @@ TEST(TimerSerializerTest, KeepsTickingWithoutAWakeSignalOrWithACommandThatNeverR
     EXPECT_EQ(signal.signals, 0);
 }
 
+// A command whose rest check wakes it: the wake that comes while the tick
+// falls asleep, between the tick's first look at the rests and its mark, every
+// time rather than in a window a few instructions wide.
+struct SWakingRest : Orvel::Core::ICommand, Orvel::System::IRestingTimer
+{
+    void Execute() override {}
+    bool IsResting() const override
+    {
+        const bool rests = resting;
+        if (++calls == wakeAtCall)
+        {
+            resting = false;
+            serializer->WakeTimers();
+        }
+        return rests;
+    }
+    CTimerSerializer* serializer = nullptr;
+    mutable bool resting = false;
+    mutable int calls = 0;
+    int wakeAtCall = -1; // of the tick's rest checks, from 1
+};
+
+TEST(TimerSerializerTest, AWakeBetweenTheLookAtTheRestsAndTheMarkKeepsItAwake)
+{
+    CHandTickedTimerProvider provider;
+    CTimerSerializer serializer(&provider, true);
+    SCountingSignal signal;
+    serializer.SetWakeSignal(&signal);
+    SWakingRest command;
+    command.serializer = &serializer;
+    serializer.AddTimer(50, &command);
+    // A tick of a command that does not rest looks at its rest once more than
+    // the tick itself does: the check after those is the first look of the fall asleep.
+    provider.Tick(&serializer);
+    ASSERT_FALSE(serializer.IsSleeping());
+    const int tickChecks = command.calls - 1;
+    command.calls = 0;
+    command.resting = true;
+    command.wakeAtCall = tickChecks + 1;
+    provider.Tick(&serializer);
+    ASSERT_FALSE(command.resting) << "the wake came";
+    EXPECT_TRUE(!serializer.IsSleeping() || signal.signals.load() == 1)
+        << "asleep with a waking command and no signal: the wake was lost";
+    EXPECT_FALSE(serializer.IsSleeping());
+    EXPECT_EQ(provider.TimerCount(), 1u);
+}
+
 TEST(TimerSerializerTest, AWakeFromAnotherThreadWhileItFallsAsleepIsNeverLost)
 {
     // The command rests after each run; another thread wakes it at any moment. Each

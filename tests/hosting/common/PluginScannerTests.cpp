@@ -8,6 +8,8 @@
 #include "hosting/common/PluginScanFormat.h"
 #include "hosting/vst2/VSTPluginIterator.h"
 #include "hosting/vst2/VSTScanFormat.h"
+#include "hosting/vst3/VST3ScanFormat.h"
+#include "tests/hosting/vst3/TestVst3Adapter.h"
 #include "tests/hosting/vst2/TestVstSupport.h"
 
 #include <gtest/gtest.h>
@@ -888,6 +890,123 @@ TEST_F(PluginScanner, DanglingLinksAndLinkLoopsGiveNoModule)
     EXPECT_GE(later.Entries(), 1);
     EXPECT_EQ(DescribedModule(Out("Plugins/VST/Orvel Tests/Test Gain (Dangling) [VST].plgnfo")),
               (vst / "Dangling.so").string());
+}
+
+// A copy of a test bundle with a link beside it, in a folder searched before
+// the one holding another copy of the same name (as ~/.vst3 before
+// /usr/lib/vst3, the plug-in folders the descriptions' paths are stored
+// against): each layout scanned twice gives the same list lines and
+// descriptions the second time, one description per listed module. The link
+// and the copy it leads to are one module, listed by the link (found first).
+TEST_F(PluginScanner, ASecondScanOfCopiesAndLinksChangesNothing)
+{
+    struct SLayout
+    {
+        const char* name;
+        bool link;
+        bool removeCopy;
+        bool removeLink;
+        std::size_t modules; // the VST 3 list's lines, and its descriptions
+        bool byName = false; // the descriptions name their modules as older scans did, relative to the folders
+    };
+    const SLayout layouts[] = {{"copy plus link beside it", true, false, false, 2},
+                               {"copy removed", true, true, false, 1},
+                               {"link removed", true, false, true, 2},
+                               {"a copy without a link removed", false, true, false, 1},
+                               {"descriptions by name, copy plus link beside it", true, false, false, 2, true}};
+    const fs::path home = m_root / "home3";
+    const fs::path system = m_root / "system3";
+    const fs::path source = fs::path(ORVEL_TEST_VST3_DIR) / "TestVst3Scanned.vst3";
+    const char* oldFolders = std::getenv("VST3_PATH");
+    const std::string keptFolders = oldFolders != nullptr ? oldFolders : "";
+    const std::string folders = home.string() + ":" + system.string();
+    ASSERT_EQ(setenv("VST3_PATH", folders.c_str(), 1), 0);
+    const auto vst3Infos = [this] {
+        std::vector<std::string> infos;
+        for (const std::string& file : InfoFiles())
+            if (file.rfind("VST3/", 0) == 0)
+                infos.push_back(file + " -> " + DescribedModule(Out(("Plugins/" + file).c_str())));
+        return infos;
+    };
+    Orvel::Audio::VST3Host::CVST3ScanFormat vst3;
+    m_scanner.SetFormats(&m_vst2, &vst3);
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    m_scanner.SetVST3PluginsPaths((home.string() + ";" + system.string()).c_str());
+    for (const SLayout& layout : layouts)
+    {
+        SCOPED_TRACE(layout.name);
+        fs::remove_all(m_root / "out");
+        fs::remove_all(home);
+        fs::remove_all(system);
+        fs::create_directories(home);
+        fs::create_directories(system);
+        fs::copy(source, home / source.filename(), fs::copy_options::recursive);
+        fs::copy(source, system / source.filename(), fs::copy_options::recursive);
+        if (layout.link)
+            fs::create_directory_symlink(home / source.filename(), home / "ALink.vst3");
+        Scan();
+        if (layout.byName)
+            for (const std::string& file : InfoFiles())
+            {
+                const fs::path info = Out(("Plugins/" + file).c_str());
+                std::string text = ReadWholeFile(info);
+                for (const fs::path& folder : {home, system})
+                    for (std::size_t at; (at = text.find(folder.string() + "/")) != std::string::npos;)
+                        text.erase(at, folder.string().size() + 1);
+                std::ofstream(info, std::ios::binary | std::ios::trunc) << text;
+            }
+        if (layout.removeCopy)
+            fs::remove_all(home / source.filename());
+        if (layout.removeLink)
+            fs::remove(home / "ALink.vst3");
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            SCOPED_TRACE(pass == 0 ? "the scan after the change" : "the scan after that");
+            CRecordingLog log;
+            const std::vector<std::string> lines = ListedModules("scanned-vst3.txt");
+            const std::vector<std::string> infos = vst3Infos();
+            ASSERT_TRUE(m_scanner.Start(&log, nullptr, nullptr));
+            m_scanner.Wait();
+            EXPECT_EQ(ListedModules("scanned-vst3.txt").size(), layout.modules);
+            EXPECT_EQ(vst3Infos().size(), layout.modules) << testing::PrintToString(vst3Infos());
+            if (layout.link && layout.removeCopy)
+                EXPECT_TRUE(log.Has("Skipping " + (home / "ALink.vst3").string() + " (no such file)"));
+            if (pass == 1)
+            {
+                EXPECT_EQ(ListedModules("scanned-vst3.txt"), lines);
+                EXPECT_EQ(vst3Infos(), infos);
+                for (const std::string& text : log.Texts())
+                    EXPECT_NE(text.rfind("Deleting ", 0), 0u) << text;
+            }
+        }
+    }
+    if (oldFolders != nullptr)
+        setenv("VST3_PATH", keptFolders.c_str(), 1);
+    else
+        unsetenv("VST3_PATH");
+}
+
+// Only the folder of a link is searched, and the bundle it leads to lies
+// outside every searched folder: the bundle is listed, described and loaded by
+// the link's path, whose name is not the name of the binary inside.
+TEST_F(PluginScanner, ABundleLinkedFromOutsideTheFoldersIsListedAndLoadsByTheLinksPath)
+{
+    Orvel::WinUi::Testing::UseMemoryBackend();
+    const fs::path links = m_root / "links3";
+    fs::create_directories(links);
+    const fs::path link = links / "Linked.vst3";
+    fs::create_directory_symlink(OrvelTests::TestVst3BundlePath("TestVst3Scanned"), link);
+    Orvel::Audio::VST3Host::CVST3ScanFormat vst3;
+    m_scanner.SetFormats(&m_vst2, &vst3);
+    m_scanner.SetOutputFolder((m_root / "out").c_str());
+    m_scanner.SetVST3PluginsPaths(links.c_str());
+    Scan();
+    const std::string binary = OrvelTests::TestVst3BinaryPath("TestVst3Scanned");
+    EXPECT_EQ(ListedModules("scanned-vst3.txt"), (std::vector<std::string>{link.string() + "\t" + Stamp(binary)}));
+    EXPECT_EQ(DescribedModule(Out("Plugins/VST3/Orvel Test Factory/Test VST3 Plug-in [VST3].plgnfo")), link.string());
+    std::unique_ptr<Orvel::Audio::VST3Host::CVST3PluginAdapter> loaded(
+        Orvel::Audio::VST3Host::CVST3PluginAdapter::Load(link.c_str(), OrvelTests::TestVst3ClassId(0x32)));
+    EXPECT_NE(loaded, nullptr) << "loaded by " << link;
 }
 
 } // namespace

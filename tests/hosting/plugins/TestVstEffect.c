@@ -425,6 +425,13 @@ static void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, i
     for (int c = 0; c < 2 && c < effect->numInputs && c < effect->numOutputs; ++c)
         for (int i = 0; i < frames; ++i)
             outputs[c][i] = inputs[c][i] * gain;
+    if (__atomic_load_n(&g_journal.reportInProcess, __ATOMIC_SEQ_CST) && g_journal.host != NULL && self->params > 1)
+    {
+        if (__atomic_load_n(&g_journal.processSets, __ATOMIC_SEQ_CST))
+            StoreValue(&self->values[self->program][1], LoadValue(&g_journal.processValue));
+        for (int i = 0; i < 2; ++i)
+            g_journal.host(effect, audioMasterAutomate, i, 0, NULL, LoadValue(&self->values[self->program][i]));
+    }
     if (g_journal.processMicros > 0)
         while (ElapsedMicros(&started) < g_journal.processMicros)
             sched_yield();

@@ -112,6 +112,11 @@ typedef struct CTestVstJournal
     int changeHeld;
     int reportChanges; /* effSetProgram and effSetChunk report parameter 0 and a new display through the host */
     int processMicros; /* processReplacing takes at least this long, as a heavier effect would */
+    /* processReplacing reports parameters 0 and 1 through audioMasterAutomate, as effects do that tell
+       the host their values after a program load; with processSets, parameter 1 first takes processValue. */
+    int reportInProcess;
+    int processSets;
+    float processValue;
 } CTestVstJournal;
 
 #ifdef __cplusplus

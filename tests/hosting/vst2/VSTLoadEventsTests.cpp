@@ -277,4 +277,38 @@ TEST_P(VSTLoadEvents, EachValueALoadChangesFiresOnceOnTheLoadingThreadAfterTheCh
 INSTANTIATE_TEST_SUITE_P(Loads, VSTLoadEvents, testing::ValuesIn(MakeLoadEventsCases()),
                          [](const testing::TestParamInfo<SLoadEventsCase>& info) { return CaseName(info.param); });
 
+// Two effects' state changes nested on one thread (as a listener of one change
+// that changes another effect): the inner one's end leaves the outer one
+// running, so the outer effect's reports still wait for its own comparison.
+TEST(VSTNestedLoadEvents, EachOfTwoNestedChangesReportsItsOwnValuesOnce)
+{
+    CTestVstModule module("TestVstGain");
+    ASSERT_TRUE(module.IsLoaded());
+    module.Journal().reportChanges = 1; // effSetProgram reports parameter 0
+    std::unique_ptr<CVSTPluginAdapter> outer(LoadVSTPlugin(module.Path(), 0));
+    std::unique_ptr<CVSTPluginAdapter> inner(LoadVSTPlugin(module.Path(), 0));
+    ASSERT_TRUE(outer != nullptr && inner != nullptr);
+    CValueEvents outerEvents;
+    CValueEvents innerEvents;
+    CVSTAudioProcessor& outerProcessor = outer->GetVSTProcessor();
+    CVSTAudioProcessor& innerProcessor = inner->GetVSTProcessor();
+    outerProcessor.GetParamsAdapter().GetAdapter(0).GetValueChangedEvent().AddListener(&outerEvents);
+    innerProcessor.GetParamsAdapter().GetAdapter(0).GetValueChangedEvent().AddListener(&innerEvents);
+
+    outerProcessor.BeginChanges();
+    innerProcessor.BeginChanges();
+    innerProcessor.SetProgram(2);
+    innerProcessor.EndChanges();
+    EXPECT_EQ(innerEvents.count, 1) << "the inner change told its own value at its end";
+    outerProcessor.SetProgram(2); // reported by the effect while the outer change runs
+    EXPECT_EQ(outerEvents.count, 0) << "the outer change's report escaped its change";
+    outerProcessor.EndChanges();
+    EXPECT_EQ(outerEvents.count, 1);
+    EXPECT_EQ(innerEvents.count, 1);
+    Orvel::Core::ICommand* listener = &outerEvents;
+    outerProcessor.GetParamsAdapter().GetAdapter(0).GetValueChangedEvent().RemoveListener(listener, false);
+    listener = &innerEvents;
+    innerProcessor.GetParamsAdapter().GetAdapter(0).GetValueChangedEvent().RemoveListener(listener, false);
+}
+
 } // namespace

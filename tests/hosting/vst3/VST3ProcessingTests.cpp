@@ -1,3 +1,4 @@
+#include "core/threads/SyncEvents.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "plugin/midi/MIDIMessage.h"
 #include "tests/hosting/vst3/TestVst3Adapter.h"
@@ -82,6 +83,18 @@ struct CVST3EventCounter : public Orvel::Core::ICommand
 {
     int count = 0;
     void Execute() override { ++count; }
+};
+
+// Counts events that come on the report loop's thread, and the last one's thread.
+struct CVST3AtomicCounter : public Orvel::Core::ICommand
+{
+    void Execute() override
+    {
+        thread.store(std::this_thread::get_id());
+        count.fetch_add(1);
+    }
+    std::atomic<int> count{0};
+    std::atomic<std::thread::id> thread{};
 };
 
 } // namespace
@@ -327,19 +340,83 @@ TEST_F(VST3Processing, AnUpdateRequestAnswersWhetherOneWasAlreadyWanted)
     EXPECT_EQ(notifier.RequestUpdate(), 1);
 }
 
+// The block's thread runs no listener: the event comes on the host's report loop.
 TEST_F(VST3Processing, ParameterChangesFromThePlugInReachTheHostAndAreNotSentBack)
 {
     Start("TestVst3Instrument", kInstrumentTag);
-    CVST3EventCounter changes;
+    CVST3AtomicCounter changes;
     Plugin::CParamObjects& params = processor->GetParams();
     params.GetAt(0).GetValueChangedEvent().Connect(&changes);
     journal->emitParamValue = 0.8;
     Run(64);
-    EXPECT_EQ(changes.count, 1);
     CVST3HostParamsAdapter& adapterParams = adapter->GetVST3Processor().GetParamsAdapter();
+    ASSERT_TRUE(Orvel::Tests::WaitFor([&] { return changes.count.load() >= 1 && adapterParams.GetOutputReports().IsIdle(); }));
+    EXPECT_EQ(changes.count.load(), 1);
+    EXPECT_NE(changes.thread.load(), std::this_thread::get_id());
     EXPECT_DOUBLE_EQ(adapterParams.GetCurrentValue(adapterParams.IndexOfId(1000)), 0.8);
     OrvelTests::PumpTestVst3Messages();
     Run(64);
     EXPECT_EQ(journal->pointCount, 0);
     params.GetAt(0).GetValueChangedEvent().Disconnect(&changes);
+}
+
+namespace
+{
+
+// Waits on a latch the test opens once the audio thread's blocks returned: a
+// block that ran it would wait until the latch's deadline.
+struct CVST3SlowListener : public Orvel::Core::ICommand
+{
+    void Execute() override
+    {
+        count.fetch_add(1);
+        if (std::this_thread::get_id() == audioThread.load())
+            onAudioThread.fetch_add(1);
+        if (!latch.Wait(10000))
+            latchMissed.fetch_add(1);
+    }
+    Orvel::System::CEvent latch;
+    std::atomic<int> count{0};
+    std::atomic<int> onAudioThread{0};
+    std::atomic<int> latchMissed{0};
+    std::atomic<std::thread::id> audioThread{};
+};
+
+} // namespace
+
+TEST_F(VST3Processing, AnEditFromProcessingNeverWaitsForASlowListenerAndEachChangeFiresOnce)
+{
+    Start("TestVst3Instrument", kInstrumentTag);
+    CVST3SlowListener slow;
+    CVST3AtomicCounter stateChanges;
+    Plugin::CParamObjects& params = processor->GetParams();
+    params.GetAt(0).GetValueChangedEvent().Connect(&slow);
+    adapter->GetParamsChangedEvent()->Connect(&stateChanges);
+    CVST3HostParamsAdapter& reports = adapter->GetVST3Processor().GetParamsAdapter();
+    const auto runOnAudioThread = [&](double value, int blocks) {
+        __atomic_store(&journal->performValue, &value, __ATOMIC_SEQ_CST);
+        __atomic_store_n(&journal->performInProcess, 1, __ATOMIC_SEQ_CST);
+        std::thread audio([&] {
+            slow.audioThread.store(std::this_thread::get_id());
+            for (int k = 0; k < blocks; ++k)
+                Run(64);
+        });
+        audio.join();
+        __atomic_store_n(&journal->performInProcess, 0, __ATOMIC_SEQ_CST);
+    };
+    // Three blocks report the same new value: one change.
+    runOnAudioThread(0.3, 3);
+    slow.latch.Set();
+    ASSERT_TRUE(Orvel::Tests::WaitFor([&] { return slow.count.load() >= 1 && reports.GetReports().IsIdle(); }));
+    EXPECT_EQ(slow.latchMissed.load(), 0) << "a block waited for the listener";
+    EXPECT_EQ(slow.onAudioThread.load(), 0);
+    EXPECT_EQ(slow.count.load(), 1);
+    EXPECT_EQ(stateChanges.count.load(), 1);
+    EXPECT_DOUBLE_EQ(reports.GetCurrentValue(reports.IndexOfId(1000)), 0.3);
+    runOnAudioThread(0.6, 2);
+    ASSERT_TRUE(Orvel::Tests::WaitFor([&] { return slow.count.load() >= 2 && reports.GetReports().IsIdle(); }));
+    EXPECT_EQ(slow.count.load(), 2);
+    EXPECT_EQ(slow.onAudioThread.load(), 0);
+    adapter->GetParamsChangedEvent()->Disconnect(&stateChanges);
+    params.GetAt(0).GetValueChangedEvent().Disconnect(&slow);
 }

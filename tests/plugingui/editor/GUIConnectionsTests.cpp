@@ -119,7 +119,8 @@ TEST_F(GUIConnectionsTest, EditorChangesUndoStepsAndGesturesAreTheModels)
 }
 
 // The model's undo recorder takes a change of the skin's model as one step, and waits
-// while the skin is in a gesture. A zoom change is no step, and an undo leaves the zoom.
+// while the skin is in a gesture. A zoom change is no step: one made inside the gesture
+// posts none (a step there would split the gesture's), and an undo leaves the zoom.
 TEST_F(GUIConnectionsTest, AnEditorChangeIsOneStepOfTheModelsHistoryAndTheZoomNone)
 {
     MakeGUI();
@@ -127,13 +128,21 @@ TEST_F(GUIConnectionsTest, AnEditorChangeIsOneStepOfTheModelsHistoryAndTheZoomNo
     Pump();
     Audio::Plugin::CPluginUndoRecorder recorder(Model());
     const int before = Model().GetHistory().GetStepCount();
-    gui->SetSkinZoomPercent(150.0);
+    // Smaller, so that it fits any work area: the zoom really changes.
+    const double zoom = gui->GetSkinZoom();
+    gui->SetSkinZoomPercent(zoom * 100.0 - 10.0);
+    ASSERT_DOUBLE_EQ(gui->GetSkinZoom(), zoom - 0.1);
     Pump();
     EXPECT_FALSE(recorder.Flush()) << "the zoom made a step";
+    EXPECT_EQ(Model().GetHistory().GetStepCount(), before) << "the zoom made a step";
     AppEngine::CGUISkinData& skin = gui->GetSkinWidget().GetSkinData();
     skin.Capture();
     ASSERT_NE(SkinParam("page"), nullptr);
     SkinParam("page")->SetValue(2.0);
+    gui->SetSkinZoomPercent(zoom * 100.0 - 20.0);
+    ASSERT_DOUBLE_EQ(gui->GetSkinZoom(), zoom - 0.2);
+    Pump();
+    EXPECT_EQ(Model().GetHistory().GetStepCount(), before) << "the zoom made a step inside the gesture";
     EXPECT_FALSE(recorder.Flush());
     skin.Release();
     EXPECT_TRUE(recorder.Flush());
@@ -141,7 +150,7 @@ TEST_F(GUIConnectionsTest, AnEditorChangeIsOneStepOfTheModelsHistoryAndTheZoomNo
     recorder.Undo();
     Pump();
     EXPECT_EQ(SkinParam("page")->GetValue(), 0.0);
-    EXPECT_EQ(gui->GetSkinZoom(), 1.5) << "the undo changed the zoom";
+    EXPECT_DOUBLE_EQ(gui->GetSkinZoom(), zoom - 0.2) << "the undo changed the zoom";
     gui->Close();
 }
 

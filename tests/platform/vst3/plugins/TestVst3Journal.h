@@ -132,6 +132,9 @@ typedef struct CTestVst3Journal
 
     /* host-side variants (TestVst3HostSide.inc.c): settings */
     int echoEdits; /* setParamNormalized reports the value back through performEdit */
+    /* process reports the gain through performEdit, as plug-ins that edit from their audio thread (atomic) */
+    int performInProcess;
+    double performValue;
     int renamed;   /* the gain's title reads "Level", its units "LU" */
     /* and what the plug-in saw */
     int echoesSent;

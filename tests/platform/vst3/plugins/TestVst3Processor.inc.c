@@ -234,6 +234,12 @@ static tv3_result processor_process(void* self, TV3ProcessData* data)
             TV3_CALL(queue, TV3QueueVtbl, addPoint, 0, g_journal.emitParamValue, &index);
         g_journal.emitParamValue = -1;
     }
+    if (__atomic_load_n(&g_journal.performInProcess, __ATOMIC_SEQ_CST) && g_journal.componentHandler != NULL)
+    {
+        double value = 0;
+        __atomic_load(&g_journal.performValue, &value, __ATOMIC_SEQ_CST);
+        TV3_CALL(g_journal.componentHandler, TV3HandlerVtbl, performEdit, TV3_GAIN_ID, value);
+    }
     /* Audio: every output channel is the same input channel times twice the gain,
      * silence when there is none; the bypass parameter passes the input through. */
     const double gain = 2.0 * instance->processorValues[tv3_param_index(TV3_GAIN_ID)];

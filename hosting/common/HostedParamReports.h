@@ -1,0 +1,91 @@
+#pragma once
+
+// A hosted plug-in's reports of its own parameter values that come from its
+// audio thread. That thread may neither wait for a lock the host's threads
+// hold nor run the host's listeners, which may take as long as they like: a
+// report there only marks its parameter (an atomic flag) and raises a signal
+// of the host's report loop, one process-wide message loop that sleeps while
+// nothing is marked (no timer). The loop takes the marks and hands each to the
+// parameters' owner, which fires the value-changed event there, on the host's
+// side. Reports of one parameter before the loop takes them are one report.
+//
+// A change of the plug-in's state that reads its values back as it ends (a
+// load) holds the reports: the loop leaves the marks meanwhile, and serves
+// them once the change let go, after the change's own events, so that the
+// owner can tell a report of a change the load told already.
+//
+// Threads: HandOver, Hold and Release from any thread; the owner's
+// TakeHandedOverReport runs on the loop's thread. Stop (and destruction)
+// waits for a serve in progress; no report is served after it.
+
+#include "core/base/Command.h"
+#include "core/timers/MessageLoop.h"
+
+#include <atomic>
+#include <memory>
+
+namespace Orvel::Audio::Hosting
+{
+
+// Marks the calling thread as running a hosted plug-in's processing call for
+// the scope's lifetime: reports made on it meanwhile are handed over.
+class CHostedBlockScope
+{
+public:
+    CHostedBlockScope();
+    ~CHostedBlockScope();
+    CHostedBlockScope(const CHostedBlockScope&) = delete;
+    CHostedBlockScope& operator=(const CHostedBlockScope&) = delete;
+
+    // Whether the calling thread is inside a hosted plug-in's processing call.
+    static bool IsBlockThread();
+
+private:
+    bool m_outer;
+};
+
+class IHostedReportTarget
+{
+public:
+    // On the report loop's thread: the parameter at that index was reported.
+    virtual void TakeHandedOverReport(int index) = 0;
+    virtual ~IHostedReportTarget() = default;
+};
+
+class CHostedParamReports
+{
+public:
+    // `count` parameters (a negative count counts as none). The target is not
+    // owned and must outlive Stop.
+    CHostedParamReports(int count, IHostedReportTarget& target);
+    ~CHostedParamReports();
+    CHostedParamReports(const CHostedParamReports&) = delete;
+    CHostedParamReports& operator=(const CHostedParamReports&) = delete;
+
+    // Any thread, the audio thread included: an atomic flag and at most one
+    // lock-free wake of the loop; nothing allocated, nothing waited for.
+    void HandOver(int index);
+    // A state change holds the reports while it runs (they nest, from any thread).
+    void Hold();
+    void Release();
+    // No mark left and no serve in progress.
+    bool IsIdle() const;
+    // Leaves the loop (waiting for a serve in progress); later reports are dropped.
+    void Stop();
+
+private:
+    void Serve();
+
+    IHostedReportTarget& m_target;
+    const int m_count;
+    std::unique_ptr<std::atomic<bool>[]> m_marks;
+    std::atomic<int> m_marked{0};
+    std::atomic<int> m_holds{0};
+    std::atomic<bool> m_serving{false};
+    std::atomic<bool> m_stopped{false};
+    Core::TCommand<CHostedParamReports> m_serve{this, &CHostedParamReports::Serve};
+    System::CLoopSignal m_signal{&m_serve};
+    System::CMessageLoop* m_loop = nullptr;
+};
+
+} // namespace Orvel::Audio::Hosting
