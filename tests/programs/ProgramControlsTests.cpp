@@ -46,12 +46,13 @@ protected:
                 std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
                 GTEST_SKIP() << tool << " is not installed";
         int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
+        // Neither end reaches a child unless named: Xvfb gets the write end alone.
+        ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
         // Ended with SIGTERM, Xvfb takes its lock file and socket with it.
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         m_server = StartChild(
             {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
-            {"/dev/null", SIGTERM, [&] { close(pipeFds[0]); }});
+            {"/dev/null", SIGTERM, {}, {{pipeFds[1], pipeFds[1]}}});
         close(pipeFds[1]);
         std::string number;
         char digit = 0;
