@@ -12,17 +12,20 @@
 
 #include "tests/common/ChildProcess.h"
 
+#include "gui/controls/input/MouseWheelCaptureTimerHelper.h"
 #include "plugin/interfaces/PresetsManager.h"
 #include "programs/gritbox/GritboxProduct.h"
 
 #include <X11/Xatom.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -414,6 +417,9 @@ TEST_P(X11TwoProgramsSideBySide, TheWheelTurnsTheControlUnderThePointerInTheWind
     EXPECT_TRUE(WaitFor([&] { return (bass = bassFrame()) >= 34 || !Running(); }, kWindowWait))
         << "the wheel did not turn Bass in the window without the keyboard: frame " << bass;
     EXPECT_EQ(bass, 34);
+    // The turn is an undo step of its own once its gesture has ended, a quiet period
+    // after the program took its last notch, which it did before it showed the turn.
+    const auto firstTurnShown = std::chrono::steady_clock::now();
     EXPECT_EQ(Focused(), m_tidewell) << "the wheel took the keyboard from Tidewell";
 
     // Gritbox has the keyboard; a notch over Tidewell's Rcv Gain.
@@ -425,8 +431,11 @@ TEST_P(X11TwoProgramsSideBySide, TheWheelTurnsTheControlUnderThePointerInTheWind
         << "the wheel did not turn Rcv Gain in the window without the keyboard";
     EXPECT_EQ(Focused(), m_editor) << "the wheel took the keyboard from Gritbox";
 
-    // Four notches back to back over Bass, in the window with the keyboard: one Ctrl+Z
-    // takes back all four, the next the two notches before them.
+    // Four notches back to back over Bass, in the window with the keyboard, once the
+    // first turn's gesture is over: one Ctrl+Z takes back all four, the next the two
+    // notches before them.
+    std::this_thread::sleep_until(firstTurnShown +
+                                  std::chrono::milliseconds(DataModel::GUIWidgets::kWheelGestureEndDelayMs));
     PointAt(kBassKnob);
     for (int notch = 0; notch < 4; ++notch)
         Click(4);
