@@ -46,6 +46,9 @@ constexpr const char* kMainMenu = "#OrvelMenu:0";
 // A pop-up menu's entries are 20 pixels high below a 3-pixel edge.
 constexpr int kMenuEdge = 3;
 constexpr int kMenuItemHeight = 20;
+// The menu bar's "Edit" item, in the editor window's pixels (the strip is its top 20).
+constexpr int kEditX = 12;
+constexpr int kEditY = 10;
 
 using namespace std::chrono_literals;
 
