@@ -20,7 +20,8 @@
 #include <string>
 #include <vector>
 
-namespace
+// A namespace of its own: the test sources are built together in unity builds.
+namespace SilentInputContractTests
 {
 
 using namespace OrvelTests;
@@ -105,7 +106,7 @@ struct SCase
 
 // One block as a host hands it: loud inputs to Process, or inputs marked silent to
 // ProcessSilentInput (then its answer).
-bool RunBlock(IFilter& filter, CDynamicAudioStreams& in, CDynamicAudioStreams& out, bool loud)
+bool RunHostBlock(IFilter& filter, CDynamicAudioStreams& in, CDynamicAudioStreams& out, bool loud)
 {
     FillStreams(in, 2, kBlock, [&](int, int k) { return loud ? (k % 2 == 0 ? 0.5f : -0.5f) : 0.0f; });
     FillStreams(out, 2, kBlock, [](int, int) { return 7.0f; });
@@ -145,20 +146,20 @@ TEST(SilentInputContract, AFalseAnswerMeansTheNextSilentBlockGivesOnlyWhatThisOn
         InitFilter(*c.filter, 48000.0, 2, 2, kBlock);
         CDynamicAudioStreams in;
         CDynamicAudioStreams out;
-        RunBlock(*c.filter, in, out, true);
+        RunHostBlock(*c.filter, in, out, true);
         bool rested = false;
         bool worked = false;
         for (int b = 0; b < kSilentBlocks && !rested; ++b)
         {
             const std::uint64_t wakes = GetProcessingWakeCount();
-            const bool answer = RunBlock(*c.filter, in, out, false);
+            const bool answer = RunHostBlock(*c.filter, in, out, false);
             worked = worked || answer;
             if (answer || GetProcessingWakeCount() != wakes)
                 continue;
             // A host would rest from here: the next block may change nothing it sees.
             ASSERT_TRUE(OutputsSilent(out)) << "block " << b << " answered false over sound";
             const std::vector<double> seen = MeterValues(c);
-            EXPECT_FALSE(RunBlock(*c.filter, in, out, false)) << "block " << b + 1;
+            EXPECT_FALSE(RunHostBlock(*c.filter, in, out, false)) << "block " << b + 1;
             EXPECT_TRUE(OutputsSilent(out)) << "block " << b + 1;
             EXPECT_EQ(MeterValues(c), seen) << "the meters moved on after block " << b << " answered false";
             rested = true;
@@ -168,4 +169,4 @@ TEST(SilentInputContract, AFalseAnswerMeansTheNextSilentBlockGivesOnlyWhatThisOn
     }
 }
 
-} // namespace
+} // namespace SilentInputContractTests
