@@ -64,21 +64,14 @@ CPeakMeter* AddMeter(Orvel::Audio::DSP::CAggregateFilter& owner, SComposition& c
     return meter;
 }
 
-SComposition ChainOfAMeter()
+// A chain that ends in a meter, with a reverb before it or not.
+SComposition ChainToAMeter(bool reverb)
 {
     SComposition c;
     auto* chain = new CFilterChain();
     c.filter.reset(chain);
-    AddMeter(*chain, c);
-    return c;
-}
-
-SComposition ChainOfAReverbThenAMeter()
-{
-    SComposition c;
-    auto* chain = new CFilterChain();
-    c.filter.reset(chain);
-    chain->AddFilter(new CSimpleFDNReverb(2), true);
+    if (reverb)
+        chain->AddFilter(new CSimpleFDNReverb(2), true);
     AddMeter(*chain, c);
     return c;
 }
@@ -135,8 +128,8 @@ bool OutputsSilent(const CDynamicAudioStreams& out)
 TEST(SilentInputContract, AFalseAnswerMeansTheNextSilentBlockGivesOnlyWhatThisOneGave)
 {
     const SCase cases[] = {
-        {"a chain of a meter", ChainOfAMeter},
-        {"a chain of a reverb, then a meter", ChainOfAReverbThenAMeter},
+        {"a chain of a meter", [] { return ChainToAMeter(false); }},
+        {"a chain of a reverb, then a meter", [] { return ChainToAMeter(true); }},
         {"a metered branch beside a gain", AMeteredBranchBesideAGain},
     };
     for (const SCase& test : cases)
