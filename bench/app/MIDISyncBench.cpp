@@ -18,8 +18,8 @@
 // side's time per message (aim: below 200 ns).
 
 #include "core/base/Command.h"
-#include "core/timers/MessageLoop.h"
 #include "core/system/Process.h"
+#include "core/timers/MessageLoop.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "engine/AudioMIDIEngine.h"
 #include "plugin/midi/MIDICCMessage.h"

@@ -62,7 +62,8 @@ inline std::vector<std::string> ChildEnvironment(const std::vector<std::string>&
     for (const std::string& change : changes)
     {
         const std::string prefix = change.substr(0, change.find('=')) + "=";
-        std::erase_if(result, [&](const std::string& entry) { return entry.compare(0, prefix.size(), prefix) == 0; });
+        std::erase_if(result,
+                      [&](const std::string& entry) { return entry.compare(0, prefix.size(), prefix) == 0; });
         if (change.find('=') != std::string::npos)
             result.push_back(change);
     }

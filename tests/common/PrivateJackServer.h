@@ -43,8 +43,9 @@ struct SJackServerSettings
 // Starts jackd under `name`; its pid, or -1 when it could not be started.
 inline pid_t StartJackServer(const std::string& name, const SJackServerSettings& settings = {})
 {
-    std::vector<std::string> argv{"jackd", "-n", name, settings.realtime ? "-R" : "--no-realtime", "-d", "dummy",
-                                  "-r", std::to_string(settings.rate), "-p", std::to_string(settings.frames)};
+    std::vector<std::string> argv{"jackd", "-n", name, settings.realtime ? "-R" : "--no-realtime"};
+    argv.insert(argv.end(),
+                {"-d", "dummy", "-r", std::to_string(settings.rate), "-p", std::to_string(settings.frames)});
     if (settings.cycleMicroseconds > 0)
         argv.insert(argv.end(), {"-w", std::to_string(settings.cycleMicroseconds)});
     return StartChild(argv, {settings.output, SIGTERM, settings.environment, {}});

@@ -370,7 +370,8 @@ protected:
                 const std::set<std::uint32_t> colours = rowColours(shot, kPreferencesEntry);
                 if (colours.size() < 2)
                     return false;
-                text = *std::min_element(colours.begin(), colours.end(), [](std::uint32_t a, std::uint32_t b)
+                text = *std::min_element(colours.begin(), colours.end(),
+                                         [](std::uint32_t a, std::uint32_t b)
                                          { return Luminance(a) < Luminance(b); });
                 return true;
             },
@@ -380,7 +381,10 @@ protected:
         WaitFor([&] { return FindWindowByTitle(m_display, kMainMenu) == 0 || !Running(); }, kWindowWait);
         return offered;
     }
-    static int Luminance(std::uint32_t rgb) { return int((rgb >> 16) & 0xFF) + int((rgb >> 8) & 0xFF) + int(rgb & 0xFF); }
+    static int Luminance(std::uint32_t rgb)
+    {
+        return int((rgb >> 16) & 0xFF) + int((rgb >> 8) & 0xFF) + int(rgb & 0xFF);
+    }
 
     // The pixels of Tidewell's Rcv Gain value, below its knob.
     std::vector<std::uint32_t> RcvGainText()

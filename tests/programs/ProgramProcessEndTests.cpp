@@ -136,7 +136,8 @@ TEST(ChildProcess, TheChildGetsTheEnvironmentAndDescriptorsItWasGiven)
     setUp.environment = {"ORVEL_CHILD_SET=first", "ORVEL_CHILD_REMOVED", "ORVEL_CHILD_SET=second"};
     setUp.descriptors = {{pipeFds[1], 9}};
     const pid_t child = StartChild(
-        {"sh", "-c", "printf '%s|%s|%s' \"$ORVEL_CHILD_KEPT\" \"${ORVEL_CHILD_REMOVED-unset}\" \"$ORVEL_CHILD_SET\" >&9"},
+        {"sh", "-c",
+         "printf '%s|%s|%s' \"$ORVEL_CHILD_KEPT\" \"${ORVEL_CHILD_REMOVED-unset}\" \"$ORVEL_CHILD_SET\" >&9"},
         setUp);
     close(pipeFds[1]);
     unsetenv("ORVEL_CHILD_KEPT");

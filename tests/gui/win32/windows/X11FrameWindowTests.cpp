@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/X11PeerFixture.h"
 #include "tests/common/WaitFor.h"
+#include "tests/common/X11PeerFixture.h"
 #include "tests/common/XProperties.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
