@@ -18,11 +18,12 @@
 // side's time per message (aim: below 200 ns).
 
 #include "core/base/Command.h"
-#include "core/timers/MessageLoop.h"
 #include "core/system/Process.h"
+#include "core/timers/MessageLoop.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "engine/AudioMIDIEngine.h"
 #include "plugin/midi/MIDICCMessage.h"
+#include "tests/common/PrivateJackServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -125,14 +126,14 @@ void PeerClock(benchmark::State& state)
     const int seconds = secondsText != nullptr ? std::atoi(secondsText) : 600;
     const std::string name = "orvel-midisyncbench-" + std::to_string(getpid());
     const std::string dump = "/tmp/" + name + ".txt";
-    const std::string script = "export JACK_DEFAULT_SERVER=" + name +
-                               " JACK_NO_START_SERVER=1; "
-                               "jackd -n " +
-                               name +
-                               " --no-realtime -d dummy -r 48000 -p 256 >/dev/null 2>&1 & J=$!; "
-                               "jack_wait -s " +
-                               name +
-                               " -w -t 15 >/dev/null || { kill $J; exit 1; }; "
+    // The server is the caller's own; JACK_DEFAULT_SERVER names it for the script's clients.
+    Orvel::Tests::CPrivateJackServer server(name);
+    if (!server.Start(std::chrono::seconds(15)))
+    {
+        state.SkipWithError("jackd did not start");
+        return;
+    }
+    const std::string script = "export JACK_NO_START_SERVER=1; "
                                "jack_midi_dump -a >" +
                                dump +
                                " 2>/dev/null & D=$!; sleep 0.5; "
@@ -140,7 +141,7 @@ void PeerClock(benchmark::State& state)
                                "(printf 'master\\ntempo 120\\nplay\\n'; sleep " +
                                std::to_string(seconds) +
                                "; printf 'stop\\nquit\\n') | jack_transport >/dev/null; "
-                               "sleep 0.2; kill $C; wait $C; kill $D; wait $D; kill $J; wait $J; exit 0";
+                               "sleep 0.2; kill $C; wait $C; kill $D; wait $D; exit 0";
     std::vector<double> times;
     for (auto _ : state)
     {

@@ -28,6 +28,7 @@
 #include "bench/audioio/NetworkUnderrunLog.h"
 #include "bench/common/BenchSteal.h"
 #include "datamodel/processing/FilterProperties.h"
+#include "tests/common/PrivateJackServer.h"
 
 #include <benchmark/benchmark.h>
 #include <jack/jack.h>
@@ -153,10 +154,12 @@ int ProcessCallback(jack_nframes_t frames, void* argument)
 void LoopbackLatencyBesidePeers(benchmark::State& state)
 {
     const std::string server = "orvel-netsend-bench-" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
     // The dummy driver waits a fixed time between cycles: one period's worth keeps it on real time.
-    const pid_t jackd = Spawn({"jackd", "-n", server, "--no-realtime", "-d", "dummy", "-r", "48000", "-p",
-                               std::to_string(kPeriod), "-w", std::to_string(kPeriod * 1000000 / 48000)});
+    Orvel::Tests::SJackServerSettings settings;
+    settings.frames = kPeriod;
+    settings.cycleMicroseconds = kPeriod * 1000000 / 48000;
+    Orvel::Tests::CPrivateJackServer jackd(server, settings);
+    jackd.Start(std::chrono::seconds(15));
     SBench bench;
     jack_status_t status{};
     for (int i = 0; i < 250 && bench.client == nullptr; ++i)
@@ -169,7 +172,7 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
     }
     if (bench.client == nullptr)
     {
-        StopProcess(jackd);
+        jackd.Kill(SIGTERM);
         state.SkipWithError("the JACK dummy server did not start");
         return;
     }
@@ -312,7 +315,7 @@ void LoopbackLatencyBesidePeers(benchmark::State& state)
     for (pid_t pid : {iodelay, tripClient, tripServer, zitaIn, zitaOut})
         StopProcess(pid);
     std::remove(iodelayLog.c_str());
-    StopProcess(jackd);
+    jackd.Kill(SIGTERM);
 }
 
 BENCHMARK(LoopbackLatencyBesidePeers)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -522,9 +525,12 @@ void SteadinessUnderLoad(benchmark::State& state)
     const int channels = static_cast<int>(state.range(0));
     const int period = static_cast<int>(state.range(1));
     const std::string server = "orvel-netload-bench-" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    const pid_t jackd = Spawn({"jackd", "-n", server, "-R", "-d", "dummy", "-r", "48000", "-p",
-                               std::to_string(period), "-w", std::to_string(period * 1000000 / 48000)});
+    Orvel::Tests::SJackServerSettings settings;
+    settings.frames = period;
+    settings.realtime = true;
+    settings.cycleMicroseconds = period * 1000000 / 48000;
+    Orvel::Tests::CPrivateJackServer jackd(server, settings);
+    jackd.Start(std::chrono::seconds(15));
     SLoadBench bench;
     bench.channels = channels;
     bench.period = period;
@@ -539,7 +545,7 @@ void SteadinessUnderLoad(benchmark::State& state)
     }
     if (bench.client == nullptr)
     {
-        StopProcess(jackd);
+        jackd.Kill(SIGTERM);
         state.SkipWithError("the JACK dummy server did not start");
         return;
     }
@@ -749,7 +755,7 @@ void SteadinessUnderLoad(benchmark::State& state)
         StopProcess(pid);
     for (SOurPath* path : {&bench.ours, &bench.oursEqual, &bench.oursAlone})
         path->receiver->Stop();
-    StopProcess(jackd);
+    jackd.Kill(SIGTERM);
 }
 
 BENCHMARK(SteadinessUnderLoad)

@@ -12,6 +12,7 @@
 // does not change its rate) streams to zita-n2j on a second dummy server for
 // 120 s of real time; zita-n2j prints its resampling ratio four times a second.
 
+#include "tests/common/PrivateJackServer.h"
 #include "tests/products/tidewell/SimulatedClockServer.h"
 #include "tests/products/tidewell/TidewellTestSupport.h"
 
@@ -163,21 +164,21 @@ std::vector<std::pair<double, double>> ZitaRatios(double ppm, int seconds)
     const std::string speed =
         "LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1 FAKETIME=\"+0 x" +
         std::to_string(1.0 + ppm * 1e-6) + "\" ";
-    const std::string total = std::to_string(seconds + 10);
-    // Names and a port of this run's own, so that servers a run before left
-    // behind (they end only with their time-outs) or another bench never meet it.
+    // Names and a port of this run's own, so that another bench never meets them.
     const std::string tag = std::to_string(getpid());
     const std::string sender = "orvelzitaA" + tag, receiver = "orvelzitaB" + tag;
     const std::string port = std::to_string(FreeUdpPort());
-    [[maybe_unused]] int rc = std::system(("timeout -k 2 " + total + " env " + speed + "jackd -n " + sender +
-                                           " -d dummy -r 48000 -p 256 >/dev/null 2>&1 &")
-                                              .c_str());
-    rc = std::system(
-        ("timeout -k 2 " + total + " jackd -n " + receiver + " -d dummy -r 48000 -p 256 >/dev/null 2>&1 &")
-            .c_str());
-    for (const std::string& name : {sender, receiver})
-        if (std::system(("jack_wait -s " + name + " -w -t 15 >/dev/null 2>&1").c_str()) != 0)
-            return ratios;
+    Orvel::Tests::SJackServerSettings fast;
+    fast.realtime = true;
+    fast.environment = {"LD_PRELOAD=/usr/lib/x86_64-linux-gnu/faketime/libfaketime.so.1",
+                        "FAKETIME=+0 x" + std::to_string(1.0 + ppm * 1e-6)};
+    Orvel::Tests::SJackServerSettings plain;
+    plain.realtime = true;
+    Orvel::Tests::CPrivateJackServer senderServer(sender, fast);
+    Orvel::Tests::CPrivateJackServer receiverServer(receiver, plain);
+    if (!senderServer.Start(std::chrono::seconds(15)) || !receiverServer.Start(std::chrono::seconds(15)))
+        return ratios;
+    [[maybe_unused]] int rc = 0;
     rc = std::system(("timeout -k 2 " + std::to_string(seconds + 5) + " env " + speed + "zita-j2n --jserv " +
                       sender + " 127.0.0.1 " + port + " >/dev/null 2>&1 &")
                          .c_str());
@@ -206,7 +207,8 @@ std::vector<std::pair<double, double>> ZitaRatios(double ppm, int seconds)
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), ratio);
     }
     pclose(n2j);
-    std::this_thread::sleep_for(std::chrono::seconds(14)); // the servers end with their time-outs
+    // zita-j2n ends with its time-out; the servers with their objects.
+    std::this_thread::sleep_for(std::chrono::seconds(9));
     return ratios;
 }
 

@@ -4,6 +4,8 @@
 // starting and ending them, a JACK server with the dummy driver under a private name,
 // the DSP load jack_cpu_load (jackd2) reports, and lv2bench's timing of an LV2 plug-in.
 
+#include "tests/common/PrivateJackServer.h"
+
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -57,34 +59,31 @@ inline void Finish(pid_t child)
 }
 
 // jackd with the dummy driver at 48 kHz and `frames` per period, named after `tag`
-// and this process; JACK_DEFAULT_SERVER names it for every client started later.
+// and this process (the tests' private server, tests/common/PrivateJackServer.h);
+// JACK_DEFAULT_SERVER names it for every client started while it lives.
 class CJackServer
 {
 public:
-    CJackServer(const char* tag, int frames)
+    CJackServer(const char* tag, int frames, Tests::SJackServerSettings settings = {})
+        : m_server(std::string("orvel-") + tag + "-" + std::to_string(getpid()), WithFrames(settings, frames))
     {
-        m_name = std::string("orvel-") + tag + "-" + std::to_string(getpid());
-        setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-        m_pid = Spawn({"jackd", "-n", m_name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p",
-                       std::to_string(frames)},
-                      "/dev/null");
-        const pid_t wait = Spawn({"jack_wait", "-s", m_name, "-w", "-t", "15"}, "/dev/null");
-        int status = 0;
-        if (wait > 0)
-            waitpid(wait, &status, 0);
-        m_running = m_pid > 0 && wait > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        m_running = m_server.Start(std::chrono::seconds(15));
     }
-    ~CJackServer() { Finish(m_pid); }
     CJackServer(const CJackServer&) = delete;
     CJackServer& operator=(const CJackServer&) = delete;
 
     bool IsRunning() const { return m_running; }
-    const std::string& GetName() const { return m_name; }
-    pid_t GetPid() const { return m_pid; }
+    const std::string& GetName() const { return m_server.GetName(); }
+    pid_t GetPid() const { return m_server.GetPid(); }
 
 private:
-    std::string m_name;
-    pid_t m_pid = -1;
+    static Tests::SJackServerSettings WithFrames(Tests::SJackServerSettings settings, int frames)
+    {
+        settings.frames = frames;
+        return settings;
+    }
+
+    Tests::CPrivateJackServer m_server;
     bool m_running = false;
 };
 

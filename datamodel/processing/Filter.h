@@ -10,7 +10,8 @@
 //     configuration change;
 //  4. per block: UpdateInputs with the input record (a record without any set
 //     flag changes nothing), then Process, or ProcessSilentInput when every
-//     input stream is silent, then UpdateOutputParams and UpdateOutputObjects;
+//     input stream is silent (its answer: whether the next silent block must
+//     reach it), then UpdateOutputParams and UpdateOutputObjects;
 //     the host reads the outputs whose changed flags are set and clears them;
 //  5. Reset when the stream is interrupted, Restart on request, SetSuspended(true)
 //     when the host stops processing;
@@ -173,8 +174,17 @@ public:
     virtual void SetSuspended(bool suspended) = 0;
     // Reads the inputs and writes every output stream.
     virtual void Process(CAudioBlock& block) = 0;
-    // Called instead of Process when every input stream is silent. False when
-    // the processor produced nothing but silence (its outputs are marked silent).
+    // Called instead of Process when every input stream is silent. The answer
+    // says whether the next silent block must reach the processor again. True:
+    // it worked on this one (a tail rang, a meter fell) or its outputs hold
+    // sound. False: its outputs are nothing but silence (cleared or marked
+    // silent), and whatever could make the next silent block differ moves the
+    // process's wake count (datamodel/processing/ProcessingWake.h); a host may
+    // skip its silent blocks while that count stands still. A processor that
+    // must see every block therefore answers by its outputs and notes a wake
+    // with each block. Whether the outputs hold sound is their own silent marks,
+    // not the answer: a true answer may come with every output marked silent (a
+    // meter's fall), and a composer hands such outputs on as silence.
     virtual bool ProcessSilentInput(CAudioBlock& block) = 0;
     // Clears processing state (delay lines, envelopes, ramps), not settings.
     virtual void Reset() = 0;

@@ -23,8 +23,6 @@ using DataModel::Objects::IConstParamInfo;
 namespace
 {
 
-constexpr int kIdlePeriodMs = 50;
-constexpr int kIdleTakeOverMs = 1500;
 constexpr double kBypassFadeMs = 10.0;
 
 struct CModelWorkerTag;
@@ -125,11 +123,9 @@ CCoreProcessingBridge::CCoreProcessingBridge(DSP::IFilter& core)
     m_worker = &CSharedModelWorker::Acquire();
     // Outputs a core's background job publishes later wake a resting watchdog.
     CIdleWatchWake::Add(*this, *m_worker);
-    m_worker->AddSignal(m_blocksWake);
-    m_watchdogRunning.store(true);
     // No timer until there is a core to watch: initialisation wakes the watchdog.
-    m_watchdogResting.store(true);
-    m_dirty.SetWakeCommand(&m_wakeCommand);
+    m_watchdog.Start(*m_worker);
+    m_dirty.SetWakeCommand(&m_watchdog.GetWakeCommand());
 }
 
 CCoreProcessingBridge::~CCoreProcessingBridge()
@@ -146,69 +142,13 @@ void CCoreProcessingBridge::StopIdleWatchdog()
     m_dirty.SetWakeCommand(nullptr);
     if (m_worker != nullptr)
         CIdleWatchWake::Remove(*this, *m_worker);
-    bool wasRunning = false;
-    {
-        Core::CLockGuard guard(m_watchLock);
-        wasRunning = m_watchdogRunning.exchange(false);
-    }
-    // Outside the lock: a tick in progress may re-time the timer, and a block's wake
-    // in progress arms it; both take the lock (the signal's removal waits for its wake).
-    if (wasRunning && m_worker != nullptr)
-    {
-        m_worker->RemoveTimer(&m_watchdogCommand, false);
-        m_worker->RemoveSignal(m_blocksWake);
-    }
+    m_watchdog.Stop();
 }
 
 void CCoreProcessingBridge::SetOutputParamsCommand(Core::ICommand* command)
 {
     m_outputParamsCommand.store(command);
     WakeIdleWatchdog();
-}
-
-void CCoreProcessingBridge::WakeIdleWatchdog()
-{
-    ArmRestingWatchdog(kIdlePeriodMs);
-}
-
-void CCoreProcessingBridge::WatchComingBlocks()
-{
-    // At the period of the look for the end of blocks: blocks that rest and run the
-    // core by turns wake it no more often than blocks that never rest.
-    ArmRestingWatchdog(kIdleTakeOverMs / 2);
-}
-
-void CCoreProcessingBridge::ArmRestingWatchdog(int periodMs)
-{
-    if (!m_watchdogResting.load())
-        return;
-    Core::CLockGuard guard(m_watchLock);
-    if (m_watchdogRunning.load() && m_worker != nullptr && m_watchdogResting.exchange(false))
-    {
-        m_watchRestsOnBlocks.store(false);
-        m_watchPeriodMs = periodMs;
-        m_worker->AddTimer(periodMs, &m_watchdogCommand);
-    }
-}
-
-void CCoreProcessingBridge::TimeIdleWatchdog(int periodMs)
-{
-    if (periodMs == m_watchPeriodMs)
-        return;
-    Core::CLockGuard guard(m_watchLock);
-    if (!m_watchdogRunning.load())
-        return;
-    m_watchPeriodMs = periodMs;
-    m_worker->AddTimer(periodMs, &m_watchdogCommand);
-}
-
-void CCoreProcessingBridge::RestIdleWatchdog()
-{
-    Core::CLockGuard guard(m_watchLock);
-    if (!m_watchdogRunning.load())
-        return;
-    m_watchPeriodMs = 0;
-    m_worker->RemoveTimer(&m_watchdogCommand, false);
 }
 
 bool CCoreProcessingBridge::NeedsIdleWatch() const
@@ -521,7 +461,7 @@ void CCoreProcessingBridge::InitProcessing(double sampleRate, const CAudioInitSe
         return;
     Core::CLockGuard processGuard(m_processLock);
     m_processed.store(true);
-    m_blocksRest.store(false);
+    m_watchdog.ForgetBlockRest();
     m_processLock.SetValue(true);
     StartWatch();
 
@@ -718,7 +658,7 @@ void CCoreProcessingBridge::Suspend(bool suspended, System::CCriticalSection* co
     m_processed.store(true);
     {
         Core::CLockGuard processGuard(m_processLock);
-        m_blocksRest.store(false);
+        m_watchdog.ForgetBlockRest();
         m_processLock.SetValue(true);
         StartWatch();
         {
@@ -772,7 +712,7 @@ bool CCoreProcessingBridge::ProcessIdle()
 
 void CCoreProcessingBridge::RunIdleWatchdog()
 {
-    if (!m_watchdogRunning.load())
+    if (!m_watchdog.IsRunning())
         return;
     const std::int64_t now = System::CPreciseCPUWatch::ReadCounter();
     const auto elapsedMs = [&](std::int64_t since)
@@ -781,7 +721,7 @@ void CCoreProcessingBridge::RunIdleWatchdog()
     {
         if (m_processed.exchange(false))
             m_lastBlockSeen = now;
-        else if (m_processLock.GetValue() && elapsedMs(m_lastBlockSeen) >= kIdleTakeOverMs &&
+        else if (m_processLock.GetValue() && elapsedMs(m_lastBlockSeen) >= CIdleWatchdog::kTakeOverMs &&
                  m_processLock.TryLock())
         {
             // No block for the whole take-over time: processing has stopped.
@@ -802,37 +742,31 @@ void CCoreProcessingBridge::RunIdleWatchdog()
     {
         // Blocks come (or came until lately): only their end is to be noticed, and
         // not even that while they leave the core at rest with nothing to hand over.
-        if (m_blocksRest.load() && !HasPendingHandOver())
+        if (m_watchdog.BlocksRest() && !HasPendingHandOver())
             RestOnRestingBlocks();
         else
-            TimeIdleWatchdog(kIdleTakeOverMs / 2);
+            m_watchdog.Time(CIdleWatchdog::kTakeOverMs / 2);
         return;
     }
     if (NeedsIdleWatch())
     {
-        TimeIdleWatchdog(kIdlePeriodMs);
+        m_watchdog.Time(CIdleWatchdog::kPeriodMs);
         return;
     }
     // Nothing to hand over and nothing moving: no timer until a change wakes it (an
     // input, a forced update, initialisation, a suspension, outputs a background job
     // published). Resting is set after the timer went, and what may have come
     // meanwhile is looked at again, so that a wake is never lost between the two.
-    RestIdleWatchdog();
-    m_watchdogResting.store(true);
+    m_watchdog.Rest();
     if (NeedsIdleWatch())
-        WakeIdleWatchdog();
+        m_watchdog.Wake();
 }
 
 void CCoreProcessingBridge::RestOnRestingBlocks()
 {
-    RestIdleWatchdog();
-    m_watchdogResting.store(true);
-    // Set before the block's rest is looked at again, as NoteBlockRest stores the
-    // rest before it looks at this: one of the two sees the other, so a block that
-    // runs the core meanwhile is never missed.
-    m_watchRestsOnBlocks.store(true);
-    if (!m_blocksRest.load() || HasPendingHandOver())
-        WakeIdleWatchdog();
+    m_watchdog.RestOnBlocks();
+    if (!m_watchdog.BlocksRest() || HasPendingHandOver())
+        m_watchdog.Wake();
 }
 
 // State lock ---------------------------------------------------------------------------------

@@ -21,6 +21,9 @@
 // processing runs), the inputs lock, the outputs lock. The audio thread only
 // tries the inputs and outputs locks.
 //
+// The watchdog's timer and its rests are a class of their own
+// (plugin/bridge/IdleWatchdog.h); what a tick looks at is RunIdleWatchdog's.
+//
 // The block path (BeginProcessTiming .. EndProcessTiming) allocates nothing.
 
 #include "core/base/Command.h"
@@ -28,11 +31,12 @@
 #include "core/threads/EventProvider.h"
 #include "core/timers/MessageLoop.h"
 #include "core/timers/PreciseCPUWatch.h"
-#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/capture/base/Value.h"
+#include "datamodel/capture/objects/MTCaptureObjects.h"
 #include "datamodel/processing/FilterBypassManager.h"
 #include "datamodel/processing/FilterProperties.h"
 #include "datamodel/processing/ProcessingWake.h"
+#include "plugin/bridge/IdleWatchdog.h"
 #include "plugin/bridge/MTCaptureObjectFactories.h"
 #include "plugin/bridge/ModelCallbacks.h"
 #include "plugin/bridge/OutputDataSync.h"
@@ -125,10 +129,10 @@ public:
     // or while blocks come that leave the core at rest (NoteBlockRest). A change of
     // an input, an initialisation, a suspension, outputs a background job published
     // (DSP::NoteOutputsPublished) or a block that runs the core again wake it at once.
-    bool IsIdleWatchdogResting() const { return m_watchdogResting.load(); }
+    bool IsIdleWatchdogResting() const { return m_watchdog.IsResting(); }
     // Arms the resting watchdog at its short period (any thread); nothing when it
     // is awake or stopped.
-    void WakeIdleWatchdog();
+    void WakeIdleWatchdog() { m_watchdog.Wake(); }
 
     // Processing ---------------------------------------------------------------
     // `steps` (may be null) are run at their moments; see IInitProcessingSteps.
@@ -145,14 +149,7 @@ public:
     // does not look for their end, since a host that stops then leaves nothing
     // moving to hand over; the first block that runs the core again wakes it,
     // without a lock. A bridge whose blocks never say so is watched as they come.
-    void NoteBlockRest(bool rested)
-    {
-        if (rested == m_blocksRest.load(std::memory_order_relaxed))
-            return;
-        m_blocksRest.store(rested);
-        if (!rested && m_watchRestsOnBlocks.exchange(false))
-            m_blocksWake.Raise();
-    }
+    void NoteBlockRest(bool rested) { m_watchdog.NoteBlockRest(rested); }
     // False when the outputs lock was busy (without blocking). With `moved`, sets
     // it when a private output or an output object changed.
     bool SyncCoreOutputs(bool block, bool* moved = nullptr);
@@ -274,20 +271,12 @@ private:
     static void NotifyMarked(Collection& objects, std::vector<unsigned char>& marks);
     void ReadSlopes(double sampleRate);
     void UpdateMeter(int samples);
-    // Re-times the watchdog's timer, unless it was stopped (the watch lock held).
-    void TimeIdleWatchdog(int periodMs);
-    // Takes the watchdog's timer away until a wake.
-    void RestIdleWatchdog();
     // Whether the watchdog has anything to look after (see IsIdleWatchdogResting).
     bool NeedsIdleWatch() const;
     // An input or output change waiting to be handed over.
     bool HasPendingHandOver() const;
     // Rests while blocks come and leave the core at rest, until NoteBlockRest or a change wakes it.
     void RestOnRestingBlocks();
-    // The wake of a block that ran the core again (worker thread).
-    void WatchComingBlocks();
-    // Arms the resting watchdog's timer at `periodMs`; nothing when it is awake or stopped.
-    void ArmRestingWatchdog(int periodMs);
     void StartWatch();
     void StopWatch();
     void PublishLatency();
@@ -368,22 +357,10 @@ private:
     std::vector<double> m_idleOutputs;
     // When the watchdog last saw a block (worker thread).
     std::int64_t m_lastBlockSeen = 0;
-    std::atomic<int> m_watchPeriodMs{0};
 
     System::CMessageLoop* m_worker = nullptr;
-    Core::TCommand<CCoreProcessingBridge> m_watchdogCommand{this, &CCoreProcessingBridge::RunIdleWatchdog};
-    Core::TCommand<CCoreProcessingBridge> m_wakeCommand{this, &CCoreProcessingBridge::WakeIdleWatchdog};
-    Core::TCommand<CCoreProcessingBridge> m_blocksWakeCommand{this, &CCoreProcessingBridge::WatchComingBlocks};
-    // Held while the timer is armed or re-timed, and while the watchdog is stopped,
-    // so that no timer is armed again once StopIdleWatchdog has removed it.
-    System::CCriticalSection m_watchLock;
-    std::atomic<bool> m_watchdogRunning{false};
-    std::atomic<bool> m_watchdogResting{false};
-    // The last block's rest (audio thread), and whether the watchdog rests on it.
-    std::atomic<bool> m_blocksRest{false};
-    std::atomic<bool> m_watchRestsOnBlocks{false};
-    // Raised from the audio thread; runs the wake on the worker.
-    System::CLoopSignal m_blocksWake{&m_blocksWakeCommand};
+    Core::TCommand<CCoreProcessingBridge> m_watchdogTick{this, &CCoreProcessingBridge::RunIdleWatchdog};
+    CIdleWatchdog m_watchdog{m_watchdogTick};
 };
 
 } // namespace Orvel::Audio::Plugin

@@ -27,6 +27,13 @@ inline std::vector<long> ItemsOf(Display* display, Window window, const char* pr
     return items;
 }
 
+// The same items as atoms (a window's state, its type).
+inline std::vector<Atom> AtomsOf(Display* display, Window window, const char* property)
+{
+    const std::vector<long> items = ItemsOf(display, window, property);
+    return {items.begin(), items.end()};
+}
+
 // Whether a window manager runs on the display (it names its check window on the root).
 inline bool WindowManagerRuns(Display* display)
 {

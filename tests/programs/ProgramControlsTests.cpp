@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -46,12 +47,13 @@ protected:
                 std::system((std::string("command -v ") + tool + " >/dev/null").c_str()) != 0)
                 GTEST_SKIP() << tool << " is not installed";
         int pipeFds[2];
-        ASSERT_EQ(pipe(pipeFds), 0);
+        // Neither end reaches a child unless named: Xvfb gets the write end alone.
+        ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
         // Ended with SIGTERM, Xvfb takes its lock file and socket with it.
         const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         m_server = StartChild(
             {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
-            {"/dev/null", SIGTERM, [&] { close(pipeFds[0]); }});
+            {"/dev/null", SIGTERM, {}, {{pipeFds[1], pipeFds[1]}}});
         close(pipeFds[1]);
         std::string number;
         char digit = 0;
@@ -341,6 +343,49 @@ protected:
             },
             kWindowWait);
     }
+    // Whether Gritbox's Edit menu offers Undo (there is an undo step to take back), read
+    // off the open menu: the entry's text has the colour of Preferences', an entry that
+    // is always enabled, where a disabled entry is greyed. Escape closes the menu again.
+    bool OffersUndo()
+    {
+        Tests::ClickIn(m_display, m_editor, kEditX, kEditY);
+        const ::Window menu = WaitForWindow(kMainMenu);
+        if (menu == 0)
+            return false;
+        const auto rowColours = [](const SPixels& shot, int row)
+        {
+            std::set<std::uint32_t> colours;
+            for (int y = kMenuEdge + row * kMenuItemHeight; y < kMenuEdge + (row + 1) * kMenuItemHeight; ++y)
+                for (int x = 0; x < shot.width && y < shot.height; ++x)
+                    colours.insert(shot.At(x, y));
+            return colours;
+        };
+        // Preferences' text: its row's darkest colour, once the menu has painted it.
+        std::uint32_t text = 0;
+        SPixels shot;
+        WaitFor(
+            [&]
+            {
+                shot = CaptureWindow(m_display, menu);
+                const std::set<std::uint32_t> colours = rowColours(shot, kPreferencesEntry);
+                if (colours.size() < 2)
+                    return false;
+                text = *std::min_element(colours.begin(), colours.end(),
+                                         [](std::uint32_t a, std::uint32_t b)
+                                         { return Luminance(a) < Luminance(b); });
+                return true;
+            },
+            kWindowWait);
+        const bool offered = rowColours(shot, kUndoEntry).count(text) > 0;
+        TypeKeyIn(m_display, m_editor, XK_Escape, false);
+        WaitFor([&] { return FindWindowByTitle(m_display, kMainMenu) == 0 || !Running(); }, kWindowWait);
+        return offered;
+    }
+    static int Luminance(std::uint32_t rgb)
+    {
+        return int((rgb >> 16) & 0xFF) + int((rgb >> 8) & 0xFF) + int(rgb & 0xFF);
+    }
+
     // The pixels of Tidewell's Rcv Gain value, below its knob.
     std::vector<std::uint32_t> RcvGainText()
     {
@@ -359,6 +404,8 @@ protected:
     static constexpr int kTidewellFaceWidth = 936, kTidewellFaceHeight = 428;
     static constexpr SPoint kRcvGainKnob{787, 181};
     static constexpr SPoint kRcvGainText{787, 217};
+    // The Edit menu's entries, from the top.
+    static constexpr int kUndoEntry = 0, kPreferencesEntry = 2;
     ::Window m_tidewell = 0;
 };
 
@@ -423,6 +470,16 @@ TEST_P(X11TwoProgramsSideBySide, TheWheelTurnsTheControlUnderThePointerInTheWind
     EXPECT_TRUE(WaitFor([&] { return RcvGainText() != rcvGain || !tidewell.Runs(); }, kWindowWait))
         << "the wheel did not turn Rcv Gain in the window without the keyboard";
     EXPECT_EQ(Focused(), m_editor) << "the wheel took the keyboard from Gritbox";
+
+    // The first turn is an undo step of its own once its gesture has ended, a quiet
+    // period after its last notch: from then on the Edit menu offers Undo.
+    // Looked at a few times a second: the program's timers (the gesture's end among
+    // them) run only while no input waits for it.
+    const CDeadline deadline(kWindowWait);
+    bool offered = false;
+    while (!(offered = OffersUndo()) && Running() && !deadline.Passed())
+        std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(offered) << "the first turn did not become an undo step\n" << Log();
 
     // Four notches back to back over Bass, in the window with the keyboard: one Ctrl+Z
     // takes back all four, the next the two notches before them.

@@ -73,14 +73,10 @@ public:
     bool Start(const std::vector<std::string>& argv, const std::filesystem::path& log,
                const std::vector<std::string>& environment = {}, int keepFd = -1)
     {
-        m_pid = StartChild(argv, {log.string(), SIGKILL,
-                                  [&]
-                                  {
-                                      for (const std::string& entry : environment)
-                                          putenv(const_cast<char*>(entry.c_str()));
-                                      if (keepFd >= 0)
-                                          dup2(keepFd, 9);
-                                  }});
+        SChildSetUp setUp{log.string(), SIGKILL, environment};
+        if (keepFd >= 0)
+            setUp.descriptors.emplace_back(keepFd, 9);
+        m_pid = StartChild(argv, setUp);
         return m_pid > 0;
     }
     pid_t Pid() const { return m_pid; }

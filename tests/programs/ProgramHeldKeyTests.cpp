@@ -17,9 +17,6 @@ namespace
 // The face's background, away from every control, in the editor window's pixels.
 constexpr int kBackgroundX = 40;
 constexpr int kBackgroundY = 300;
-// The menu bar's "Edit" item, in the editor window's pixels (the strip is its top 20).
-constexpr int kEditX = 12;
-constexpr int kEditY = 10;
 // The repeats the server sends while a menu is open: each would have closed it.
 constexpr int kRepeats = 3;
 

@@ -1,6 +1,6 @@
-// The process fixture's own promise: a test process that dies mid-run, with no chance
+// The process fixture's own promises: a test process that dies mid-run, with no chance
 // to clean up (SIGKILL, as a crash ends it), takes its private jackd and the program it
-// started with it.
+// started with it; a child starts with the environment and descriptors it was given.
 
 #include "tests/programs/ProgramProcessFixture.h"
 
@@ -121,6 +121,37 @@ TEST_F(X11ProgramProcessEnd, ATestProcessKilledMidRunLeavesNoJackServerOrProgram
         EXPECT_TRUE(byItsSignal || (child.signal == SIGTERM && WIFEXITED(status)))
             << child.name << ": " << status;
     }
+}
+
+// What a child is to differ in is data: a set and a removed variable of the test's
+// environment, a later entry over an earlier one, a descriptor of the test under the
+// number the child reads, and a program found on PATH; everything else it inherits.
+TEST(ChildProcess, TheChildGetsTheEnvironmentAndDescriptorsItWasGiven)
+{
+    setenv("ORVEL_CHILD_KEPT", "kept", 1);
+    setenv("ORVEL_CHILD_REMOVED", "there", 1);
+    int pipeFds[2];
+    ASSERT_EQ(pipe2(pipeFds, O_CLOEXEC), 0);
+    SChildSetUp setUp;
+    setUp.environment = {"ORVEL_CHILD_SET=first", "ORVEL_CHILD_REMOVED", "ORVEL_CHILD_SET=second"};
+    setUp.descriptors = {{pipeFds[1], 9}};
+    const pid_t child = StartChild(
+        {"sh", "-c",
+         "printf '%s|%s|%s' \"$ORVEL_CHILD_KEPT\" \"${ORVEL_CHILD_REMOVED-unset}\" \"$ORVEL_CHILD_SET\" >&9"},
+        setUp);
+    close(pipeFds[1]);
+    unsetenv("ORVEL_CHILD_KEPT");
+    unsetenv("ORVEL_CHILD_REMOVED");
+    ASSERT_GT(child, 0);
+    std::string said;
+    char chunk[64];
+    for (ssize_t n = 0; (n = read(pipeFds[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, std::size_t(n));
+    close(pipeFds[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(said, "kept|unset|second");
 }
 
 } // namespace

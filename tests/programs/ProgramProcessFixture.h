@@ -7,6 +7,7 @@
 
 #include "tests/common/ChildProcess.h"
 #include "tests/common/JackClientPorts.h"
+#include "tests/common/PrivateJackServer.h"
 #include "tests/common/WaitFor.h"
 
 // Before Xlib, whose macros (None, Bool) clash with gtest's names.
@@ -45,6 +46,9 @@ constexpr const char* kMainMenu = "#OrvelMenu:0";
 // A pop-up menu's entries are 20 pixels high below a 3-pixel edge.
 constexpr int kMenuEdge = 3;
 constexpr int kMenuItemHeight = 20;
+// The menu bar's "Edit" item, in the editor window's pixels (the strip is its top 20).
+constexpr int kEditX = 12;
+constexpr int kEditY = 10;
 
 using namespace std::chrono_literals;
 
@@ -359,80 +363,6 @@ private:
     std::atomic<std::size_t> m_recorded{kRecordFrames};
 };
 
-// A jackd of the test's own, which the test may kill and start again: while the
-// object lives JACK_DEFAULT_SERVER names it, so that programs and probes started
-// meanwhile reach it; the previous value is put back afterwards.
-class CPrivateJackServer
-{
-public:
-    CPrivateJackServer() : m_name("orvel-private-" + std::to_string(getpid()))
-    {
-        if (const char* previous = std::getenv("JACK_DEFAULT_SERVER"))
-            m_previous = previous;
-        m_hadPrevious = std::getenv("JACK_DEFAULT_SERVER") != nullptr;
-        setenv("JACK_DEFAULT_SERVER", m_name.c_str(), 1);
-    }
-    ~CPrivateJackServer()
-    {
-        // A killed jackd leaves its entry in JACK's table of servers (a handful per
-        // machine) until a server of the same name starts: one starts and ends in order.
-        if (m_pid <= 0 && m_killed)
-            Start();
-        Kill(SIGTERM);
-        if (m_hadPrevious)
-            setenv("JACK_DEFAULT_SERVER", m_previous.c_str(), 1);
-        else
-            unsetenv("JACK_DEFAULT_SERVER");
-    }
-    CPrivateJackServer(const CPrivateJackServer&) = delete;
-    CPrivateJackServer& operator=(const CPrivateJackServer&) = delete;
-
-    // Starts the server (dummy driver, 48000 Hz, 256 frames) and waits until a client
-    // opens on it; false when it does not answer.
-    bool Start()
-    {
-        Kill(SIGTERM);
-        m_pid =
-            StartChild({"jackd", "-n", m_name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"},
-                       {"/dev/null", SIGTERM, {}});
-        return m_pid > 0 && WaitFor([&] { return Answers() || !Alive(); }, kWindowWait) && Alive();
-    }
-    // Ends the server with `signal` (SIGKILL: as a crash ends it) and reaps it.
-    void Kill(int signal)
-    {
-        if (m_pid <= 0)
-            return;
-        kill(m_pid, signal);
-        waitpid(m_pid, nullptr, 0);
-        m_pid = 0;
-        m_killed = signal == SIGKILL;
-    }
-    const std::string& GetName() const { return m_name; }
-    pid_t GetPid() const { return m_pid; }
-
-private:
-    bool Alive() const { return m_pid > 0 && waitpid(m_pid, nullptr, WNOHANG) == 0; }
-    // Asked through jackd2's jack_wait, a process of its own: a libjack client of the
-    // test's would share libjack's fate when the server is killed under it.
-    bool Answers() const
-    {
-        const std::string command = "jack_wait -s '" + m_name + "' -c 2>/dev/null";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr)
-            return false;
-        char line[128] = {};
-        const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
-        pclose(pipe);
-        return read && std::strncmp(line, "running", 7) == 0;
-    }
-
-    std::string m_name;
-    std::string m_previous;
-    bool m_hadPrevious = false;
-    bool m_killed = false;
-    pid_t m_pid = 0;
-};
-
 // The viewable top-level windows, bottom first: a list's drop-down is one while it is open.
 inline std::vector<Window> ViewableTopLevelWindows(Display* display)
 {
@@ -548,13 +478,10 @@ protected:
     {
         std::vector<std::string> argv{std::string(ORVEL_PROGRAMS_DIR) + "/" + program};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
-        return StartChild(argv, {log.string(), SIGKILL,
-                                 [&]
-                                 {
-                                     setenv("XDG_CONFIG_HOME", m_configHome.c_str(), 1);
-                                     if (!withDisplay)
-                                         unsetenv("DISPLAY");
-                                 }});
+        std::vector<std::string> environment{"XDG_CONFIG_HOME=" + m_configHome.string()};
+        if (!withDisplay)
+            environment.emplace_back("DISPLAY");
+        return StartChild(argv, {log.string(), SIGKILL, environment});
     }
 
     bool Running()

@@ -7,7 +7,7 @@
 #include "audioio/devices/JackServerWatch.h"
 #include "audioio/devices/PortAudioSession.h"
 #include "audioio/devices/PortAudioSystem.h"
-#include "tests/common/ChildProcess.h"
+#include "tests/common/PrivateJackServer.h"
 #include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,7 @@ namespace
 using namespace Orvel::Audio;
 using IOPortAudioImpl::CAudioSubSystem;
 using IOPortAudioImpl::CAudioSystem;
-using Orvel::Tests::StartChild;
+using Orvel::Tests::StartJackServer;
 using Orvel::Tests::WaitFor;
 
 constexpr const char* kJackHostApi = "JACK Audio Connection Kit";
@@ -373,8 +373,9 @@ TEST(PortAudioSystem, WithoutJackNothingOpensAndEachRefusalIsOneLine)
 // test's own output).
 pid_t StartPrivateJackServer(const std::string& name, const std::string& output = "")
 {
-    return StartChild({"jackd", "-n", name, "--no-realtime", "-d", "dummy", "-r", "48000", "-p", "256"},
-                      {output, SIGTERM, {}});
+    Orvel::Tests::SJackServerSettings settings;
+    settings.output = output;
+    return StartJackServer(name, settings);
 }
 
 // Waits for the private server in a process of its own (jackd2's jack_wait), so that

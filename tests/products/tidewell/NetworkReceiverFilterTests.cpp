@@ -107,6 +107,20 @@ struct SListeningReceiver
             20000ms);
     }
 
+    // AwaitLevel, then 20 passes more at that level: past the meters' rise.
+    template <typename Block>
+    bool HoldLevel(SSender& tx, float level, Block&& block)
+    {
+        if (!AwaitLevel(tx, level, block))
+            return false;
+        for (int i = 0; i < 20; ++i)
+        {
+            tx.Process(false);
+            block();
+        }
+        return true;
+    }
+
     const int port = UnusedPort();
     CNetworkReceiverFilter product;
     CDynamicAudioStreams in;
@@ -252,13 +266,8 @@ TEST(NetworkReceiverFilter, ItsMetersReadAStreamReceivedWhileTheInputsAreSilent)
     ASSERT_TRUE(rig.AwaitServer(process));
     SSender tx(2, 256, false);
     tx.Target(rig.port, 0);
-    ASSERT_TRUE(rig.AwaitLevel(tx, 0.5f, process));
     // Past the meters' rise, as in the pass-through case.
-    for (int i = 0; i < 20; ++i)
-    {
-        tx.Process(false);
-        process();
-    }
+    ASSERT_TRUE(rig.HoldLevel(tx, 0.5f, process));
     product.UpdateOutputParams();
     const auto& values = product.GetPrivateOutputParamsValues();
     // The held peaks: the stream's blocks come as the server thread delivers them, so
@@ -320,12 +329,7 @@ TEST(NetworkReceiverFilter, AfterTheSenderLeavesItsMetersFallToTheFloorAndItRest
     {
         SSender tx(2, 256, false);
         tx.Target(rig.port, 0);
-        ASSERT_TRUE(rig.AwaitLevel(tx, 0.5f, process));
-        for (int i = 0; i < 20; ++i)
-        {
-            tx.Process(false);
-            process();
-        }
+        ASSERT_TRUE(rig.HoldLevel(tx, 0.5f, process));
     }
     product.UpdateOutputParams();
     const auto& values = product.GetPrivateOutputParamsValues();

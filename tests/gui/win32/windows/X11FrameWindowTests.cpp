@@ -16,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/common/X11PeerFixture.h"
 #include "tests/common/WaitFor.h"
+#include "tests/common/X11PeerFixture.h"
+#include "tests/common/XProperties.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -55,20 +56,7 @@ public:
     }
     std::vector<long> Longs(::Window xwindow, const char* property)
     {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::vector<long> values;
-        if (XGetWindowProperty(m_peer, xwindow, XInternAtom(m_peer, property, False), 0, 64, False,
-                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-            data != nullptr)
-        {
-            const long* longs = reinterpret_cast<const long*>(data);
-            values.assign(longs, longs + count);
-            XFree(data);
-        }
-        return values;
+        return Orvel::Tests::ItemsOf(m_peer, xwindow, property);
     }
     // min == max as the window manager reads them.
     bool FixedSize(::Window xwindow, int width, int height)

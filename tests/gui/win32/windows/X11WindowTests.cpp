@@ -21,6 +21,7 @@
 
 // After GoogleTest and the layer: Xlib's macros (None, Bool, Status) would break them.
 #include "tests/common/X11PeerFixture.h"
+#include "tests/common/XProperties.h"
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -86,20 +87,7 @@ public:
 
     std::vector<Atom> AtomsOf(::Window xwindow, const char* property)
     {
-        Atom type = 0;
-        int format = 0;
-        unsigned long count = 0, after = 0;
-        unsigned char* data = nullptr;
-        std::vector<Atom> atoms;
-        if (XGetWindowProperty(m_peer, xwindow, XInternAtom(m_peer, property, False), 0, 64, False,
-                               AnyPropertyType, &type, &format, &count, &after, &data) == Success &&
-            data != nullptr)
-        {
-            const long* values = reinterpret_cast<const long*>(data);
-            atoms.assign(values, values + count);
-            XFree(data);
-        }
-        return atoms;
+        return Orvel::Tests::AtomsOf(m_peer, xwindow, property);
     }
 
     W::HWND CreateOwner()
