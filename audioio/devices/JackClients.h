@@ -16,8 +16,8 @@
 // watch client of the process's own, opened with the first client that reaches a
 // server and kept until the audio system ends (CloseJackWatch), tells when the
 // server has gone: by libjack's shutdown notification, or by failing a request made
-// before each open and close. The watch also serves every read and change of the
-// server's graph the process makes (JackGraph.h): no client opens for those.
+// before each open and close. The watch also serves every reading of the server's
+// graph the process makes (JackGraph.h); a change goes through a helper client.
 // From then on no client is opened again in the run and none that was open is
 // closed (libjack may have freed it; the process keeps what is left until it ends).
 // PortAudio cannot reach a server again in the same run either.
