@@ -226,6 +226,8 @@ private:
     // (`inputValue`, `outputValue`: the lists' values): PortAudio opens it only once it
     // listed it, so the catalogue is listed anew and the engine opens the choice, by name.
     void OpenCameDevices(int inputValue, int outputValue);
+    // After the catalogue was listed anew: every list filled again.
+    void RefillAfterRelisting();
     void OnSampleRateSelected();
     // Selects the rate the open session runs at in the list (adding it when the list
     // lacks it); no rate while no session is open.

@@ -443,7 +443,14 @@ void CGeneralPrefsPane::OpenCameDevices(int inputValue, int outputValue)
     m_engine->OpenSession(false);
     if (running)
         m_engine->Start();
+    RefillAfterRelisting();
+}
+
+void CGeneralPrefsPane::RefillAfterRelisting()
+{
     // The catalogue's objects are new: the lists are filled again whatever they showed.
+    if (m_root == nullptr)
+        return;
     if (m_hasDriverTypeRow)
         FillDriverTypeList();
     RefillDeviceLists();
@@ -475,15 +482,7 @@ void CGeneralPrefsPane::RelistChangedDevices(bool restart)
     m_engine->OpenSession(false);
     if (running || restart)
         m_engine->Start();
-    // The catalogue's objects are new: the lists are filled again whatever they showed.
-    if (m_root == nullptr)
-        return;
-    if (m_hasDriverTypeRow)
-        FillDriverTypeList();
-    RefillDeviceLists();
-    RefillChannelLists();
-    SelectRunningRate();
-    NotifyRefresh();
+    RefillAfterRelisting();
 }
 
 void CGeneralPrefsPane::OnRestartEngine()
