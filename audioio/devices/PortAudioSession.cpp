@@ -334,7 +334,9 @@ int CAudioSession::ProcessBlock(const float* const* inputs, float* const* output
 
 double CAudioSession::GetTime()
 {
-    return m_stream != nullptr && !IsJackLost() ? Pa_GetStreamTime(m_stream) : 0.0;
+    // Any thread (the MIDI sessions stamp their events with it): what is known, nothing asked.
+    const bool lost = m_onJack && IO::GetJackState().server == IO::EJackReach::LostThisRun;
+    return m_stream != nullptr && !lost ? Pa_GetStreamTime(m_stream) : 0.0;
 }
 
 void CAudioSession::SetIOCallback(IO::IAudioIOCallback* callback)
