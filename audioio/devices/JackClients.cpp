@@ -115,15 +115,19 @@ bool WatchAnswers(jack_client_t* watch)
     return true;
 }
 
-// With the clients' lock held: false once the server is known gone.
-bool CheckLocked()
+// With the clients' lock held: false once the server is known gone. `decides`: the
+// check comes before an open or close of ours is decided (JackLibraryLayer.h counts
+// what reaches libjack after such a finding); not so for the check after a failure
+// that the layer took as done, which may come in the middle of PortAudio's clean-up.
+bool CheckLocked(bool decides = true)
 {
     SJackClients& clients = Clients();
     jack_client_t* watch = clients.watch.load(std::memory_order_acquire);
     if (!clients.gone.load(std::memory_order_acquire) && (watch == nullptr || WatchAnswers(watch)))
         return true;
     NotifyGone();
-    NoteJackLossFoundUnderLock();
+    if (decides)
+        NoteJackLossFoundUnderLock();
     return false;
 }
 
@@ -226,7 +230,7 @@ SJackState GetJackState(EJackAsk ask)
         if (guard.owns_lock())
         {
             ++t_lockDepth;
-            CheckLocked();
+            CheckLocked(false);
             --t_lockDepth;
         }
         break;

@@ -64,7 +64,8 @@ enum class EJackAsk
     // found so is told to the listeners).
     Server,
     // As Server, unless another thread holds the process's libjack lock (then as
-    // Known): for a thread that may be the one its holder waits for.
+    // Known): for a thread that may be the one its holder waits for (the layer over
+    // libjack after a failure, JackLibraryLayer.h).
     ServerIfFree,
     // As Server, after opening the watch when none runs and a server answers. A
     // server that turns the watch away while it answers (it is still seeing to a

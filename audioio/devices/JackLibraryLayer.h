@@ -24,8 +24,9 @@
 // close of ours is decided under that lock, so none comes after such a finding
 // (libjack frees every client of the process at the next open after the loss, and
 // may have freed the one closed): both counts stay 0. A loss only libjack's thread
-// has told yet does not count: a close decided before it, or PortAudio's own
-// clean-up when its start meets the loss, is no fault.
+// has told yet, or that only the layer's own check after a failure found, does not
+// count: a close decided before it, or PortAudio closing its own client in the
+// clean-up after a step that met the loss (its open, its start), is no fault.
 
 #include <jack/types.h>
 

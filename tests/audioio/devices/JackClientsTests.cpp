@@ -234,7 +234,11 @@ int CloseAfterTheLossOnAPrivateServer()
         return 3;
     jack_client_t* held = IO::OpenJackClient("orvel-layer-held", JackNoStartServer, nullptr);
     if (held == nullptr || !ServerAnswers())
+    {
+        kill(jackd, SIGTERM);
+        waitpid(jackd, nullptr, 0);
         return 4;
+    }
     kill(jackd, SIGKILL);
     waitpid(jackd, nullptr, 0);
     if (!WaitFor([] { return IO::GetJackState(IO::EJackAsk::Server).server == IO::EJackReach::LostThisRun; },
@@ -244,7 +248,17 @@ int CloseAfterTheLossOnAPrivateServer()
         return 6;
     // What CloseJackClient never does, done by hand.
     jack_client_close(held);
-    return IO::GetJackLayerCounts().closesAfterLoss == 1 ? 0 : 7;
+    const int said = IO::GetJackLayerCounts().closesAfterLoss == 1 ? 0 : 7;
+    // A server of the same name, stopped, takes the killed one's entry out of JACK's
+    // table of servers (which holds a few only, for every user of the machine).
+    const pid_t again = StartPrivateJackServer(server, "/dev/null");
+    if (again > 0)
+    {
+        WaitForPrivateServer(server);
+        kill(again, SIGTERM);
+        waitpid(again, nullptr, 0);
+    }
+    return said;
 }
 
 TEST(JackLibraryLayerDeathTest, CountsAClientClosedAfterTheLoss)
