@@ -130,6 +130,11 @@ public:
     // choice again, running if it ran (or, with `restart`, in any case), and the lists
     // follow. Without a change, `restart` reopens and starts the engine all the same.
     void RelistChangedDevices(bool restart);
+    // The device lists again as the devices there are now, JACK's clients asked of
+    // JACK itself: one that came since the catalogue was made is listed (choosing it
+    // lists the catalogue anew and reopens the engine), one that went is not.
+    // Reopens nothing.
+    void ShowDevicesThereAre();
     // The text of the last message the pane showed for a choice the device refused.
     const std::string& GetLastRefusal() const { return m_lastRefusal; }
 
@@ -215,6 +220,14 @@ private:
     void OnDeviceChosen();
     // Closes, opens and starts the engine's session on its current choice.
     void ReopenEngine();
+    // The device name a list entry's value stands for ("" for "No Device").
+    std::string ChosenDeviceName(int value);
+    // A device that came since the catalogue was made, chosen on either side
+    // (`inputValue`, `outputValue`: the lists' values): PortAudio opens it only once it
+    // listed it, so the catalogue is listed anew and the engine opens the choice, by name.
+    void OpenCameDevices(int inputValue, int outputValue);
+    // After the catalogue was listed anew: every list filled again.
+    void RefillAfterRelisting();
     void OnSampleRateSelected();
     // Selects the rate the open session runs at in the list (adding it when the list
     // lacks it); no rate while no session is open.
@@ -277,6 +290,10 @@ private:
     std::vector<int> m_driverTypeMap;
     std::vector<int> m_inputDeviceMap;
     std::vector<int> m_outputDeviceMap;
+    // The lists' values of kCameDevice and below: the devices that came since the
+    // catalogue was made, in this order.
+    static constexpr int kCameDevice = -2;
+    std::vector<Audio::IO::SDeviceListChanges::SDevice> m_cameDevices;
     bool m_refillingDevices = false;
     bool m_refillingChannels = false;
     bool m_selectingDriverType = false;

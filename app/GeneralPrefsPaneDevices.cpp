@@ -110,14 +110,32 @@ void CGeneralPrefsPane::RefillDeviceLists()
     {
         separate = subSystem->AllowsSeparateInputAndOutput();
         auto& devices = subSystem->GetDevices();
+        // JACK's clients as JACK lists them now.
+        const Audio::IO::SDeviceListChanges changes = m_engine->GetDeviceListChanges();
+        auto& subSystems = m_audioSystem.GetSubSystems();
+        const bool changed = changes.subSystemIndex >= 0 && changes.subSystemIndex < subSystems.GetCount() &&
+                             &subSystems.GetAt(changes.subSystemIndex) == subSystem;
+        m_cameDevices = changed ? changes.came : std::vector<Audio::IO::SDeviceListChanges::SDevice>();
+        const auto shown = [&](int i)
+        {
+            const char* name = devices.GetAt(i).GetName();
+            return !changed || name == nullptr ||
+                   std::find(changes.went.begin(), changes.went.end(), name) == changes.went.end();
+        };
         m_inputDeviceList.RemoveAllItems();
         m_inputDeviceList.AddItem("No Device");
         m_inputDeviceMap.push_back(-1);
         for (int i = 0; i < devices.GetCount(); ++i)
-            if (!separate || devices.GetAt(i).GetInputChannelsCount() > 0)
+            if ((!separate || devices.GetAt(i).GetInputChannelsCount() > 0) && shown(i))
             {
                 m_inputDeviceList.AddItem(devices.GetAt(i).GetName());
                 m_inputDeviceMap.push_back(i);
+            }
+        for (std::size_t k = 0; k < m_cameDevices.size(); ++k)
+            if (!separate || m_cameDevices[k].inputChannels > 0)
+            {
+                m_inputDeviceList.AddItem(m_cameDevices[k].name.c_str());
+                m_inputDeviceMap.push_back(kCameDevice - int(k));
             }
         if (separate)
         {
@@ -125,10 +143,16 @@ void CGeneralPrefsPane::RefillDeviceLists()
             m_outputDeviceList.AddItem("No Device");
             m_outputDeviceMap.push_back(-1);
             for (int i = 0; i < devices.GetCount(); ++i)
-                if (devices.GetAt(i).GetOutputChannelsCount() > 0)
+                if (devices.GetAt(i).GetOutputChannelsCount() > 0 && shown(i))
                 {
                     m_outputDeviceList.AddItem(devices.GetAt(i).GetName());
                     m_outputDeviceMap.push_back(i);
+                }
+            for (std::size_t k = 0; k < m_cameDevices.size(); ++k)
+                if (m_cameDevices[k].outputChannels > 0)
+                {
+                    m_outputDeviceList.AddItem(m_cameDevices[k].name.c_str());
+                    m_outputDeviceMap.push_back(kCameDevice - int(k));
                 }
         }
     }
@@ -330,12 +354,17 @@ void CGeneralPrefsPane::ApplyDeviceSelection()
         return;
     const int input = m_inputDeviceList.GetSelectedIndex();
     const int output = m_outputDeviceList.GetSelectedIndex();
-    m_engine->SetInputDeviceIndex(input >= 0 && input < int(m_inputDeviceMap.size())
-                                      ? m_inputDeviceMap[std::size_t(input)]
-                                      : -1);
-    m_engine->SetOutputDeviceIndex(output >= 0 && output < int(m_outputDeviceMap.size())
-                                       ? m_outputDeviceMap[std::size_t(output)]
-                                       : -1);
+    const int inputValue =
+        input >= 0 && input < int(m_inputDeviceMap.size()) ? m_inputDeviceMap[std::size_t(input)] : -1;
+    const int outputValue =
+        output >= 0 && output < int(m_outputDeviceMap.size()) ? m_outputDeviceMap[std::size_t(output)] : -1;
+    if (inputValue <= kCameDevice || outputValue <= kCameDevice)
+    {
+        OpenCameDevices(inputValue, outputValue);
+        return;
+    }
+    m_engine->SetInputDeviceIndex(inputValue);
+    m_engine->SetOutputDeviceIndex(outputValue);
     RefillChannelLists();
     UpdateControlPanelButtons();
     NotifyRefresh();
@@ -372,6 +401,73 @@ void CGeneralPrefsPane::ReopenEngine()
     m_engine->Start();
 }
 
+std::string CGeneralPrefsPane::ChosenDeviceName(int value)
+{
+    if (value <= kCameDevice)
+    {
+        const std::size_t k = std::size_t(kCameDevice - value);
+        return k < m_cameDevices.size() ? m_cameDevices[k].name : std::string();
+    }
+    Audio::IO::IAudioSubSystem* subSystem = CurrentSubSystem();
+    if (value < 0 || subSystem == nullptr || value >= subSystem->GetDevices().GetCount())
+        return {};
+    const char* name = subSystem->GetDevices().GetAt(value).GetName();
+    return name != nullptr ? name : "";
+}
+
+void CGeneralPrefsPane::OpenCameDevices(int inputValue, int outputValue)
+{
+    const std::string inputName = ChosenDeviceName(inputValue);
+    const std::string outputName = ChosenDeviceName(outputValue);
+    Audio::IO::IAudioSubSystem* shown = CurrentSubSystem();
+    const std::string subSystemName = shown != nullptr && shown->GetName() != nullptr ? shown->GetName() : "";
+    const bool running = m_engine->IsRunningFlag();
+    m_engine->Stop();
+    m_engine->RelistDevices();
+    // The sub-system shown, found again by name: no device of it is open now.
+    Audio::IO::IAudioSubSystem* subSystem = nullptr;
+    auto& subSystems = m_audioSystem.GetSubSystems();
+    for (int i = 0; i < subSystems.GetCount(); ++i)
+        if (const char* name = subSystems.GetAt(i).GetName(); name != nullptr && subSystemName == name)
+            subSystem = &subSystems.GetAt(i);
+    const auto place = [&](const std::string& name)
+    {
+        for (int i = 0; subSystem != nullptr && !name.empty() && i < subSystem->GetDevices().GetCount(); ++i)
+            if (const char* listed = subSystem->GetDevices().GetAt(i).GetName();
+                listed != nullptr && name == listed)
+                return i;
+        return -1;
+    };
+    m_engine->SetInputDeviceIndex(place(inputName));
+    m_engine->SetOutputDeviceIndex(place(outputName));
+    m_engine->OpenSession(false);
+    if (running)
+        m_engine->Start();
+    RefillAfterRelisting();
+}
+
+void CGeneralPrefsPane::RefillAfterRelisting()
+{
+    // The catalogue's objects are new: the lists are filled again whatever they showed.
+    if (m_root == nullptr)
+        return;
+    if (m_hasDriverTypeRow)
+        FillDriverTypeList();
+    RefillDeviceLists();
+    RefillChannelLists();
+    SelectRunningRate();
+    NotifyRefresh();
+}
+
+void CGeneralPrefsPane::ShowDevicesThereAre()
+{
+    if (m_root == nullptr)
+        return;
+    RefillDeviceLists();
+    RefillChannelLists();
+    NotifyRefresh();
+}
+
 void CGeneralPrefsPane::RelistChangedDevices(bool restart)
 {
     if (!m_engine->IsDeviceListOutdated())
@@ -386,15 +482,7 @@ void CGeneralPrefsPane::RelistChangedDevices(bool restart)
     m_engine->OpenSession(false);
     if (running || restart)
         m_engine->Start();
-    // The catalogue's objects are new: the lists are filled again whatever they showed.
-    if (m_root == nullptr)
-        return;
-    if (m_hasDriverTypeRow)
-        FillDriverTypeList();
-    RefillDeviceLists();
-    RefillChannelLists();
-    SelectRunningRate();
-    NotifyRefresh();
+    RefillAfterRelisting();
 }
 
 void CGeneralPrefsPane::OnRestartEngine()

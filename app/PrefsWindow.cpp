@@ -88,10 +88,11 @@ void CPrefsWindow::WriteSettings()
 
 void CPrefsWindow::Show()
 {
-    // PortAudio lists JACK's clients only when it starts: the window shows those
-    // that run now.
+    // PortAudio lists JACK's clients only when it starts: the window shows those that
+    // run now as JACK lists them, and the sound goes on (a device that needs a new
+    // listing is listed anew once it is chosen).
     if (m_engine != nullptr)
-        m_generalPane.RelistChangedDevices(false);
+        m_generalPane.ShowDevicesThereAre();
     if (!IsCreated())
     {
         if (!Create(m_owner != nullptr && WinUi::IsWindow(m_owner) ? m_owner : static_cast<WinUi::HWND>(nullptr)))

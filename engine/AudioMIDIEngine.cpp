@@ -1,7 +1,6 @@
 #include "engine/AudioMIDIEngine.h"
 
 #include "audioio/devices/JackClients.h"
-#include "audioio/devices/JackServerWatch.h"
 #include "core/objects/MessageLog.h"
 #include "datamodel/processing/IOConfigurationFunctions.h"
 #include "dsp/runtime/WorkerThreadsPool.h"
@@ -345,7 +344,7 @@ void CAudioMIDIEngine::ReportDeviceLost(const char* text)
 
 void CAudioMIDIEngine::ReportUnreachableJack(IO::IAudioSubSystem& subSystem)
 {
-    if (!(IO::HasOrphanedJackStream() || IO::HasJackServerGone()) ||
+    if (!IO::GetJackState().IsOverForThisRun() ||
         !Equals(subSystem.GetName(), kDefaultSubSystemName))
         return;
     // A musician knows JACK, not the library that reaches it: the text names JACK alone.

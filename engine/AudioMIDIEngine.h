@@ -105,6 +105,8 @@ public:
     // The audio catalogue no longer lists the devices there are (a JACK client
     // started or quit since it was made).
     bool IsDeviceListOutdated() { return m_audioSystem.IsListOutdated(); }
+    // How: the devices that came and went since, asked of JACK itself (nothing reopens).
+    IO::SDeviceListChanges GetDeviceListChanges() { return m_audioSystem.GetListChanges(); }
     // Closes the session and lists the devices anew; the driver type and the
     // devices chosen stay chosen by name (a device that went away is chosen by its
     // name alone, and none opens until it is back). Opens nothing.

@@ -13,6 +13,9 @@
 #include "core/base/Collections.h"
 #include "datamodel/processing/AudioStream.h"
 
+#include <string>
+#include <vector>
+
 namespace Orvel::Core
 {
 class IEventProvider;
@@ -165,6 +168,24 @@ public:
     virtual ~IAudioSubSystem() = default;
 };
 
+// How the devices there are differ from a system's list (JACK's clients come and go
+// while the list stays as Init made it), for the sub-system at `subSystemIndex`
+// (-1: none of the list's, as for a host API that only a new listing would add).
+struct SDeviceListChanges
+{
+    struct SDevice
+    {
+        std::string name;
+        int inputChannels = 0;
+        int outputChannels = 0;
+    };
+    int subSystemIndex = -1;
+    // There now, not listed: a new listing (Terminate and Init) makes them devices.
+    std::vector<SDevice> came;
+    // Listed, no longer there (by name).
+    std::vector<std::string> went;
+};
+
 class IAudioSystem
 {
 public:
@@ -177,6 +198,9 @@ public:
     // started or quit since Init) and listing them again would show that: with no
     // session of the system open, Terminate and Init list them anew.
     virtual bool IsListOutdated() = 0;
+    // What IsListOutdated tells, device by device; asks the devices' own source
+    // (JACK's server), not the library that lists them, and opens or closes nothing.
+    virtual SDeviceListChanges GetListChanges() = 0;
     virtual Core::IVector<IAudioSubSystem>& GetSubSystems() = 0;
     virtual Core::IVector<IAudioDevice>& GetDevices() = 0;
 

@@ -1,19 +1,20 @@
 #include "audioio/devices/JackClients.h"
 
+#include "audioio/devices/JackLibraryLayer.h"
 #include "audioio/devices/JackMessages.h"
 
 #include <jack/jack.h>
 
-#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace Orvel::Audio::IO
@@ -29,10 +30,12 @@ struct SJackClients
 {
     std::recursive_mutex lock;
     // The process's watch: open until CloseJackWatch (see the header), on the
-    // server named `watchedServer` (JACK_DEFAULT_SERVER then).
-    jack_client_t* watch = nullptr;
+    // server named `watchedServer` (JACK_DEFAULT_SERVER then). Also read without
+    // the lock, for what is known.
+    std::atomic<jack_client_t*> watch{nullptr};
     std::string watchedServer;
     std::atomic<bool> gone{false};
+    std::atomic<bool> orphanedStream{false};
 
     std::mutex listenersLock;
     std::vector<IJackServerGoneListener*> listeners;
@@ -44,6 +47,22 @@ SJackClients& Clients()
     static SJackClients* clients = new SJackClients;
     return *clients;
 }
+
+// How deep this thread holds the clients' lock: a wait for the server is never
+// made with it held.
+thread_local int t_lockDepth = 0;
+
+class CLocked
+{
+public:
+    CLocked() : m_guard(Clients().lock) { ++t_lockDepth; }
+    ~CLocked() { --t_lockDepth; }
+    CLocked(const CLocked&) = delete;
+    CLocked& operator=(const CLocked&) = delete;
+
+private:
+    std::lock_guard<std::recursive_mutex> m_guard;
+};
 
 // A write to the socket of a server that just went away raises SIGPIPE, which would
 // end the program: libjack blocks it only in the thread that first opens a client.
@@ -96,18 +115,20 @@ bool WatchAnswers(jack_client_t* watch)
     return true;
 }
 
-// With the clients' lock held: false once the server is known gone.
-bool CheckLocked()
+// With the clients' lock held: false once the server is known gone. `decides`: the
+// check comes before an open or close of ours is decided (JackLibraryLayer.h counts
+// what reaches libjack after such a finding); not so for the check after a failure
+// that the layer took as done, which may come in the middle of PortAudio's clean-up.
+bool CheckLocked(bool decides = true)
 {
     SJackClients& clients = Clients();
-    if (clients.gone.load(std::memory_order_acquire))
-        return false;
-    if (clients.watch != nullptr && !WatchAnswers(clients.watch))
-    {
-        NotifyGone();
-        return false;
-    }
-    return true;
+    jack_client_t* watch = clients.watch.load(std::memory_order_acquire);
+    if (!clients.gone.load(std::memory_order_acquire) && (watch == nullptr || WatchAnswers(watch)))
+        return true;
+    NotifyGone();
+    if (decides)
+        NoteJackLossFoundUnderLock();
+    return false;
 }
 
 std::string NamedServer()
@@ -122,38 +143,164 @@ std::string NamedServer()
 void NoteFailedOpenLocked(jack_status_t status)
 {
     SJackClients& clients = Clients();
-    if ((status & JackServerFailed) != 0 && clients.watch != nullptr &&
+    if ((status & JackServerFailed) != 0 && clients.watch.load() != nullptr &&
         NamedServer() == clients.watchedServer)
         NotifyGone();
 }
 
-// With the clients' lock held, the server known to answer.
-void OpenWatchLocked()
+void PrepareOpen()
+{
+    InstallJackMessageHandler();
+    IgnorePipeSignal();
+}
+
+// With the clients' lock held, the server known to answer. What the open said.
+jack_status_t OpenWatchLocked()
 {
     SJackClients& clients = Clients();
-    if (clients.watch != nullptr)
-        return;
+    if (clients.watch.load() != nullptr)
+        return jack_status_t(0);
+    PrepareOpen();
     jack_status_t status{};
-    jack_client_t* watch = jack_client_open("orvel-server-watch", JackNoStartServer, &status);
+    jack_client_t* watch = OpenLibjackClient("orvel-server-watch", JackNoStartServer, &status);
     if (watch == nullptr)
-        return;
+        return status;
     jack_on_info_shutdown(watch, &OnWatchShutdown, nullptr);
-    clients.watch = watch;
     clients.watchedServer = NamedServer();
+    clients.watch.store(watch, std::memory_order_release);
     // A loss between the open and the line above went unnoticed by the notification.
     CheckLocked();
+    return status;
+}
+
+EJackReach ReachKnown()
+{
+    const SJackClients& clients = Clients();
+    if (clients.gone.load(std::memory_order_acquire))
+        return EJackReach::LostThisRun;
+    return clients.watch.load(std::memory_order_acquire) != nullptr ? EJackReach::Answers
+                                                                    : EJackReach::Unreached;
+}
+
+// One attempt to open the watch under the lock: whether to try again (a running
+// server turned it away).
+bool TryWatchOnce()
+{
+    CLocked locked;
+    if (!CheckLocked() || Clients().watch.load() != nullptr)
+        return false;
+    const jack_status_t status = OpenWatchLocked();
+    return Clients().watch.load() == nullptr && (status & JackFailure) != 0 &&
+           (status & JackServerFailed) == 0;
+}
+
+// A server turns a new client away while it cannot tell one of its clients about it
+// (one whose process has just ended, or is stopped): that passes once the server has
+// seen to that client, so a refusal by a running server is tried again for a while,
+// with the lock let go in between.
+void OpenWatch()
+{
+    if (t_lockDepth > 0)
+    {
+        TryWatchOnce();
+        return;
+    }
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (TryWatchOnce() && std::chrono::steady_clock::now() < giveUp)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
 }
 
 } // namespace
 
+SJackState GetJackState(EJackAsk ask)
+{
+    switch (ask)
+    {
+    case EJackAsk::Known:
+        break;
+    case EJackAsk::Server:
+    {
+        CLocked locked;
+        CheckLocked();
+        break;
+    }
+    case EJackAsk::ServerIfFree:
+    {
+        std::unique_lock<std::recursive_mutex> guard(Clients().lock, std::try_to_lock);
+        if (guard.owns_lock())
+        {
+            ++t_lockDepth;
+            CheckLocked(false);
+            --t_lockDepth;
+        }
+        break;
+    }
+    case EJackAsk::Watch:
+        OpenWatch();
+        {
+            CLocked locked;
+            CheckLocked();
+        }
+        break;
+    }
+    SJackState state;
+    state.server = ReachKnown();
+    state.orphanedStream = Clients().orphanedStream.load(std::memory_order_acquire);
+    return state;
+}
+
+void NoteJackServerGone()
+{
+    NotifyGone();
+}
+
+void NoteJackStreamOrphaned()
+{
+    Clients().orphanedStream.store(true, std::memory_order_release);
+}
+
+bool CJackLossSubscription::Subscribe()
+{
+    Cancel();
+    if (GetJackState(EJackAsk::Watch).server != EJackReach::Answers)
+        return false;
+    SJackClients& clients = Clients();
+    std::lock_guard<std::mutex> guard(clients.listenersLock);
+    // Under the listeners' lock: a loss either is seen here, or its notification
+    // (which takes the lock after marking the loss) finds the listener added.
+    if (clients.gone.load(std::memory_order_acquire))
+        return false;
+    clients.listeners.push_back(&m_listener);
+    m_subscribed = true;
+    return true;
+}
+
+void CJackLossSubscription::Cancel()
+{
+    if (!m_subscribed)
+        return;
+    SJackClients& clients = Clients();
+    std::lock_guard<std::mutex> guard(clients.listenersLock);
+    clients.listeners.erase(std::remove(clients.listeners.begin(), clients.listeners.end(), &m_listener),
+                            clients.listeners.end());
+    m_subscribed = false;
+}
+
 CJackClientsScope::CJackClientsScope()
 {
     Clients().lock.lock();
+    ++t_lockDepth;
 }
 
 CJackClientsScope::~CJackClientsScope()
 {
+    --t_lockDepth;
     Clients().lock.unlock();
+}
+
+bool IsJackLockHeld()
+{
+    return t_lockDepth > 0;
 }
 
 jack_client_t* OpenJackClient(const char* name, jack_options_t options, jack_status_t* status)
@@ -161,15 +308,14 @@ jack_client_t* OpenJackClient(const char* name, jack_options_t options, jack_sta
     jack_status_t ignored{};
     jack_status_t& said = status != nullptr ? *status : ignored;
     said = jack_status_t(0);
-    std::lock_guard<std::recursive_mutex> guard(Clients().lock);
+    CLocked locked;
     if (!CheckLocked())
     {
         said = jack_status_t(JackFailure | JackServerFailed);
         return nullptr;
     }
-    InstallJackMessageHandler();
-    IgnorePipeSignal();
-    jack_client_t* client = jack_client_open(name, options, &said);
+    PrepareOpen();
+    jack_client_t* client = OpenLibjackClient(name, options, &said);
     if (client != nullptr)
         OpenWatchLocked();
     else
@@ -181,126 +327,33 @@ void CloseJackClient(jack_client_t* client)
 {
     if (client == nullptr)
         return;
-    std::lock_guard<std::recursive_mutex> guard(Clients().lock);
+    CLocked locked;
     if (!CheckLocked())
         return;
     jack_client_close(client);
 }
 
-bool HasJackServerGone()
-{
-    return Clients().gone.load(std::memory_order_acquire);
-}
-
-bool CheckJackServer()
-{
-    std::lock_guard<std::recursive_mutex> guard(Clients().lock);
-    return CheckLocked();
-}
-
-void CheckJackServerIfFree()
-{
-    std::unique_lock<std::recursive_mutex> guard(Clients().lock, std::try_to_lock);
-    if (guard.owns_lock())
-        CheckLocked();
-}
-
-bool WatchJackServer()
-{
-    std::lock_guard<std::recursive_mutex> guard(Clients().lock);
-    if (!CheckLocked())
-        return false;
-    if (Clients().watch == nullptr)
-    {
-        InstallJackMessageHandler();
-        IgnorePipeSignal();
-        OpenWatchLocked();
-    }
-    return Clients().watch != nullptr && !HasJackServerGone();
-}
-
 void CloseJackWatch()
 {
     SJackClients& clients = Clients();
-    std::lock_guard<std::recursive_mutex> guard(clients.lock);
-    if (clients.watch == nullptr || !CheckLocked())
+    CLocked locked;
+    if (clients.watch.load() == nullptr || !CheckLocked())
         return;
-    jack_client_close(clients.watch);
-    clients.watch = nullptr;
+    // Cleared first: a failed close asks the server again (JackLibraryLayer.h), and
+    // must not reach back into the client being closed.
+    jack_client_t* watch = clients.watch.exchange(nullptr, std::memory_order_acq_rel);
+    clients.watchedServer.clear();
+    jack_client_close(watch);
 }
 
 jack_client_t* GetJackWatchClient()
 {
-    std::lock_guard<std::recursive_mutex> guard(Clients().lock);
-    return WatchJackServer() ? Clients().watch : nullptr;
-}
-
-void NoteJackServerGone()
-{
-    NotifyGone();
-}
-
-bool AddJackServerGoneListener(IJackServerGoneListener* listener)
-{
-    SJackClients& clients = Clients();
-    std::lock_guard<std::mutex> guard(clients.listenersLock);
-    // Under the listeners' lock: a loss either is seen here, or its notification
-    // (which takes the lock after marking the loss) finds the listener added.
-    if (clients.gone.load(std::memory_order_acquire))
-        return false;
-    clients.listeners.push_back(listener);
-    return true;
-}
-
-void RemoveJackServerGoneListener(IJackServerGoneListener* listener)
-{
-    SJackClients& clients = Clients();
-    std::lock_guard<std::mutex> guard(clients.listenersLock);
-    clients.listeners.erase(std::remove(clients.listeners.begin(), clients.listeners.end(), listener),
-                            clients.listeners.end());
+    CLocked locked;
+    if (ReachKnown() == EJackReach::Unreached)
+        TryWatchOnce();
+    if (!CheckLocked())
+        return nullptr;
+    return Clients().watch.load();
 }
 
 } // namespace Orvel::Audio::IO
-
-// PortAudio's JACK back end asserts that its ports unregister when a stream closes or
-// fails to open, and that its client deactivates and closes when its start fails or
-// it ends. Against a server that goes away in the middle they cannot, and the
-// assertion would end the program. PortAudio's calls reach these definitions first
-// (the program's own symbols come before libjack's). What fails is gone with its
-// server, or libjack failed otherwise and leaves it where the server keeps it; either
-// way PortAudio's clean-up goes on: such a failure counts as done, and a server that
-// no longer answers is taken for gone.
-namespace
-{
-template <class TFunction>
-TFunction Libjacks(const char* name)
-{
-    return reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, name));
-}
-
-int TakenAsDone(int result)
-{
-    if (result != 0)
-        // Not waiting for the clients' lock: its holder may be waiting for this thread.
-        Orvel::Audio::IO::CheckJackServerIfFree();
-    return 0;
-}
-} // namespace
-
-extern "C" int jack_port_unregister(jack_client_t* client, jack_port_t* port)
-{
-    static const auto libjacks = Libjacks<int (*)(jack_client_t*, jack_port_t*)>("jack_port_unregister");
-    return libjacks != nullptr ? TakenAsDone(libjacks(client, port)) : -1;
-}
-
-extern "C" int jack_deactivate(jack_client_t* client)
-{
-    static const auto libjacks = Libjacks<int (*)(jack_client_t*)>("jack_deactivate");
-    return libjacks != nullptr ? TakenAsDone(libjacks(client)) : -1;
-}
-
-extern "C" int jack_client_close(jack_client_t* client)
-{
-    static const auto libjacks = Libjacks<int (*)(jack_client_t*)>("jack_client_close");
-    return libjacks != nullptr ? TakenAsDone(libjacks(client)) : -1;
-}

@@ -1,29 +1,88 @@
 #pragma once
 
-// The process's libjack clients, opened and closed in one place.
+// The process's libjack clients, opened and closed in one place, and what the
+// process knows of its JACK server.
 //
 // libjack (jackd2) keeps one table of the clients a process holds. Once any client
 // has learnt that its server went away (a stopped or killed jackd), the next
 // jack_client_open of the process, whether it reaches a server or not, first closes
-// and frees every client in that table: PortAudio's, the server watch's, a port
-// helper's. Their handles then point at freed memory, and closing or using one
-// crashes. Closing a client also cancels its notification thread asynchronously,
-// wherever it is, callbacks included.
+// and frees every client in that table: PortAudio's, the server watch's, a test's.
+// Their handles then point at freed memory, and closing or using one crashes.
+// Closing a client also cancels its notification thread asynchronously, wherever it
+// is, callbacks included.
 //
 // So every client of ours opens and closes here, under one process-wide lock that a
 // caller may also hold for the whole use of a client (CJackClientsScope), and a
 // watch client of the process's own, opened with the first client that reaches a
 // server and kept until the audio system ends (CloseJackWatch), tells when the
 // server has gone: by libjack's shutdown notification, or by failing a request made
-// before each open and close.
+// before each open and close. The watch also serves every reading of the server's
+// graph the process makes (JackGraph.h); a change goes through a helper client.
 // From then on no client is opened again in the run and none that was open is
 // closed (libjack may have freed it; the process keeps what is left until it ends).
 // PortAudio cannot reach a server again in the same run either.
+//
+// Nothing sleeps or tries again with the lock held: a server that turns the watch
+// away for a while is asked again with the lock let go between the attempts.
+// JackLibraryLayer.h says what the process puts in front of libjack itself.
 
 #include <jack/types.h>
 
 namespace Orvel::Audio::IO
 {
+
+// Whether the process reaches its JACK server.
+enum class EJackReach
+{
+    // No watch runs: no server answered yet, or the process's use of JACK ended
+    // (CloseJackWatch); a later ask with EJackAsk::Watch tries again.
+    Unreached,
+    // The watch runs and the server answered its last request.
+    Answers,
+    // The server went away in this run: JACK is not reached again before the process ends.
+    LostThisRun,
+};
+
+// What the process knows of JACK.
+struct SJackState
+{
+    EJackReach server = EJackReach::Unreached;
+    // A PortAudio stream lost its server in this run: such a stream can never be
+    // closed, so PortAudio must stay initialised until the process ends.
+    bool orphanedStream = false;
+
+    // No JACK for the rest of this run: PortAudio may not be asked about JACK again.
+    bool IsOverForThisRun() const { return server == EJackReach::LostThisRun || orphanedStream; }
+};
+
+// How much GetJackState asks before it answers.
+enum class EJackAsk
+{
+    // What is known; nothing is asked and no lock taken (any thread, also libjack's).
+    Known,
+    // Asks the watched server whether it still answers, when a watch runs (a loss
+    // found so is told to the listeners).
+    Server,
+    // As Server, unless another thread holds the process's libjack lock (then as
+    // Known): for a thread that may be the one its holder waits for (the layer over
+    // libjack after a failure, JackLibraryLayer.h).
+    ServerIfFree,
+    // As Server, after opening the watch when none runs and a server answers. A
+    // server that turns the watch away while it answers (it is still seeing to a
+    // client that just ended) is asked again for up to ten seconds, each attempt
+    // under the lock on its own; within a CJackClientsScope it is tried once.
+    Watch,
+};
+
+SJackState GetJackState(EJackAsk ask = EJackAsk::Known);
+
+// Takes the server for gone (and tells the listeners): for a caller that knows a
+// client of the process lost it, such as PortAudio's when no watch can open beside
+// it, or a stream PortAudio marked inactive on its own.
+void NoteJackServerGone();
+
+// A PortAudio stream of the process lost its server and is kept as it is (never closed).
+void NoteJackStreamOrphaned();
 
 // Told once that the server went away: on a libjack thread (its shutdown
 // notification) or on the thread whose open, close or check found the server gone.
@@ -38,6 +97,27 @@ protected:
     ~IJackServerGoneListener() = default;
 };
 
+// One listener's subscription to the loss of the server, until Cancel or the end.
+class CJackLossSubscription
+{
+public:
+    explicit CJackLossSubscription(IJackServerGoneListener& listener) : m_listener(listener) {}
+    ~CJackLossSubscription() { Cancel(); }
+    CJackLossSubscription(const CJackLossSubscription&) = delete;
+    CJackLossSubscription& operator=(const CJackLossSubscription&) = delete;
+
+    // Opens the process's watch (as EJackAsk::Watch) and adds the listener; false
+    // (not added) when no server answers or it was lost in this run. Outside a
+    // CJackClientsScope, so that a refused watch is asked again without the lock.
+    bool Subscribe();
+    // Waits for a notification in progress; afterwards the listener is not told.
+    void Cancel();
+
+private:
+    IJackServerGoneListener& m_listener;
+    bool m_subscribed = false;
+};
+
 // Holds the process's libjack lock (recursive) for its lifetime: no client of ours
 // opens or closes meanwhile, so a client opened in the scope stays valid in it.
 class CJackClientsScope
@@ -49,6 +129,10 @@ public:
     CJackClientsScope& operator=(const CJackClientsScope&) = delete;
 };
 
+// Whether this thread holds the process's libjack lock (a CJackClientsScope): then
+// nothing may wait for the server.
+bool IsJackLockHeld();
+
 // Opens a client on the server that JACK_DEFAULT_SERVER names (or the default one)
 // as jack_client_open does, after checking that the server has not gone away in this
 // run; then (once) opens the process's watch. Null with JackFailure | JackServerFailed
@@ -59,22 +143,6 @@ jack_client_t* OpenJackClient(const char* name, jack_options_t options, jack_sta
 // is left as it is). Null does nothing.
 void CloseJackClient(jack_client_t* client);
 
-// True once the server went away in this run (known to the watch, or found by a
-// check); false also when no server was ever reached.
-bool HasJackServerGone();
-
-// Asks the watched server whether it still answers, when a watch runs; notifies the
-// listeners when it does not. True while no loss is known.
-bool CheckJackServer();
-
-// As CheckJackServer, unless another thread holds the process's libjack lock (then
-// nothing is asked).
-void CheckJackServerIfFree();
-
-// Opens the process's watch when none runs and a server answers; true while the
-// watch runs and the server has not gone.
-bool WatchJackServer();
-
 // Closes the process's watch unless the server has gone (then nothing is closed); a
 // later open or watch opens it again. For the end of the process's use of JACK: a
 // process that ends with a libjack client open leaves its share of libjack's
@@ -82,21 +150,11 @@ bool WatchJackServer();
 // 160 such processes every JACK client of the user is refused that database.
 void CloseJackWatch();
 
-// Within a CJackClientsScope: the process's watch client (opened as WatchJackServer
-// does), for reads of what libjack keeps of the server's graph in shared memory (its
-// ports, their connections and latencies), which send the server nothing, where a
-// helper client's open and close is told to every client of the server; null once
-// the server has gone. Its view lags a change until the server's next cycle.
+// Within a CJackClientsScope: the process's watch client (opened as EJackAsk::Watch
+// does, one attempt), for the reads and changes of the server's graph the process
+// makes (JackGraph.h); null once the server has gone or when none answers. What it
+// reads of the graph is what libjack keeps in shared memory, which lags a change
+// until the server's next cycle.
 jack_client_t* GetJackWatchClient();
-
-// Takes the server for gone (and tells the listeners): for a caller that knows a
-// client of the process lost it, such as PortAudio's when no watch can open beside it.
-void NoteJackServerGone();
-
-// Listeners of the server's loss. Adding fails (false, not added) once the server
-// has gone. Removing waits for a notification in progress; afterwards the listener is
-// not told.
-bool AddJackServerGoneListener(IJackServerGoneListener* listener);
-void RemoveJackServerGoneListener(IJackServerGoneListener* listener);
 
 } // namespace Orvel::Audio::IO

@@ -1,6 +1,8 @@
 #include "audioio/devices/PortAudioSession.h"
 
 #include "audioio/devices/JackClients.h"
+#include "audioio/devices/JackConnections.h"
+#include "audioio/devices/JackLatency.h"
 #include "audioio/devices/JackPortNames.h"
 
 #include <pa_jack.h>
@@ -37,17 +39,20 @@ const char* JackClientName()
 }
 } // namespace
 
-CAudioSession::CAudioSession(IO::IAudioDevice* input, IO::IAudioDevice* output)
-    : m_inputDevice(input), m_outputDevice(output)
-{
-}
-
 struct CAudioSession::SStreamLink
 {
+    // The one lock of a block: the session's callback, its channel streams and the
+    // end of its blocks are changed under it.
     std::mutex lock;
-    CAudioSession* session = nullptr; // guarded by `lock`
+    CAudioSession* session = nullptr; // null once the session's blocks ended
     int outputCount = 0;
 };
+
+CAudioSession::CAudioSession(IO::IAudioDevice* input, IO::IAudioDevice* output)
+    : m_link(new SStreamLink), m_inputDevice(input), m_outputDevice(output)
+{
+    m_link->session = this;
+}
 
 namespace
 {
@@ -70,34 +75,27 @@ CAudioSession::~CAudioSession()
     bool closed = m_stream == nullptr;
     if (m_stream != nullptr)
     {
+        // Learnt before the lock is taken: it is let go while the server shows them.
+        if (!IsJackLost(IO::EJackAsk::Server))
+            RememberJackConnections();
+        m_started = false;
         // No client of ours opens meanwhile (libjack would free PortAudio's after a
         // loss), and a loss not notified yet is found before PortAudio is asked.
         IO::CJackClientsScope scope;
-        CheckServer();
-        if (IsServerGone())
+        if (!IsJackLost(IO::EJackAsk::Server))
+            closed = CallUnlessServerGoes(&Pa_CloseStream) == paNoError;
+        if (IsJackLost())
         {
             EndBlocks();
             IO::NoteJackStreamOrphaned();
         }
-        else
-        {
-            RememberJackConnections();
-            closed = CallUnlessServerGoes(&Pa_CloseStream) == paNoError;
-            if (WatchSaysGone())
-            {
-                EndBlocks();
-                IO::NoteJackStreamOrphaned();
-            }
-        }
     }
     UnlinkStream(closed);
-    m_serverWatch.Close();
+    m_lossSubscription.Cancel();
 }
 
 void CAudioSession::UnlinkStream(bool streamClosed)
 {
-    if (m_link == nullptr)
-        return;
     {
         // Waits for a block in progress (the callback holds the lock for it).
         std::lock_guard<std::mutex> guard(m_link->lock);
@@ -145,7 +143,7 @@ PaError CAudioSession::CallUnlessServerGoes(PaError (*call)(PaStream*), PaError 
     std::unique_lock<std::mutex> guard(state->lock);
     // The loss reaches the watch on libjack's thread; looked at a few times a second.
     while (!state->ended.wait_for(guard, std::chrono::milliseconds(100), [&] { return state->done; }))
-        if (WatchSaysGone() || !IO::CheckJackServer())
+        if (IO::GetJackState(IO::EJackAsk::Server).server == IO::EJackReach::LostThisRun)
         {
             guard.unlock();
             caller.detach();
@@ -156,40 +154,28 @@ PaError CAudioSession::CallUnlessServerGoes(PaError (*call)(PaStream*), PaError 
     return state->result;
 }
 
-bool CAudioSession::WatchSaysGone() const
-{
-    return m_onJack && (m_serverWatch.IsServerGone() || IO::HasJackServerGone());
-}
-
-bool CAudioSession::IsServerGone()
+bool CAudioSession::IsJackLost(IO::EJackAsk ask)
 {
     if (!m_onJack)
         return false;
-    if (WatchSaysGone())
-        return true;
     // PortAudio's own shutdown notice marks a started stream inactive, which
     // otherwise only the block callback's end does.
-    return m_stream != nullptr && m_started && !m_callbackEnded.load(std::memory_order_acquire) &&
-           Pa_IsStreamActive(m_stream) == 0;
-}
-
-void CAudioSession::CheckServer()
-{
-    if (m_onJack)
-        IO::CheckJackServer();
+    if (m_stream != nullptr && m_started && !m_callbackEnded.load(std::memory_order_acquire) &&
+        Pa_IsStreamActive(m_stream) == 0)
+        IO::NoteJackServerGone();
+    return IO::GetJackState(ask).server == IO::EJackReach::LostThisRun;
 }
 
 void CAudioSession::EndBlocks()
 {
     // Taking the lock waits for a block that was running when the server went.
-    Core::CLockGuard guard(m_lock);
-    m_blocksEnded = true;
+    std::lock_guard<std::mutex> guard(m_link->lock);
+    m_link->session = nullptr;
 }
 
-void CAudioSession::OnServerGone(void* self)
+void CAudioSession::OnJackServerGone()
 {
-    auto* session = static_cast<CAudioSession*>(self);
-    if (IO::IAudioSessionEventsCallback* events = session->GetEventsCallback())
+    if (IO::IAudioSessionEventsCallback* events = GetEventsCallback())
         events->OnDeviceReset(0, nullptr, nullptr);
 }
 
@@ -202,7 +188,7 @@ void CAudioSession::NameJackPorts()
 void CAudioSession::RememberJackConnections()
 {
     // A stopped stream's ports are disconnected already: nothing to learn from them.
-    if (m_onJack && m_stream != nullptr && !IsServerGone() && Pa_IsStreamActive(m_stream) == 1)
+    if (m_onJack && m_stream != nullptr && !IsJackLost() && Pa_IsStreamActive(m_stream) == 1)
         IO::RememberJackConnections(JackClientName(), m_ownConnections, m_unseenConnections);
 }
 
@@ -210,39 +196,45 @@ PaError CAudioSession::Open(const PaStreamParameters* input, const PaStreamParam
                             double sampleRate, int bufferSize)
 {
     const bool onJack = IsJackDevice(input) || IsJackDevice(output);
-    IO::CJackClientsScope scope;
-    // Watching starts before the stream exists, so that no loss of the server goes unseen.
-    if (onJack && !m_serverWatch.Open(&CAudioSession::OnServerGone, this) && m_serverWatch.IsServerGone())
-        return paDeviceUnavailable;
-    if (m_link == nullptr)
+    // Subscribed before the stream exists, so that no loss of the server goes unseen;
+    // before the lock is taken, so that a refused watch is asked again without it.
+    const bool lost =
+        onJack && !m_lossSubscription.Subscribe() && IO::GetJackState().server == IO::EJackReach::LostThisRun;
     {
-        m_link = new SStreamLink;
-        m_link->session = this;
+        // No client of ours opens while PortAudio registers its ports (libjack would
+        // free PortAudio's client after a loss).
+        IO::CJackClientsScope scope;
+        if (lost || (onJack && IO::GetJackState().server == IO::EJackReach::LostThisRun))
+        {
+            m_lossSubscription.Cancel();
+            return paDeviceUnavailable;
+        }
+        PaStream* stream = nullptr;
+        const PaError error =
+            Pa_OpenStream(&stream, input, output, sampleRate, static_cast<unsigned long>(bufferSize),
+                          paNoFlag, &CAudioSession::LinkedStreamCallback, m_link);
+        if (error != paNoError)
+        {
+            m_lossSubscription.Cancel();
+            return error;
+        }
+        const PaStreamInfo* info = Pa_GetStreamInfo(stream);
+        Prepare(input ? input->channelCount : 0, output ? output->channelCount : 0, bufferSize,
+                info ? info->sampleRate : sampleRate);
+        m_stream = stream;
+        m_onJack = onJack;
     }
-    m_link->outputCount = output != nullptr && output->channelCount > 0 ? output->channelCount : 0;
-    PaStream* stream = nullptr;
-    const PaError error =
-        Pa_OpenStream(&stream, input, output, sampleRate, static_cast<unsigned long>(bufferSize), paNoFlag,
-                      &CAudioSession::LinkedStreamCallback, m_link);
-    if (error != paNoError)
-    {
-        m_serverWatch.Close();
-        return error;
-    }
-    const PaStreamInfo* info = Pa_GetStreamInfo(stream);
-    Prepare(input ? input->channelCount : 0, output ? output->channelCount : 0, bufferSize,
-            info ? info->sampleRate : sampleRate);
-    m_stream = stream;
-    m_onJack = onJack;
+    // With the lock let go: the helper client that renames may be turned away for a while.
     NameJackPorts();
     return paNoError;
 }
 
 void CAudioSession::Prepare(int inputChannels, int outputChannels, int bufferSize, double sampleRate)
 {
-    Core::CLockGuard guard(m_lock);
+    std::lock_guard<std::mutex> guard(m_link->lock);
     m_inputCount = inputChannels > 0 ? inputChannels : 0;
     m_outputCount = outputChannels > 0 ? outputChannels : 0;
+    m_link->outputCount = m_outputCount;
     m_inputStreams.reset(m_inputCount ? new DSP::CAudioStream[m_inputCount] : nullptr);
     m_outputStreams.reset(m_outputCount ? new DSP::CAudioStream[m_outputCount] : nullptr);
     m_framesPerBuffer = bufferSize;
@@ -250,37 +242,37 @@ void CAudioSession::Prepare(int inputChannels, int outputChannels, int bufferSiz
 }
 
 int CAudioSession::StreamCallback(const void* input, void* output, unsigned long frames,
-                                  const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags,
+                                  const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags flags,
                                   void* userData)
 {
     auto* session = static_cast<CAudioSession*>(userData);
     if (session == nullptr)
         return kAbort;
-    // Non-interleaved streams hand over one buffer pointer per channel.
-    return session->ProcessBlock(static_cast<const float* const*>(input), static_cast<float* const*>(output),
-                                 static_cast<int>(frames), timeInfo);
+    return LinkedStreamCallback(input, output, frames, timeInfo, flags, session->m_link);
 }
 
 int CAudioSession::LinkedStreamCallback(const void* input, void* output, unsigned long frames,
-                                        const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags flags,
+                                        const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags,
                                         void* userData)
 {
     auto* link = static_cast<SStreamLink*>(userData);
+    // Non-interleaved streams hand over one buffer pointer per channel.
+    auto* const* outputs = static_cast<float* const*>(output);
     std::lock_guard<std::mutex> guard(link->lock);
-    if (link->session != nullptr)
-        return StreamCallback(input, output, frames, timeInfo, flags, link->session);
-    if (auto* const* outputs = static_cast<float* const*>(output))
-        for (int channel = 0; channel < link->outputCount; ++channel)
-            if (outputs[channel] != nullptr)
-                std::memset(outputs[channel], 0, frames * sizeof(float));
-    return kAbort;
+    if (link->session == nullptr)
+    {
+        Silence(outputs, link->outputCount, 0, int(frames));
+        return kAbort;
+    }
+    return link->session->ProcessBlock(static_cast<const float* const*>(input), outputs, int(frames),
+                                       timeInfo);
 }
 
-void CAudioSession::SilenceOutputs(float* const* outputs, int offset, int frames) const
+void CAudioSession::Silence(float* const* outputs, int channels, int offset, int frames)
 {
     if (outputs == nullptr || frames <= 0)
         return;
-    for (int channel = 0; channel < m_outputCount; ++channel)
+    for (int channel = 0; channel < channels; ++channel)
         if (outputs[channel] != nullptr)
             std::memset(outputs[channel] + offset, 0, sizeof(float) * static_cast<std::size_t>(frames));
 }
@@ -288,12 +280,10 @@ void CAudioSession::SilenceOutputs(float* const* outputs, int offset, int frames
 int CAudioSession::ProcessBlock(const float* const* inputs, float* const* outputs, int frames,
                                 const PaStreamCallbackTimeInfo* timeInfo)
 {
-    Core::CLockGuard guard(m_lock);
-    if (m_blocksEnded || m_callback == nullptr || m_framesPerBuffer <= 0)
-    {
-        SilenceOutputs(outputs, 0, frames);
-        return m_blocksEnded ? kAbort : kContinue;
-    }
+    // Nothing to run: every frame of the block is silence, and the stream goes on.
+    const int idle = m_callback == nullptr || m_framesPerBuffer <= 0 ? frames : 0;
+    bool keepGoing = idle == 0;
+    int remaining = frames - idle;
 
     const double rate = m_clockRate;
     IO::CAudioIOTimeInfo times;
@@ -310,8 +300,6 @@ int CAudioSession::ProcessBlock(const float* const* inputs, float* const* output
             times.outputTime = times.currentTime + frames / rate;
     }
 
-    bool keepGoing = true;
-    int remaining = frames;
     while (remaining > 0 && keepGoing)
     {
         const int chunk = remaining < m_framesPerBuffer ? remaining : m_framesPerBuffer;
@@ -335,8 +323,10 @@ int CAudioSession::ProcessBlock(const float* const* inputs, float* const* output
             times.outputTime += step;
         }
     }
-    // The chunks that were never processed still go to the device.
-    SilenceOutputs(outputs, frames - remaining, remaining);
+    // The frames that were never processed still go to the device.
+    Silence(outputs, m_outputCount, frames - remaining - idle, remaining + idle);
+    if (idle != 0)
+        return kContinue;
     if (!keepGoing)
         m_callbackEnded.store(true, std::memory_order_release);
     return keepGoing ? kContinue : kAbort;
@@ -344,25 +334,30 @@ int CAudioSession::ProcessBlock(const float* const* inputs, float* const* output
 
 double CAudioSession::GetTime()
 {
-    return m_stream != nullptr && !m_serverWatch.IsServerGone() ? Pa_GetStreamTime(m_stream) : 0.0;
+    // Any thread (the MIDI sessions stamp their events with it): what is known, nothing asked.
+    const bool lost = m_onJack && IO::GetJackState().server == IO::EJackReach::LostThisRun;
+    return m_stream != nullptr && !lost ? Pa_GetStreamTime(m_stream) : 0.0;
 }
 
 void CAudioSession::SetIOCallback(IO::IAudioIOCallback* callback)
 {
-    Core::CLockGuard guard(m_lock);
+    std::lock_guard<std::mutex> guard(m_link->lock);
     m_callback = callback;
 }
 
 bool CAudioSession::Start()
 {
-    IO::CJackClientsScope scope;
-    CheckServer();
-    if (m_stream == nullptr || IsServerGone())
-        return false;
-    m_callbackEnded.store(false, std::memory_order_release);
-    if (Pa_StartStream(m_stream) != paNoError)
-        return false;
-    m_started = true;
+    {
+        IO::CJackClientsScope scope;
+        if (m_stream == nullptr || IsJackLost(IO::EJackAsk::Server))
+            return false;
+        m_callbackEnded.store(false, std::memory_order_release);
+        if (Pa_StartStream(m_stream) != paNoError)
+            return false;
+        m_started = true;
+    }
+    // With the lock let go: the connections are made and then waited for, and
+    // PortAudio does not touch its client again before the stream stops.
     if (m_onJack)
     {
         // PortAudio has just connected the ports to the device's: those connections
@@ -375,50 +370,38 @@ bool CAudioSession::Start()
     return true;
 }
 
+PaError CAudioSession::EndStream(PaError (*call)(PaStream*))
+{
+    if (!IsJackLost(IO::EJackAsk::Server))
+        RememberJackConnections();
+    m_started = false;
+    IO::CJackClientsScope scope;
+    // Without its server nothing streams, and PortAudio's call would wait for ever.
+    const PaError error =
+        IsJackLost(IO::EJackAsk::Server) ? paNoError : CallUnlessServerGoes(call, paNoError);
+    if (IsJackLost())
+        EndBlocks();
+    return error;
+}
+
 bool CAudioSession::Stop()
 {
-    IO::CJackClientsScope scope;
-    CheckServer();
     if (m_stream == nullptr)
         return false;
-    // Without its server nothing streams, and PortAudio's stop would wait for ever.
-    if (IsServerGone())
-    {
-        EndBlocks();
-        return true;
-    }
-    RememberJackConnections();
-    const PaError error = CallUnlessServerGoes(&Pa_StopStream, paNoError);
-    if (WatchSaysGone())
-        EndBlocks();
-    m_started = false;
+    const PaError error = EndStream(&Pa_StopStream);
     return error == paNoError || error == paStreamIsStopped;
 }
 
 bool CAudioSession::Abort()
 {
-    IO::CJackClientsScope scope;
-    CheckServer();
-    if (m_stream == nullptr)
-        return false;
-    if (IsServerGone())
-    {
-        EndBlocks();
-        return true;
-    }
-    RememberJackConnections();
-    const bool aborted = CallUnlessServerGoes(&Pa_AbortStream, paNoError) == paNoError;
-    if (WatchSaysGone())
-        EndBlocks();
-    m_started = false;
-    return aborted;
+    return m_stream != nullptr && EndStream(&Pa_AbortStream) == paNoError;
 }
 
 bool CAudioSession::IsRunning()
 {
     // A stream whose callback asked to abort is inactive before anyone stops
     // it, and is no longer running.
-    return m_stream != nullptr && !IsServerGone() && Pa_IsStreamActive(m_stream) == 1;
+    return m_stream != nullptr && !IsJackLost() && Pa_IsStreamActive(m_stream) == 1;
 }
 
 double CAudioSession::GetSampleRate()
@@ -430,7 +413,7 @@ double CAudioSession::GetSampleRate()
 double CAudioSession::GetJackLatency(bool capture)
 {
     const int channels = capture ? m_inputCount : m_outputCount;
-    if (channels == 0 || !(m_clockRate > 0.0) || m_stream == nullptr || IsServerGone())
+    if (channels == 0 || !(m_clockRate > 0.0) || m_stream == nullptr || IsJackLost())
         return 0.0;
     // The server's own figure for the path: the playback latency of the ports played
     // into already counts the cycle in which the client works, and PortAudio runs the

@@ -9,15 +9,24 @@
 // as silence: with no callback set, and after the callback answered false for
 // the rest of the block, so that stale buffer contents never reach the device.
 //
-// On a JACK device the session watches the server (JackServerWatch.h). When it
-// goes away the session no longer runs, tells its events callback once through
+// On a JACK device the session subscribes to the loss of the server (JackClients.h).
+// PortAudio's JACK back end learns of a loss too, but only marks its streams
+// inactive: stopping, aborting or closing such a stream afterwards waits for a
+// process callback that never comes (about ten minutes, PortAudio's own limit), and
+// so does terminating PortAudio while the stream is open. So when the server goes
+// away the session no longer runs, tells its events callback once through
 // OnDeviceReset (on a libjack thread), and never hands its stream to PortAudio
 // again: stopping and aborting answer once a block still running has ended, and
-// deleting the session leaves the stream to the process (PortAudio would wait for
-// a callback that never comes). PortAudio's callback reaches the session through a
-// link of its own; a stream left to the process keeps its link (and may still end a
-// block in progress, or start one, after the session is gone): it then writes
-// silence and asks PortAudio to end.
+// deleting the session leaves the stream to the process (noted as orphaned in the
+// process's JACK state, so that nobody terminates PortAudio). A started stream
+// that PortAudio marked inactive on its own (its shutdown notice came before the
+// watch's) is noted as the process's loss.
+//
+// PortAudio's callback reaches the session through a link of its own, whose lock is
+// the one lock a block takes. A stream left to the process keeps its link (and may
+// still end a block in progress, or start one, after the session is gone); a block
+// whose session is gone or whose blocks ended writes silence and asks PortAudio to
+// end.
 //
 // On a JACK device the latencies come from the latency ranges of the ports the
 // session's own ports are connected to (jack_port_get_latency_range), as the server
@@ -26,25 +35,25 @@
 // (whose ports have no latency of their own) that wraps round to about 2^32 frames.
 //
 // Threads: the stream callback runs on the host API's audio thread and holds
-// the session lock for the whole block; SetIOCallback takes the same lock, so
+// the link's lock for the whole block; SetIOCallback takes the same lock, so
 // a replacement takes effect between blocks. Everything else runs on the GUI
 // thread without the lock. The block path allocates nothing.
 
 #include "audiodata/AudioStreams.h"
 #include "audioio/devices/AudioIO.h"
-#include "audioio/devices/JackPortNames.h"
-#include "audioio/devices/JackServerWatch.h"
-#include "core/threads/CriticalSection.h"
+#include "audioio/devices/JackClients.h"
+#include "audioio/devices/JackConnections.h"
 
 #include <portaudio.h>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 namespace Orvel::Audio::IOPortAudioImpl
 {
 
-class CAudioSession : public virtual IO::IAudioSession
+class CAudioSession : public virtual IO::IAudioSession, private IO::IJackServerGoneListener
 {
 public:
     // Input and output devices are not owned; either may be null.
@@ -98,47 +107,46 @@ public:
     {
         return m_eventsCallback.load(std::memory_order_acquire);
     }
-    // True once the JACK server under the stream went away (also when PortAudio
-    // noticed it before the watch did).
-    bool IsServerGone();
 
 private:
+    struct SStreamLink;
+    // With the link's lock held, the session linked and its blocks not ended.
     int ProcessBlock(const float* const* inputs, float* const* outputs, int frames,
                      const PaStreamCallbackTimeInfo* timeInfo);
-    void SilenceOutputs(float* const* outputs, int offset, int frames) const;
+    // Silence for `frames` frames from `offset` on, in each of `channels` outputs.
+    static void Silence(float* const* outputs, int channels, int offset, int frames);
 
     // On a JACK device: ports named by channel, their connections kept across streams.
     void NameJackPorts();
     void RememberJackConnections();
     double GetJackLatency(bool capture);
-    // On JACK: asks the server whether it still answers (the watch then knows).
-    void CheckServer();
-    // On JACK: the watch (or another client of ours) learnt that the server went away.
-    // Unlike IsServerGone it does not ask PortAudio, whose stream is inactive after a
-    // stop as after a loss.
-    bool WatchSaysGone() const;
+    // On a JACK device: the server went away in this run, as the process knows it after
+    // asking as `ask` says (JackClients.h). A stream that PortAudio marked inactive on
+    // its own while started (only its shutdown notice does that) is noted as the loss
+    // first.
+    bool IsJackLost(IO::EJackAsk ask = IO::EJackAsk::Known);
+    // Stop and Abort: the connections learnt, then `call` unless the server has gone.
+    PaError EndStream(PaError (*call)(PaStream*));
     // A PortAudio call that waits for the server (stop, abort, close): `gone` when the
-    // server went away before it returned (the call is left to itself, IsServerGone).
+    // server went away before it returned (the call is left to itself).
     PaError CallUnlessServerGoes(PaError (*call)(PaStream*), PaError gone = paDeviceUnavailable);
-    // The watch's notification (libjack thread).
-    static void OnServerGone(void* self);
+    // The loss's notification (libjack thread).
+    void OnJackServerGone() override;
     // Once the server went: waits for a block still running, and no later block
     // reaches the processing callback (the engine goes on to stop its processor).
     void EndBlocks();
     // What the stream's callback is handed: the session while it lives.
-    struct SStreamLink;
     static int LinkedStreamCallback(const void* input, void* output, unsigned long frames,
-                                    const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags statusFlags,
-                                    void* userData);
+                                    const PaStreamCallbackTimeInfo* timeInfo,
+                                    PaStreamCallbackFlags statusFlags, void* userData);
     // At the end: no block of the stream reaches the session after it, and the link
     // goes with the session unless the stream may still call it (left to the process).
     void UnlinkStream(bool streamClosed);
 
     PaStream* m_stream = nullptr;
-    SStreamLink* m_link = nullptr;
+    SStreamLink* m_link;
     bool m_onJack = false;
-    IO::IAudioIOCallback* m_callback = nullptr;
-    System::CCriticalSection m_lock;
+    IO::IAudioIOCallback* m_callback = nullptr; // guarded by the link's lock
     std::unique_ptr<DSP::CAudioStream[]> m_inputStreams;
     std::unique_ptr<DSP::CAudioStream[]> m_outputStreams;
     int m_inputCount = 0;
@@ -149,7 +157,7 @@ private:
     IO::IAudioDevice* m_inputDevice;
     IO::IAudioDevice* m_outputDevice;
     std::atomic<IO::IAudioSessionEventsCallback*> m_eventsCallback{nullptr};
-    IO::CJackServerWatch m_serverWatch;
+    IO::CJackLossSubscription m_lossSubscription{*this};
     // What the stream connected its ports to when it started (the device's ports),
     // and what of that and of the connections made again the server did not show by
     // the end of the start.
@@ -158,7 +166,6 @@ private:
     // Started and not stopped since; the block callback asked PortAudio to end the stream.
     bool m_started = false;
     std::atomic<bool> m_callbackEnded{false};
-    bool m_blocksEnded = false; // guarded by m_lock
     // Only its address is used, as the session's identity for the worker pool.
     void* m_workerToken = nullptr;
 };

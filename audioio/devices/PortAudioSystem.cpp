@@ -2,11 +2,11 @@
 
 #include "audioio/devices/ALSAMessages.h"
 #include "audioio/devices/JackClients.h"
+#include "audioio/devices/JackGraph.h"
 #include "audioio/devices/JackMessages.h"
-#include "audioio/devices/JackPortNames.h"
-#include "audioio/devices/JackServerWatch.h"
 #include "audioio/devices/PortAudioSession.h"
 
+#include <jack/jack.h>
 #include <pa_jack.h>
 
 #include <algorithm>
@@ -171,15 +171,9 @@ IO::IAudioDevice* CAudioSubSystem::GetDefaultOutputDevice()
     return m_info ? FindByGlobalIndex(m_info->defaultOutputDevice) : nullptr;
 }
 
-bool CAudioSubSystem::HasLostJackClient() const
-{
-    return m_info != nullptr && m_info->type == paJACK &&
-           (IO::HasOrphanedJackStream() || IO::HasJackServerGone());
-}
-
 bool CAudioSubSystem::IsFormatSupported(IO::IAudioDevice* input, IO::IAudioDevice* output, double sampleRate)
 {
-    if (!IsUsableRate(sampleRate) || HasLostJackClient())
+    if (!IsUsableRate(sampleRate) || (IsJack() && IO::GetJackState().IsOverForThisRun()))
         return false;
     PaStreamParameters inputParameters{};
     PaStreamParameters outputParameters{};
@@ -205,7 +199,7 @@ IO::IAudioSession* CAudioSubSystem::OpenSession(IO::IAudioDevice* input, IO::IAu
     }
     // PortAudio's JACK client outlived its server: libjack crashes registering a
     // port on it once a new server runs, and fails before.
-    if (HasLostJackClient())
+    if (IsJack() && IO::GetJackState().IsOverForThisRun())
     {
         m_lastError.AssignString(
             "audio: no JACK device opened: PortAudio's JACK client lost its server earlier "
@@ -215,7 +209,7 @@ IO::IAudioSession* CAudioSubSystem::OpenSession(IO::IAudioDevice* input, IO::IAu
     // JACK runs every client at the server's period: a stream asked for another
     // size would only add a buffer in between and report a size the device does
     // not run at. The session takes the server's, and says so through its size.
-    if (m_info != nullptr && m_info->type == paJACK)
+    if (IsJack())
         if (const int jackFrames = IO::GetJackBufferSize(); jackFrames > 0)
             bufferSize = jackFrames;
     const double latency = bufferSize / sampleRate;
@@ -278,11 +272,12 @@ bool CAudioSystem::Init()
     // PortAudio's JACK host API opens a libjack client: after a loss of the server
     // libjack frees every client the process holds as it does (JackClients.h), so the
     // loss must be known first, and no client of ours may open or close meanwhile.
+    // The watch opens first (before the lock is taken: a refused watch is asked again
+    // without it): a loss that PortAudio's client learns of before ours is still found
+    // by asking the watch.
+    IO::GetJackState(IO::EJackAsk::Watch);
     IO::CJackClientsScope scope;
-    IO::CheckJackServer();
-    // The watch opens first: a loss that PortAudio's client learns of before ours is
-    // still found by asking the watch.
-    IO::WatchJackServer();
+    IO::GetJackState(IO::EJackAsk::Server);
     const PaError error = Pa_Initialize();
     if (error != paNoError)
     {
@@ -324,35 +319,47 @@ bool CAudioSystem::Init()
     // Without one beside it, its server went away as PortAudio reached it.
     for (int i = 0; i < hostApis; ++i)
         if (const PaHostApiInfo* info = Pa_GetHostApiInfo(i); info != nullptr && info->type == paJACK)
-            if (!IO::WatchJackServer())
+            if (IO::GetJackState(IO::EJackAsk::Watch).server != IO::EJackReach::Answers)
                 IO::NoteJackServerGone();
     return true;
 }
 
-// PortAudio's JACK back end closes its client on the way out; libjack crashes
-// closing a client whose server has gone away (a stopped or killed jackd).
-bool CAudioSystem::JackClientOutlivedItsServer() const
+bool CAudioSystem::HoldsJackClient() const
 {
     for (int i = 0; i < m_subSystems.GetCount(); ++i)
-    {
-        const PaHostApiInfo* info = Pa_GetHostApiInfo(i);
-        if (info != nullptr && info->type == paJACK)
-            return !IO::JackServerRuns();
-    }
+        if (const PaHostApiInfo* info = Pa_GetHostApiInfo(i); info != nullptr && info->type == paJACK)
+            return true;
     return false;
+}
+
+bool CAudioSystem::IsJackUsable(IO::EJackAsk ask) const
+{
+    const IO::SJackState jack = IO::GetJackState(ask);
+    // PortAudio's JACK back end closes its client on the way out; libjack crashes
+    // closing a client whose server has gone away (a stopped or killed jackd). While
+    // PortAudio holds a client, the watch runs beside it (Init).
+    return !jack.IsOverForThisRun() && (!HoldsJackClient() || jack.server == IO::EJackReach::Answers);
 }
 
 bool CAudioSystem::IsListOutdated()
 {
-    if (!m_initialized || IO::HasJackServerGone() || IO::HasOrphanedJackStream() ||
-        JackClientOutlivedItsServer())
-        return false;
+    const IO::SDeviceListChanges changes = GetListChanges();
+    return !changes.came.empty() || !changes.went.empty();
+}
+
+IO::SDeviceListChanges CAudioSystem::GetListChanges()
+{
+    IO::SDeviceListChanges changes;
+    if (!m_initialized || !IsJackUsable(IO::EJackAsk::Server))
+        return changes;
+    int jackIndex = -1;
     std::vector<std::string> listed;
     for (int i = 0; i < m_subSystems.GetCount(); ++i)
     {
         CAudioSubSystem& subSystem = m_subSystems.GetVector()[i];
         if (subSystem.GetInfo() == nullptr || subSystem.GetInfo()->type != paJACK)
             continue;
+        jackIndex = i;
         for (int d = 0; d < subSystem.GetDevices().GetCount(); ++d)
             if (const char* name = subSystem.GetDevices().GetAt(d).GetName())
                 listed.emplace_back(name);
@@ -360,10 +367,25 @@ bool CAudioSystem::IsListOutdated()
     const char* ownName = nullptr;
     if (PaJack_GetClientName(&ownName) != paNoError)
         ownName = nullptr;
-    std::vector<std::string> running = IO::GetJackAudioClients(ownName);
-    std::sort(listed.begin(), listed.end());
-    std::sort(running.begin(), running.end());
-    return listed != running;
+    const std::vector<std::string> running = IO::GetJackAudioClients(ownName);
+    for (const std::string& name : running)
+        if (std::find(listed.begin(), listed.end(), name) == listed.end())
+        {
+            IO::CJackGraphScope graph;
+            if (!graph)
+                break;
+            // PortAudio's device of a client: its inputs are the client's outputs.
+            changes.came.push_back(
+                {name, int(IO::GetJackClientPorts(graph.Get(), name.c_str(), JackPortIsOutput).size()),
+                 int(IO::GetJackClientPorts(graph.Get(), name.c_str(), JackPortIsInput).size())});
+        }
+    for (const std::string& name : listed)
+        if (std::find(running.begin(), running.end(), name) == running.end())
+            changes.went.push_back(name);
+    // Without PortAudio's JACK host API, what runs on a server PortAudio did not reach
+    // tells that a new listing would show it, but in no sub-system of this list.
+    changes.subSystemIndex = jackIndex;
+    return changes;
 }
 
 bool CAudioSystem::Terminate()
@@ -376,8 +398,7 @@ bool CAudioSystem::Terminate()
     // Terminating closes PortAudio's JACK client, which libjack may have freed after a
     // loss of the server.
     IO::CJackClientsScope scope;
-    const bool leaveRunning =
-        !IO::CheckJackServer() || IO::HasOrphanedJackStream() || JackClientOutlivedItsServer();
+    const bool leaveRunning = !IsJackUsable(IO::EJackAsk::Server);
     if (leaveRunning || Pa_Terminate() == paNoError)
     {
         // PortAudio's client is closed: the watch goes too, so that the process ends

@@ -16,8 +16,9 @@
 // GUI thread only; no locks.
 
 #include "audioio/devices/AudioIO.h"
-#include "core/strings/CharString.h"
+#include "audioio/devices/JackClients.h"
 #include "core/base/CollectionViews.h"
+#include "core/strings/CharString.h"
 
 #include <portaudio.h>
 
@@ -100,9 +101,9 @@ public:
 private:
     // The listed device with PortAudio's global index, or null.
     IO::IAudioDevice* FindByGlobalIndex(int index);
-    // JACK's host API after a stream of it lost its server (JackServerWatch.h):
-    // nothing of it may be asked of PortAudio again in this run.
-    bool HasLostJackClient() const;
+    // Whether this is JACK's host API: nothing of it may be asked of PortAudio once
+    // the process is done with JACK for the run (JackClients.h).
+    bool IsJack() const { return m_info != nullptr && m_info->type == paJACK; }
 
     int m_index = -1;
     const PaHostApiInfo* m_info = nullptr;
@@ -132,6 +133,9 @@ public:
     // API's devices with the clients that have audio ports now (PortAudio's own
     // client left out). False while PortAudio must be left running (see Terminate).
     bool IsListOutdated() override;
+    // The JACK clients with audio ports (PortAudio's own client left out), read
+    // through the process's watch client, against the JACK host API's devices.
+    IO::SDeviceListChanges GetListChanges() override;
     Core::IVector<IO::IAudioSubSystem>& GetSubSystems() override { return m_subSystemsView; }
     Core::IVector<IO::IAudioDevice>& GetDevices() override { return m_devices; }
 
@@ -141,7 +145,11 @@ public:
 private:
     using CSubSystemPointers = Core::TDynamicVector<IO::IAudioSubSystem*>;
 
-    bool JackClientOutlivedItsServer() const;
+    // PortAudio's host APIs include JACK's: PortAudio holds a libjack client.
+    bool HoldsJackClient() const;
+    // Nothing stops PortAudio from using or closing its JACK client: the process is not
+    // done with JACK for the run, and the server under PortAudio's client answers.
+    bool IsJackUsable(IO::EJackAsk ask) const;
 
     bool m_initialized = false;
     IO::IAudioSubSystem* m_extraSubSystem;

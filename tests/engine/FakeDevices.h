@@ -205,6 +205,7 @@ public:
     bool Terminate() override { return true; }
     bool IsInitialized() override { return inits > 0; }
     bool IsListOutdated() override { return false; }
+    Audio::IO::SDeviceListChanges GetListChanges() override { return {}; }
     Core::IVector<Audio::IO::IAudioSubSystem>& GetSubSystems() override { return subSystems; }
     Core::IVector<Audio::IO::IAudioDevice>& GetDevices() override { return allDevices; }
 

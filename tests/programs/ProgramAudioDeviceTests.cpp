@@ -1,6 +1,6 @@
 // The programs' audio device as a user meets it: the preferences' latency line and the
 // JACK connections while another program's client is chosen as the input and the system
-// again, and what a first start writes to the console about a rate nobody chose and
+// again, the sound while the preferences open after a JACK client came, and what a first start writes to the console about a rate nobody chose and
 // about a JACK server that is not there.
 
 #include "tests/common/WaitFor.h"
@@ -8,6 +8,7 @@
 #include "tests/programs/WindowPixels.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -397,6 +398,141 @@ TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpe
     ClickIn(m_display, prefs, restart.x + restart.width / 2, restart.y + restart.height / 2);
     const std::vector<std::string> restarted = listed("Gritbox-prefs-inputs-after-restart.png", late);
     EXPECT_TRUE(has(restarted, late)) << testing::PrintToString(restarted) << "\n" << Log();
+
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// A libjack client of the test's own that records the first output of a program into a
+// ring of kFrames frames, from the first sound that comes out until it is stopped.
+class CGapRecorder
+{
+public:
+    static constexpr std::size_t kFrames = std::size_t(1) << 21; // about 44 s at 48 kHz
+
+    CGapRecorder()
+    {
+        jack_status_t status{};
+        m_client = jack_client_open("orvel-gap-recorder", JackNoStartServer, &status);
+        if (m_client == nullptr)
+            return;
+        m_port = jack_port_register(m_client, "record", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        m_samples.assign(kFrames, 0.0f);
+        jack_set_process_callback(m_client, &CGapRecorder::OnProcess, this);
+        if (m_port == nullptr || jack_activate(m_client) != 0)
+        {
+            jack_client_close(m_client);
+            m_client = nullptr;
+        }
+    }
+    ~CGapRecorder()
+    {
+        if (m_client != nullptr)
+        {
+            jack_deactivate(m_client);
+            jack_client_close(m_client);
+        }
+    }
+    CGapRecorder(const CGapRecorder&) = delete;
+    CGapRecorder& operator=(const CGapRecorder&) = delete;
+
+    bool IsOpen() const { return m_client != nullptr; }
+    bool ListenTo(const std::string& client)
+    {
+        const std::vector<std::string> outputs = JackClientPorts(m_client, client, JackPortIsOutput);
+        return !outputs.empty() && jack_connect(m_client, outputs.front().c_str(), jack_port_name(m_port)) == 0;
+    }
+    int GetPeriod() const { return int(jack_get_buffer_size(m_client)); }
+    bool HeardSound() const { return m_recorded.load() > 0; }
+    std::size_t Recorded() const { return std::min<std::size_t>(m_recorded.load(), kFrames); }
+    void Stop() { m_stopped.store(true); }
+    // The longest run of frames of silence (exact zeros: nothing played into the port)
+    // in what was recorded, the oldest frames of a full ring left out.
+    std::size_t LongestSilence() const
+    {
+        const std::size_t count = m_recorded.load();
+        const std::size_t kept = std::min(count, kFrames);
+        std::size_t longest = 0, run = 0;
+        for (std::size_t i = count - kept; i < count; ++i)
+        {
+            run = m_samples[i % kFrames] == 0.0f ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+        return longest;
+    }
+
+private:
+    static int OnProcess(jack_nframes_t frames, void* self)
+    {
+        auto* recorder = static_cast<CGapRecorder*>(self);
+        const auto* in = static_cast<const float*>(jack_port_get_buffer(recorder->m_port, frames));
+        if (recorder->m_stopped.load())
+            return 0;
+        std::size_t count = recorder->m_recorded.load();
+        for (jack_nframes_t i = 0; i < frames; ++i)
+        {
+            // From the first sound on: before it, the program's ports were not connected yet.
+            if (count == 0 && in[i] == 0.0f)
+                continue;
+            recorder->m_samples[count % kFrames] = in[i];
+            ++count;
+        }
+        recorder->m_recorded.store(count);
+        return 0;
+    }
+
+    jack_client_t* m_client = nullptr;
+    jack_port_t* m_port = nullptr;
+    std::vector<float> m_samples;
+    std::atomic<std::size_t> m_recorded{0};
+    std::atomic<bool> m_stopped{false};
+};
+
+// Opening the preferences after a JACK client came since Gritbox started never cuts the
+// sound: the preferences list the clients as JACK has them, and the engine stays open
+// on its device. Gritbox is fed a steady tone, and what comes out is recorded while a
+// client starts and the preferences open: no stretch of silence longer than a period.
+TEST_F(X11AudioDeviceProcess, OpeningThePreferencesAfterAClientCameKeepsTheSound)
+{
+    Start("Gritbox");
+    const Window editor = WaitForWindow("Gritbox");
+    ASSERT_NE(editor, 0u) << Log();
+    ASSERT_TRUE(CloseQuestion()) << "no first-run question\n" << Log();
+    CToneProbe tone;
+    CGapRecorder recorder;
+    ASSERT_TRUE(tone.IsOpen() && recorder.IsOpen());
+    ASSERT_TRUE(WaitFor([&] { return tone.ConnectTo("Gritbox") || !Running(); }, kWindowWait)) << Log();
+    ASSERT_TRUE(recorder.ListenTo("Gritbox"));
+    ASSERT_TRUE(WaitFor([&] { return recorder.HeardSound() || !Running(); }, kWindowWait))
+        << "no sound came out of Gritbox\n" << Log();
+
+    // A client with an audio port, started after Gritbox's catalogue was made.
+    jack_status_t status{};
+    jack_client_t* late = jack_client_open("orvel-late-player", JackNoStartServer, &status);
+    ASSERT_NE(late, nullptr);
+    ASSERT_NE(jack_port_register(late, "out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0), nullptr);
+    PressCtrlKeyIn(editor, XK_p);
+    const Window prefs = WaitForWindow("Audio/MIDI Preferences");
+    EXPECT_NE(prefs, 0u) << "Ctrl+P did not open the preferences\n" << Log();
+    // Laid out and drawn once its status line reads: whatever opening them does is done.
+    EXPECT_TRUE(WaitFor(
+        [&]
+        {
+            return prefs == 0 || ReadDialogLine(CaptureWindow(m_display, prefs), {"Audio Engine Is Running"})
+                                         .likeness >= kDialogLikeness ||
+                   !Running();
+        },
+        kWindowWait));
+    // A period more, so that a cut at the very end shows as silence in the recording.
+    const std::size_t shown = recorder.Recorded();
+    WaitFor([&] { return recorder.Recorded() >= shown + 4 * std::size_t(recorder.GetPeriod()); }, kWindowWait);
+    recorder.Stop();
+    jack_client_close(late);
+    const std::size_t silence = recorder.LongestSilence();
+    std::printf("the longest silence while the preferences opened: %zu frames (%.1f ms), over %zu frames\n",
+                silence, 1000.0 * double(silence) / 48000.0, recorder.Recorded());
+    EXPECT_LE(silence, std::size_t(recorder.GetPeriod())) << Log();
 
     ASSERT_TRUE(Running()) << Log();
     kill(m_child, SIGTERM);

@@ -2,9 +2,10 @@
 // libjack client of the audio layer's own find none, and standard error must not
 // hold the five lines libjack prints for each of them.
 
+#include "audioio/devices/JackClients.h"
+#include "audioio/devices/JackGraph.h"
 #include "audioio/devices/JackMessages.h"
 #include "audioio/devices/JackPortNames.h"
-#include "audioio/devices/JackServerWatch.h"
 #include "audioio/devices/PortAudioSystem.h"
 #include "core/objects/MessageLog.h"
 
@@ -93,9 +94,13 @@ TEST(JackMessagesDeathTest, WithoutAServerNoLineOfLibjacksReachesStandardError)
                 for (int i = 0; i < system.GetSubSystems().GetCount(); ++i)
                     if (const char* name = system.GetSubSystems().GetAt(i).GetName())
                         ok = ok && std::strcmp(name, "JACK Audio Connection Kit") != 0;
-                IO::CJackServerWatch watch;
-                ok = !watch.Open(nullptr, nullptr) && ok;
-                ok = !IO::JackServerRuns() && ok;
+                struct SListener : IO::IJackServerGoneListener
+                {
+                    void OnJackServerGone() override {}
+                } listener;
+                IO::CJackLossSubscription subscription(listener);
+                ok = !subscription.Subscribe() && ok;
+                ok = IO::GetJackState(IO::EJackAsk::Watch).server != IO::EJackReach::Answers && ok;
                 ok = IO::GetJackBufferSize() == 0 && ok;
                 ok = !IO::NameJackPortsByChannel("Gritbox") && ok;
                 ok = system.Terminate() && ok;
