@@ -297,9 +297,13 @@ TEST_F(VSTPluginValue, SettersReloadOnlyOnChangeAndKeepTheState)
     value.SetAutoScaleEditor(false);
     EXPECT_EQ(value.GetPluginHolder(), holder);
 
+    // A copy keeps the first holder alive, so that the reload's new one cannot
+    // take its address.
+    const CVSTPluginPropertyValue before(value);
     value.SetAutoScaleEditor(true);
     EXPECT_TRUE(value.GetAutoScaleEditor());
     EXPECT_NE(value.GetPluginHolder(), holder);
+    EXPECT_EQ(before.GetPluginHolder(), holder);
     ASSERT_NE(value.GetPlugin(), nullptr);
     EXPECT_EQ(Param(value, 1), 0.875);
     EXPECT_FALSE(value.HasSavedState());
