@@ -37,7 +37,7 @@ using namespace Orvel::Audio::Network::Test;
 using Orvel::Tests::WaitFor;
 using namespace std::chrono_literals;
 
-constexpr auto kSettle = 10000ms;
+constexpr auto kBoundsWait = 10000ms;
 
 // The process's resident memory in bytes.
 std::int64_t ResidentBytes()
@@ -146,7 +146,7 @@ void ExpectReceived(SServer& s, const std::string& label)
     ASSERT_TRUE(sender.Connect("Valid")) << label;
     ASSERT_NE(sender.Receive(), nullptr) << "no Connect reply after " << label;
     ASSERT_TRUE(sender.Send(StreamMessage(2, 256, 48000.0, {}))) << label;
-    EXPECT_TRUE(WaitFor([&] { return channel.GetWrittenFrames() >= before + 256; }, kSettle))
+    EXPECT_TRUE(WaitFor([&] { return channel.GetWrittenFrames() >= before + 256; }, kBoundsWait))
         << "the valid block after " << label << " was not received";
     EXPECT_EQ(channel.GetClientName(), "Valid") << label;
 }
@@ -219,7 +219,7 @@ TEST(TCPServerBounds, MessagesBeyondTheBoundsCloseTheirConnectionWithOneLineAndT
         }
         char rest[64];
         long got = 1;
-        WaitFor([&] { return (got = stream.Read(rest, sizeof rest)) <= 0; }, kSettle);
+        WaitFor([&] { return (got = stream.Read(rest, sizeof rest)) <= 0; }, kBoundsWait);
         EXPECT_LE(got, 0) << c.label << ": the connection stays open";
         Orvel::Net::CloseSocket(raw);
         const std::string said = testing::internal::GetCapturedStderr();
@@ -248,18 +248,18 @@ TEST(TCPServerBounds, TheBuffersOfALargeBlockComeBackDown)
 
     // The largest block taken, resampled to the largest output: 2 x 1 MiB in, 2 x 2 MiB out.
     ASSERT_TRUE(sender.Send(StreamMessage(2, kMaxNetworkBlockFrames, 24000.0, {})));
-    ASSERT_TRUE(WaitFor([&] { return channel.GetWrittenFrames() > 0; }, kSettle));
+    ASSERT_TRUE(WaitFor([&] { return channel.GetWrittenFrames() > 0; }, kBoundsWait));
     const std::size_t large = s.server.GetHeldBlockBytes();
     EXPECT_GT(large, std::size_t{4} << 20) << "the large block's buffers are counted";
 
     const std::int64_t written = channel.GetWrittenFrames();
     ASSERT_TRUE(sender.Send(StreamMessage(2, 256, 24000.0, {})));
-    ASSERT_TRUE(WaitFor([&] { return channel.GetWrittenFrames() > written; }, kSettle));
+    ASSERT_TRUE(WaitFor([&] { return channel.GetWrittenFrames() > written; }, kBoundsWait));
     const std::size_t small = s.server.GetHeldBlockBytes();
     EXPECT_LT(small, std::size_t{512} << 10) << "held after a small block: " << small << " of " << large;
 
     sender.client.Close();
-    EXPECT_TRUE(WaitFor([&] { return s.server.GetHeldBlockBytes() < (std::size_t{64} << 10); }, kSettle))
+    EXPECT_TRUE(WaitFor([&] { return s.server.GetHeldBlockBytes() < (std::size_t{64} << 10); }, kBoundsWait))
         << "held after the sender left: " << s.server.GetHeldBlockBytes();
     ExpectReceived(s, "a large block");
 }
@@ -351,7 +351,7 @@ TEST(TCPServerBounds, APlainServersThrowingHandlerEndsOnlyItsConnection)
         });
     server.ExchangeKeepRunning(true);
     std::thread thread([&] { server.Listen("localhost", 0, 0); });
-    ASSERT_TRUE(WaitFor([&] { return server.GetBoundPort() > 0; }, kSettle));
+    ASSERT_TRUE(WaitFor([&] { return server.GetBoundPort() > 0; }, kBoundsWait));
     testing::internal::CaptureStderr();
     for (int i = 0; i < 2; ++i)
     {
@@ -361,7 +361,7 @@ TEST(TCPServerBounds, APlainServersThrowingHandlerEndsOnlyItsConnection)
         const char byte = 'x';
         send(raw, &byte, 1, MSG_NOSIGNAL);
         const int before = i + 1;
-        EXPECT_TRUE(WaitFor([&] { return served.load() >= before; }, kSettle));
+        EXPECT_TRUE(WaitFor([&] { return served.load() >= before; }, kBoundsWait));
         Orvel::Net::CloseSocket(raw);
     }
     server.Stop();
@@ -394,7 +394,7 @@ TEST(TCPServerBounds, LongNamesAreCutAndTheStreamGoesOn)
     stream.WriteString("chName0", accented.c_str());
     stream.WriteString("chName1", std::string(1 << 20, 'n').c_str());
     ASSERT_TRUE(sender.Send(stream));
-    ASSERT_TRUE(WaitFor([&] { return channel.GetWrittenFrames() >= 256; }, kSettle));
+    ASSERT_TRUE(WaitFor([&] { return channel.GetWrittenFrames() >= 256; }, kBoundsWait));
     EXPECT_EQ(channel.GetChannelName(0), accented.substr(0, kMaxNetworkNameBytes - 1));
     EXPECT_EQ(channel.GetChannelName(1).size(), kMaxNetworkNameBytes);
     sender.client.Close();
