@@ -129,11 +129,20 @@ void PostMouse(HWND target, UINT message, WPARAM wParam, POINT screen)
     PostInput(target, message, wParam, point, screen, keys);
 }
 
+// The focus, else the active window; with neither, a popup that holds the capture (a
+// menu or a drop-down list open over a program without the keyboard, whose grab brought
+// the keys here: Escape has to reach it).
 HWND KeyTarget()
 {
     LayerGuard layer(LayerLock());
     InputFocus& focus = Focus();
     HWND target = FindWindow(focus.focus) != nullptr ? focus.focus : focus.active;
+    if (FindWindow(target) == nullptr)
+    {
+        const Window* capture = FindWindow(focus.capture);
+        if (capture != nullptr && (capture->style & (WS_POPUP | WS_CHILD)) == WS_POPUP)
+            target = focus.capture;
+    }
     if (FindWindow(target) == nullptr || TopLevelDisabled(target))
         return nullptr;
     return target;
@@ -427,6 +436,20 @@ void RouteCharacter(char32_t character)
         screen = Focus().pointer;
     }
     PostInput(target, WM_CHAR, WPARAM(character), 1, screen, AsyncKeyState());
+}
+
+void RouteKeyboardToOtherProgram()
+{
+    HWND capture = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        capture = Focus().capture;
+        if (FindWindow(capture) == nullptr)
+            return;
+    }
+    // Sent, so that the capture's own thread ends what it holds (ReleaseCapture acts
+    // only there), also when a test drives the loop from another thread.
+    SendMessageA(capture, WM_CANCELMODE, 0, 0);
 }
 
 // Mouse tracking and cursor ------------------------------------------------------------------
