@@ -333,13 +333,17 @@ void CX11Backend::FocusLeft(HWND window, const XFocusChangeEvent& change)
 }
 
 // A menu or a drop-down list that holds the capture asked for the desktop's pointer and
-// keyboard (SetGrabsWhileCapturing): both are grabbed for its X window with owner
-// events, so that presses and keys over the program's own windows arrive as before and
-// everything else (another program's window, the root window) is reported to the popup,
-// outside its rectangle, and closes it. The grab follows the core at each pump: it ends
-// once the capture has, before the next message is handled (the menu's choice among
-// them). A grab another client holds refuses ours: it is asked again at the next pump,
-// and meanwhile the popup closes when the keyboard goes to another program (FocusLeft).
+// keyboard (SetGrabsWhileCapturing): the pointer is grabbed for its X window with owner
+// events, so that presses over the program's own windows arrive as before and the rest
+// (another program's window, the root window) is reported to the popup, outside its
+// rectangle, and closes it. The keyboard is grabbed too when another program has it as
+// the popup opens, so that Escape reaches the popup; while one of ours has it, its keys
+// come here anyway (and other clients go on seeing them), and should the keyboard move
+// to another program the popup closes (FocusLeft). The grab follows the core at each
+// pump: it ends once the capture has, before the next message is handled (the menu's
+// choice among them). A grab another client holds refuses ours: it is asked again at
+// the next pump, and meanwhile the popup closes when the keyboard goes to another
+// program.
 void CX11Backend::FollowDesktopGrab()
 {
     HWND holder = nullptr;
@@ -359,14 +363,21 @@ void CX11Backend::FollowDesktopGrab()
     }
     if (xwindow != m_grabWindow)
         ReleaseDesktopGrab();
-    if (xwindow == 0 || (m_pointerGrabbed && m_keyboardGrabbed))
+    if (xwindow == 0 || (m_pointerGrabbed && (m_keyboardGrabbed || !m_keyboardWanted)))
         return;
+    if (m_grabWindow == 0)
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        m_keyboardWanted = focus == 0 || focus == PointerRoot || HandleOf(focus) == nullptr;
+    }
     m_grabWindow = xwindow;
     if (!m_pointerGrabbed)
         m_pointerGrabbed = XGrabPointer(m_display, xwindow, True,
                                         ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                                         GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
-    if (!m_keyboardGrabbed)
+    if (m_keyboardWanted && !m_keyboardGrabbed)
         m_keyboardGrabbed =
             XGrabKeyboard(m_display, xwindow, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
 }
@@ -382,6 +393,7 @@ void CX11Backend::ReleaseDesktopGrab()
     m_grabWindow = 0;
     m_pointerGrabbed = false;
     m_keyboardGrabbed = false;
+    m_keyboardWanted = false;
 }
 
 void CX11Backend::RequestCloseFromUser(HWND window)

@@ -1,7 +1,8 @@
 // A pop-up menu on a real server beside another program's window (made on the peer
 // connection): while the menu is open the desktop's pointer and keyboard are the
 // process's, so that a press on the other program's window or on the root window closes
-// the menu, and Escape reaches it while the other program has the keyboard; the menu
+// the menu, and Escape reaches it while the other program has the keyboard (the keyboard
+// is grabbed only then); the menu
 // closes as the keyboard goes to the other program, also when that program holds the
 // grab the layer asked for; and the grab ends with the menu. A drop-down list holds the
 // grab as a menu does. Needs DISPLAY, as the other X11* suites.
@@ -66,20 +67,26 @@ public:
             });
     }
 
-    // Whether the peer could take the pointer and the keyboard now (it lets go at once).
-    bool PeerCanGrab()
+    // Whether the peer could take the pointer, and the keyboard, now (it lets go at once).
+    bool PeerCanGrabThePointer()
     {
         const bool pointer = XGrabPointer(m_peer, m_other, False, ButtonPressMask, GrabModeAsync, GrabModeAsync,
                                           0, 0, CurrentTime) == GrabSuccess;
         if (pointer)
             XUngrabPointer(m_peer, CurrentTime);
+        XSync(m_peer, False);
+        return pointer;
+    }
+    bool PeerCanGrabTheKeyboard()
+    {
         const bool keyboard =
             XGrabKeyboard(m_peer, m_other, False, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
         if (keyboard)
             XUngrabKeyboard(m_peer, CurrentTime);
         XSync(m_peer, False);
-        return pointer && keyboard;
+        return keyboard;
     }
+    bool PeerCanGrab() { return PeerCanGrabThePointer() && PeerCanGrabTheKeyboard(); }
 
     void PressAt(int x, int y)
     {
@@ -148,7 +155,8 @@ TEST_F(X11PopupGrab, TheMenuClosesOnAPressAnywhereOnEscapeAndAsAnotherProgramTak
         struct SSeen
         {
             bool opened = false;
-            bool grabbed = false;
+            bool pointerGrabbed = false;
+            bool keyboardGrabbed = false;
             bool closed = false;
         };
         auto driver = std::async(std::launch::async,
@@ -161,7 +169,11 @@ TEST_F(X11PopupGrab, TheMenuClosesOnAPressAnywhereOnEscapeAndAsAnotherProgramTak
                                          return seen;
                                      // Idle, the loop has asked for the grab.
                                      T::WaitUntilIdle(level, 5000);
-                                     seen.grabbed = !c.peerHoldsTheGrab && !PeerCanGrab();
+                                     if (!c.peerHoldsTheGrab)
+                                     {
+                                         seen.pointerGrabbed = !PeerCanGrabThePointer();
+                                         seen.keyboardGrabbed = !PeerCanGrabTheKeyboard();
+                                     }
                                      c.act();
                                      seen.closed = Orvel::Tests::WaitFor(
                                          [] { return T::FindWindowByTitle("#OrvelMenu:0") == nullptr; },
@@ -185,9 +197,12 @@ TEST_F(X11PopupGrab, TheMenuClosesOnAPressAnywhereOnEscapeAndAsAnotherProgramTak
         ASSERT_TRUE(seen.opened) << c.name;
         EXPECT_TRUE(seen.closed) << c.name;
         EXPECT_EQ(chosen, 0u) << c.name;
+        // The pointer is the menu's; the keyboard only when another program had it (keys
+        // to the program's own window come to it anyway, and other clients still see them).
         if (!c.peerHoldsTheGrab)
         {
-            EXPECT_TRUE(seen.grabbed) << c.name << ": the open menu left the desktop's pointer or keyboard free";
+            EXPECT_TRUE(seen.pointerGrabbed) << c.name << ": the open menu left the desktop's pointer free";
+            EXPECT_EQ(seen.keyboardGrabbed, !c.ownerHasTheKeyboard) << c.name;
         }
         // The keyboard stays where the desktop put it: the grab's own focus change
         // activates nothing.
@@ -214,9 +229,9 @@ TEST_F(X11PopupGrab, ADropDownListClosesOnAPressOnAnotherProgramsWindow)
         [&]
         {
             Pump();
-            return !PeerCanGrab();
+            return !PeerCanGrabThePointer();
         }))
-        << "the open list left the desktop's pointer or keyboard free";
+        << "the open list left the desktop's pointer free";
     PressAt(800, 200);
     EXPECT_TRUE(Orvel::Tests::WaitFor(
         [&]
