@@ -5,7 +5,8 @@
 // too small for it stays within the work area, on an X server of the test's own whose
 // work area leaves a dock at the left, and, with Tidewell beside Gritbox (with and
 // without a window manager), the wheel turns the control under the pointer in the
-// window that does not have the keyboard.
+// window that does not have the keyboard, and Gritbox's menu closes on a press anywhere
+// else, on Escape and when Gritbox loses the keyboard.
 
 #include "tests/programs/GritboxFaceFixture.h"
 #include "tests/programs/WindowPixels.h"
@@ -20,6 +21,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <sys/wait.h>
@@ -493,6 +495,107 @@ TEST_P(X11TwoProgramsSideBySide, TheWheelTurnsTheControlUnderThePointerInTheWind
     PressCtrlKeyIn(m_editor, XK_z);
     EXPECT_TRUE(WaitFor([&] { return (bass = bassFrame()) <= 32 || !Running(); }, kWindowWait)) << bass;
     EXPECT_EQ(bass, 32);
+
+    ASSERT_TRUE(Running()) << Log();
+    ASSERT_TRUE(tidewell.Runs()) << ReadFile(tidewellLog);
+    int status = 0;
+    EXPECT_TRUE(tidewell.Stop(status));
+    RequestClose(m_editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// Gritbox's main menu, opened by a right click near the right edge of its face so that
+// it hangs over Tidewell, closes without a choice on a press on Tidewell's face, on
+// Tidewell's title bar (the root window without a window manager), on the desktop, on
+// Escape, and as Tidewell takes the keyboard. The screen
+// as the menu hangs over Tidewell and after the press on Tidewell is kept as PNG.
+TEST_P(X11TwoProgramsSideBySide, GritboxsMenuClosesOnAPressAnywhereElseOnEscapeAndWhenItLosesTheKeyboard)
+{
+    Start("Gritbox");
+    m_editor = WaitForWindow("Gritbox");
+    ASSERT_NE(m_editor, 0u) << "no Gritbox window\n" << Log();
+    ASSERT_TRUE(CloseQuestion()) << Log();
+    const std::filesystem::path tidewellLog = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-menu.log";
+    CSecondProgram tidewell(Spawn("Tidewell", true, {}, tidewellLog), SIGKILL);
+    WaitFor([&] { return (m_tidewell = FindWindowByTitle(m_display, "Tidewell")) != 0 || !tidewell.Runs(); },
+            kWindowWait);
+    ASSERT_NE(m_tidewell, 0u) << "no Tidewell window\n" << ReadFile(tidewellLog);
+    ASSERT_NE(WaitForWindow(kQuestion), 0u) << ReadFile(tidewellLog);
+    RequestClose(WaitForWindow(kQuestion));
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, kQuestion) == 0; }, kWindowWait));
+    XMoveWindow(m_display, m_editor, 0, 40);
+    XMoveWindow(m_display, m_tidewell, 975, 40);
+    XSync(m_display, False);
+    Shot("Gritbox-menu.png"); // finds the face below the window's menu bar
+
+    const std::string desktop = GetParam() ? "UnderOpenbox" : "WithoutWindowManager";
+    const auto saveScreen = [&](const std::string& name)
+    {
+        SavePng(CaptureWindow(m_display, DefaultRootWindow(m_display)),
+                std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / (name + "-" + desktop + ".png"));
+    };
+    // Tidewell's height, for a press near its bottom edge, on the face's background.
+    const auto tidewellHeight = [&]
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(m_display, m_tidewell, &attributes);
+        return attributes.height;
+    };
+    const int width = DisplayWidth(m_display, DefaultScreen(m_display));
+    const int height = DisplayHeight(m_display, DefaultScreen(m_display));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"a press on Tidewell's face", [&] { ClickIn(m_tidewell, {500, tidewellHeight() - 12}); }},
+        // Above Tidewell's window: its title bar, or the root window without a manager.
+        {"a press on Tidewell's title bar", [&] { ClickIn(m_tidewell, {500, -10}); }},
+        {"a press on the desktop",
+         [&]
+         {
+             XTestFakeMotionEvent(m_display, -1, width - 10, height - 10, CurrentTime);
+             Click(1);
+         }},
+        {"escape",
+         [&]
+         {
+             const KeyCode escape = XKeysymToKeycode(m_display, XK_Escape);
+             XTestFakeKeyEvent(m_display, escape, True, CurrentTime);
+             XTestFakeKeyEvent(m_display, escape, False, CurrentTime);
+             XSync(m_display, False);
+         }},
+        {"Tidewell takes the keyboard",
+         [&]
+         {
+             XSetInputFocus(m_display, m_tidewell, RevertToParent, CurrentTime);
+             XSync(m_display, False);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Focus(m_editor)) << c.name;
+        // Each case's right click lies a little beside the last one: two at one place
+        // would be a double click.
+        PointAt({900 - 10 * int(&c - cases), 315});
+        Click(3);
+        ASSERT_NE(WaitForWindow(kMainMenu), 0u) << c.name << ": no main menu\n" << Log();
+        if (&c == &cases[0])
+            saveScreen("Gritbox-menu-over-Tidewell");
+        c.act();
+        const bool closed = WaitFor([&] { return FindWindowByTitle(m_display, kMainMenu) == 0; }, 30s);
+        EXPECT_TRUE(closed) << c.name << ": the menu stayed open";
+        if (&c == &cases[0])
+            saveScreen("Gritbox-menu-after-a-press-on-Tidewell");
+        if (!closed)
+        {
+            // A press on Gritbox's own face beside the menu closes it for the next case.
+            PointAt(kBackground);
+            Click(1);
+            ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, kMainMenu) == 0; }, kWindowWait));
+        }
+    }
 
     ASSERT_TRUE(Running()) << Log();
     ASSERT_TRUE(tidewell.Runs()) << ReadFile(tidewellLog);

@@ -156,6 +156,7 @@ constexpr UINT WM_CLOSE = 0x10;
 constexpr UINT WM_QUIT = 0x12;
 constexpr UINT WM_ERASEBKGND = 0x14;
 constexpr UINT WM_SHOWWINDOW = 0x18;
+constexpr UINT WM_CANCELMODE = 0x1F;
 constexpr UINT WM_SETCURSOR = 0x20;
 constexpr UINT WM_SETFONT = 0x30;
 constexpr UINT WM_GETFONT = 0x31;

@@ -4,6 +4,7 @@
 // combo box, which steers the open list.
 
 #include "platform/winui/controls/controls_internal.h"
+#include "platform/winui/windows/internal.h"
 
 #include <algorithm>
 #include <cmath>
@@ -175,6 +176,8 @@ void OpenList(HWND combo, ComboState& state)
         return;
     SetPropA(state.list, "#OrvelCombo", combo);
     ShowWindow(state.list, SW_SHOWNA);
+    // A press anywhere on the desktop closes the list, on another program's window too.
+    Detail::SetGrabsWhileCapturing(state.list, true);
     SetCapture(state.list);
 }
 

@@ -95,6 +95,9 @@ LRESULT BarProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam)
             Detail::TrackMenuBar(BarOwner(bar), item, false);
         return 0;
     }
+    case WM_CAPTURECHANGED:
+        Detail::MenuLoopCaptureChanged(bar, reinterpret_cast<HWND>(lParam));
+        return 0;
     default:
         return DefWindowProcA(bar, message, wParam, lParam);
     }

@@ -3,6 +3,7 @@
 // before dispatch; everything else (painting, timers, posted work) is dispatched.
 
 #include "platform/winui/controls/controls_internal.h"
+#include "platform/winui/windows/internal.h"
 #include "platform/winui/windows/menus_internal.h"
 
 #include <algorithm>
@@ -45,6 +46,8 @@ struct Tracking
     HWND bar = nullptr;
     HMENU barMenu = nullptr;
     int barIndex = -1;
+    // The window the loop holds the mouse capture with: the first popup, or the bar.
+    HWND capture = nullptr;
 };
 
 thread_local Tracking* t_tracking = nullptr;
@@ -151,10 +154,7 @@ LRESULT PopupProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND:
         return 1;
     case WM_CAPTURECHANGED:
-        // Another window took the mouse: the menu closes without a choice.
-        if (t_tracking != nullptr && !t_tracking->levels.empty() && t_tracking->levels[0].window == window &&
-            reinterpret_cast<HWND>(lParam) != window)
-            t_tracking->done = true;
+        Detail::MenuLoopCaptureChanged(window, reinterpret_cast<HWND>(lParam));
         return 0;
     default:
         return DefWindowProcA(window, message, wParam, lParam);
@@ -578,6 +578,11 @@ HWND TopLevelOf(HWND window)
 void RunTracking(Tracking& tracking, HWND capture, HWND popupOwner, bool rightButton)
 {
     t_tracking = &tracking;
+    tracking.capture = capture;
+    // A press anywhere on the desktop, on another program's window too, has to reach
+    // the loop to close the menu: the backend grabs the pointer and the keyboard while
+    // the loop holds the capture.
+    Detail::SetGrabsWhileCapturing(capture, true);
     SetCapture(capture);
     bool quit = false;
     int quitCode = 0;
@@ -615,6 +620,8 @@ void RunTracking(Tracking& tracking, HWND capture, HWND popupOwner, bool rightBu
     t_tracking = nullptr;
     if (GetCapture() == capture)
         ReleaseCapture();
+    // The bar stays: a capture it takes later for anything else grabs nothing.
+    Detail::SetGrabsWhileCapturing(capture, false);
     CloseLevelsAbove(tracking, 0);
     for (const MSG& close : deferredCloses)
         PostMessageA(close.hwnd, close.message, close.wParam, close.lParam);
@@ -664,6 +671,17 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int /*reserved*/, HWND
     RunTracking(tracking, tracking.levels[0].window, popupOwner, (flags & TPM_RIGHTBUTTON) != 0);
     const UINT chosenId = PostChoice(tracking, menu, owner, (flags & TPM_RETURNCMD) == 0);
     return (flags & TPM_RETURNCMD) ? BOOL(chosenId) : TRUE;
+}
+
+void Detail::MenuLoopCaptureChanged(HWND window, HWND newCapture)
+{
+    using namespace Controls;
+    if (t_tracking == nullptr || t_tracking->capture != window || newCapture == window || t_tracking->done)
+        return;
+    t_tracking->done = true;
+    // The loop may be waiting in GetMessage, which served this change (a WM_CANCELMODE
+    // sent as the program lost the keyboard): a message wakes it to see it is done.
+    PostMessageA(window, WM_NULL, 0, 0);
 }
 
 int Detail::MenuBarHotItem(HWND bar)

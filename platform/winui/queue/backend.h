@@ -122,5 +122,9 @@ void RouteKeyRepeat(int virtualKey);
 void RouteHeldKeys(const std::array<bool, 256>& held);
 // Text from an input method: one whole code point.
 void RouteCharacter(char32_t character);
+// The keyboard went to a window that is not ours (another program's, the desktop's):
+// the window that holds the mouse capture gets WM_CANCELMODE, so an open menu or
+// drop-down list closes, as a press outside it would close it. Any thread.
+void RouteKeyboardToOtherProgram();
 
 } // namespace Orvel::WinUi

@@ -162,6 +162,11 @@ void TypeText(const char* utf8)
     }
 }
 
+void KeyboardToAnotherProgram()
+{
+    RouteKeyboardToOtherProgram();
+}
+
 void RequestClose(HWND topLevel)
 {
     {

@@ -37,6 +37,10 @@ void KeyRepeat(int virtualKey);
 void TypeText(const char* utf8);
 // The window manager's close button: SC_CLOSE, unless the class has CS_NOCLOSE.
 void RequestClose(HWND topLevel);
+// The keyboard went to another program's window, as a backend tells the router
+// (RouteKeyboardToOtherProgram): an open menu or drop-down list closes. The focus and
+// the activation stay as they are.
+void KeyboardToAnotherProgram();
 
 // The pointer API (touch), which only this backend has: while enabled, touches post
 // WM_POINTERDOWN, WM_POINTERUPDATE and WM_POINTERUP to the window under the point

@@ -167,6 +167,12 @@ LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_CLOSE:
         DestroyWindow(window);
         return 0;
+    case WM_CANCELMODE:
+        // Whatever the window was doing with the mouse ends: a menu or a drop-down list
+        // that holds the capture closes as it loses it.
+        if (GetCapture() == window)
+            ReleaseCapture();
+        return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_CLOSE)
             SendMessageA(window, WM_CLOSE, 0, 0);

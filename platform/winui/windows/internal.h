@@ -163,6 +163,17 @@ struct InputFocus
     POINT pointer;
 };
 InputFocus& Focus();
+// A menu or a drop-down list: while `window` holds the mouse capture, the backend takes
+// the pointer and the keyboard of the whole desktop for it, so that a press anywhere
+// (another program's window, the desktop) and the keys reach the process, the events
+// over its own windows as usual; the grab ends as the capture does, on every path
+// (ReleaseCapture, another SetCapture, the window's end). A backend that cannot grab
+// (the memory backend, another program holding the grab) leaves the popup to close as
+// its program loses the keyboard (RouteKeyboardToOtherProgram).
+void SetGrabsWhileCapturing(HWND window, bool grabs);
+// The window that holds the capture and asked for the grab, null when none does. Layer
+// lock held.
+HWND DesktopGrabHolder();
 
 // The calling thread's queue, made on first use.
 ThreadQueue& CurrentQueue();
@@ -235,6 +246,9 @@ struct Window
     bool destroying = false;
     HMENU menu = nullptr;
     HWND lastActivePopup = nullptr;
+    // While it holds the mouse capture, the backend grabs the desktop's pointer and
+    // keyboard for it (SetGrabsWhileCapturing).
+    bool grabsDesktop = false;
 
     // Painting.
     HRGN update = nullptr; // client coordinates; null when nothing to paint

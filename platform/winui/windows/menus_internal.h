@@ -72,5 +72,9 @@ int MenuBarHotItem(HWND bar);
 // With `chooseItemWithoutMenu` an item that opens no menu is chosen at once (its
 // mnemonic was typed).
 void TrackMenuBar(HWND topLevel, int index, bool fromKeyboard, bool chooseItemWithoutMenu = false);
+// `window` lost the mouse capture to `newCapture` (WM_CAPTURECHANGED): when it is what
+// the running menu loop holds the capture with (the first popup, a tracked bar), the
+// menu closes without a choice, also when the loop is waiting for a message.
+void MenuLoopCaptureChanged(HWND window, HWND newCapture);
 
 } // namespace Orvel::WinUi::Detail

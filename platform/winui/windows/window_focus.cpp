@@ -196,6 +196,19 @@ HWND GetCapture()
     return FindOwnWindow(capture) != nullptr ? capture : nullptr;
 }
 
+void Detail::SetGrabsWhileCapturing(HWND window, bool grabs)
+{
+    LayerGuard layer(LayerLock());
+    if (Window* w = FindWindow(window))
+        w->grabsDesktop = grabs;
+}
+
+HWND Detail::DesktopGrabHolder()
+{
+    const Window* holder = FindWindow(Focus().capture);
+    return holder != nullptr && holder->grabsDesktop && !holder->destroying ? holder->handle : nullptr;
+}
+
 BOOL SetLayeredWindowAttributes(HWND window, COLORREF key, BYTE alpha, DWORD flags)
 {
     LayerGuard layer(LayerLock());

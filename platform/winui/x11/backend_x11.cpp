@@ -99,6 +99,7 @@ void CX11Backend::DispatchPending(bool woken)
     if (!OnGuiThread())
         return;
     Sync();
+    FollowDesktopGrab();
     // Every message fetched comes through here; a busy thread (a frame of many
     // WM_PAINTs) reads the socket at most once a millisecond. A thread that woke
     // from its wait reads at once, and one about to wait polls the socket first,

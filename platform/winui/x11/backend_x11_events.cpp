@@ -127,7 +127,9 @@ void CX11Backend::Handle(XEvent& event)
         FollowWindowManager(window, event.xconfigure);
         break;
     case FocusIn:
-        if (IsWindowEnabled(window) && !IsStaleFocusIn(window))
+        // A keyboard grab (ours, for a menu over another program's window) gives the
+        // grab window a FocusIn that moves no focus.
+        if (event.xfocus.mode != NotifyGrab && IsWindowEnabled(window) && !IsStaleFocusIn(window))
             SetActiveWindow(window);
         break;
     case FocusOut:
@@ -325,6 +327,73 @@ void CX11Backend::FocusLeft(HWND window, const XFocusChangeEvent& change)
         SetFocus(nullptr);
     if (GetActiveWindow() == window)
         SetActiveWindow(nullptr);
+    // A menu or a drop-down list open in this program closes: with no grab of ours (one
+    // the server refused) this is how a click on another program's window reaches it.
+    RouteKeyboardToOtherProgram();
+}
+
+// A menu or a drop-down list that holds the capture asked for the desktop's pointer and
+// keyboard (SetGrabsWhileCapturing): the pointer is grabbed for its X window with owner
+// events, so that presses over the program's own windows arrive as before and the rest
+// (another program's window, the root window) is reported to the popup, outside its
+// rectangle, and closes it. The keyboard is grabbed too when another program has it as
+// the popup opens, so that Escape reaches the popup; while one of ours has it, its keys
+// come here anyway (and other clients go on seeing them), and should the keyboard move
+// to another program the popup closes (FocusLeft). The grab follows the core at each
+// pump: it ends once the capture has, before the next message is handled (the menu's
+// choice among them). A grab another client holds refuses ours: it is asked again at
+// the next pump, and meanwhile the popup closes when the keyboard goes to another
+// program.
+void CX11Backend::FollowDesktopGrab()
+{
+    HWND holder = nullptr;
+    {
+        LayerGuard layer(LayerLock());
+        holder = DesktopGrabHolder();
+        if (holder != nullptr && FindOwnWindow(holder) == nullptr)
+            holder = nullptr;
+    }
+    ::Window xwindow = 0;
+    if (holder != nullptr)
+    {
+        std::lock_guard<std::mutex> guard(m_mutex);
+        auto it = m_mirrors.find(holder);
+        if (it != m_mirrors.end() && it->second.mapped)
+            xwindow = it->second.xwindow;
+    }
+    if (xwindow != m_grabWindow)
+        ReleaseDesktopGrab();
+    if (xwindow == 0 || (m_pointerGrabbed && (m_keyboardGrabbed || !m_keyboardWanted)))
+        return;
+    if (m_grabWindow == 0)
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus(m_display, &focus, &revert);
+        m_keyboardWanted = focus == 0 || focus == PointerRoot || HandleOf(focus) == nullptr;
+    }
+    m_grabWindow = xwindow;
+    if (!m_pointerGrabbed)
+        m_pointerGrabbed = XGrabPointer(m_display, xwindow, True,
+                                        ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                                        GrabModeAsync, None, None, CurrentTime) == GrabSuccess;
+    if (m_keyboardWanted && !m_keyboardGrabbed)
+        m_keyboardGrabbed =
+            XGrabKeyboard(m_display, xwindow, True, GrabModeAsync, GrabModeAsync, CurrentTime) == GrabSuccess;
+}
+
+void CX11Backend::ReleaseDesktopGrab()
+{
+    if (m_pointerGrabbed)
+        XUngrabPointer(m_display, CurrentTime);
+    if (m_keyboardGrabbed)
+        XUngrabKeyboard(m_display, CurrentTime);
+    if (m_pointerGrabbed || m_keyboardGrabbed)
+        XFlush(m_display);
+    m_grabWindow = 0;
+    m_pointerGrabbed = false;
+    m_keyboardGrabbed = false;
+    m_keyboardWanted = false;
 }
 
 void CX11Backend::RequestCloseFromUser(HWND window)

@@ -178,6 +178,8 @@ private:
     bool IsStaleFocusIn(HWND window);
     void Mapped(HWND window);
     void FocusLeft(HWND window, const XFocusChangeEvent& change);
+    void FollowDesktopGrab();
+    void ReleaseDesktopGrab();
     static void RequestCloseFromUser(HWND window);
     void FollowWindowManager(HWND window, const XConfigureEvent& configure);
 
@@ -207,6 +209,13 @@ private:
     std::array<bool, 256> m_keysDown{};
     std::vector<Wanted> m_wanted; // Sync's view of the core's top-levels, GUI thread only
     CX11NativeChildren m_nativeChildren; // GUI thread only
+    // The popup the pointer and the keyboard are grabbed for (GUI thread): its X window,
+    // which of the two grabs the server granted, and whether the keyboard is to be
+    // grabbed (another program had it as the popup opened).
+    ::Window m_grabWindow = 0;
+    bool m_pointerGrabbed = false;
+    bool m_keyboardGrabbed = false;
+    bool m_keyboardWanted = false;
 };
 
 } // namespace Orvel::WinUi::Detail

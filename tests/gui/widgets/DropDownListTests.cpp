@@ -140,6 +140,14 @@ TEST_F(DropDownListTest, UserChoicesFireOnceEachAndAbandonedListsNothing)
              Pump();
          },
          2, 1},
+        {"open, and the keyboard goes to another program",
+         [](DropDownListTest& t)
+         {
+             t.OpenList();
+             Testing::KeyboardToAnotherProgram();
+             Pump();
+         },
+         2, 1},
         {"arrow up on the closed list",
          [](DropDownListTest&)
          {

@@ -5,6 +5,7 @@
 
 #include "platform/winui/windows/menus_internal.h"
 #include "platform/winui/queue/testing.h"
+#include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 
@@ -317,6 +318,48 @@ TEST_F(TrackPopupTest, TheMouseChoosesOpensSubMenusAndDismissesOutside)
     EXPECT_TRUE(posted.empty());
 }
 
+// The menu closes without a choice when its program loses the keyboard to another
+// program's window, and Escape reaches it while no window of the program has the
+// keyboard (the backend's grab brought the key). A menu that stays open is sent an
+// Escape of its own (which also wakes a loop that missed its end), so that the case
+// fails instead of hanging.
+TEST_F(TrackPopupTest, TheMenuClosesAsItsProgramLosesTheKeyboardAndOnEscapeWithoutIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool programHasTheKeyboard;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"the keyboard goes to another program", true, [] { T::KeyboardToAnotherProgram(); }},
+        {"escape while another program has the keyboard", false, [] { Keys({VK_ESCAPE}); }},
+    };
+    for (const Case& c : cases)
+    {
+        posted.clear();
+        if (!c.programHasTheKeyboard)
+        {
+            SetFocus(nullptr);
+            SetActiveWindow(nullptr);
+        }
+        bool closed = false;
+        EXPECT_TRUE(Track(
+            [&](HWND level)
+            {
+                c.act();
+                closed = Orvel::Tests::WaitFor([] { return T::FindWindowByTitle("#OrvelMenu:0") == nullptr; },
+                                               std::chrono::seconds(10));
+                if (!closed)
+                    PostMessageA(level, WM_KEYDOWN, VK_ESCAPE, 0);
+            }))
+            << c.name;
+        EXPECT_TRUE(closed) << c.name;
+        EXPECT_TRUE(posted.empty()) << c.name;
+        SetActiveWindow(owner);
+    }
+}
+
 TEST_F(TrackPopupTest, WithoutNotifyByPositionACommandCarriesTheId)
 {
     MENUINFO info{};
@@ -553,6 +596,35 @@ TEST_F(MenuBarTest, APressOpensTheItemsMenuAndHoverMovesAlongTheBar)
         });
     EXPECT_TRUE(commands.empty());
     EXPECT_EQ(T::FindWindowByTitle("#OrvelMenu:0"), nullptr);
+}
+
+// The bar's open menu closes without a choice as the program loses the keyboard (a
+// menu that stays open is sent an Escape of its own, so that the case fails instead
+// of hanging).
+TEST_F(MenuBarTest, TheOpenMenuClosesAsTheProgramLosesTheKeyboard)
+{
+    bool opened = false, closed = false;
+    WithHand(
+        [&]
+        {
+            T::MoveMouse(100 + spans[0].left + 5, 110);
+            T::PressButton(0);
+            T::ReleaseButton(0);
+            HWND level = AwaitWindow("#OrvelMenu:0");
+            opened = level != nullptr;
+            if (!opened)
+                return;
+            T::WaitUntilIdle(level, 2000);
+            T::KeyboardToAnotherProgram();
+            closed = Orvel::Tests::WaitFor([] { return T::FindWindowByTitle("#OrvelMenu:0") == nullptr; },
+                                           std::chrono::seconds(10));
+            if (!closed)
+                PostMessageA(level, WM_KEYDOWN, VK_ESCAPE, 0);
+        });
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(closed);
+    EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(Detail::MenuBarHotItem(Detail::MenuBarOf(owner)), -1);
 }
 
 TEST_F(MenuBarTest, F10AndALoneAltOpenTheBarForTheArrowKeys)
