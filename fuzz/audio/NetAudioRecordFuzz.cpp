@@ -8,6 +8,7 @@
 #include "audioio/network/NetworkAudioChannel.h"
 #include "audioio/network/NetworkRecords.h"
 #include "dsp/midi/BufferMIDITarget.h"
+#include "fuzz/common/ReadChannelOut.h"
 #include "serialization/MemDataObject.h"
 
 #include <cstddef>
@@ -61,17 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     in.midiInputs = &events.GetEvents();
     channel.Write(in, 0.0);
 
-    std::vector<float> left(256), right(256);
-    DSP::CAudioStream outputs[2];
-    outputs[0].Set(left.data(), 0, 256, 1, false);
-    outputs[1].Set(right.data(), 0, 256, 1, false);
-    DSP::CAudioStreams view(2, outputs, false);
-    MIDI::CBufferMIDITarget received;
-    Network::SNetworkIOBlock out;
-    out.outputs = &view;
-    out.frames = 256;
-    out.midiOutput = &received;
-    channel.Read(out, false);
+    Orvel::Fuzz::ReadStereoBlockOut(channel);
     channel.Flush();
     return 0;
 }

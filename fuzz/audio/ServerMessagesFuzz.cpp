@@ -6,16 +6,14 @@
 // a consumer then reads the channel out. Whatever the sizes stated, the
 // server holds no more than its bounds allow.
 
-#include "audiodata/AudioStreams.h"
 #include "audioio/network/NetworkLimits.h"
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
-#include "dsp/midi/BufferMIDITarget.h"
+#include "fuzz/common/ReadChannelOut.h"
 #include "fuzz/common/InputSocketStream.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -42,16 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (server.GetHeldBlockBytes() > kMostHeld)
         std::abort();
 
-    std::vector<float> left(256), right(256);
-    DSP::CAudioStream outputs[2];
-    outputs[0].Set(left.data(), 0, 256, 1, false);
-    outputs[1].Set(right.data(), 0, 256, 1, false);
-    DSP::CAudioStreams view(2, outputs, false);
-    MIDI::CBufferMIDITarget received;
-    Network::SNetworkIOBlock out;
-    out.outputs = &view;
-    out.frames = 256;
-    out.midiOutput = &received;
-    channel.Read(out, false);
+    Orvel::Fuzz::ReadStereoBlockOut(channel);
     return 0;
 }
