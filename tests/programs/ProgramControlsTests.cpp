@@ -312,6 +312,27 @@ protected:
         StartServer(1920, 1080, GetParam());
     }
 
+    // Gritbox, then Tidewell (its output in `tidewellLog`), each past its first-run
+    // question, side by side with Gritbox at the left.
+    void StartBothSideBySide(std::unique_ptr<CSecondProgram>& tidewell, const std::filesystem::path& tidewellLog)
+    {
+        Start("Gritbox");
+        m_editor = WaitForWindow("Gritbox");
+        ASSERT_NE(m_editor, 0u) << "no Gritbox window\n" << Log();
+        ASSERT_TRUE(CloseQuestion()) << Log();
+        tidewell = std::make_unique<CSecondProgram>(Spawn("Tidewell", true, {}, tidewellLog), SIGKILL);
+        WaitFor([&] { return (m_tidewell = FindWindowByTitle(m_display, "Tidewell")) != 0 || !tidewell->Runs(); },
+                kWindowWait);
+        ASSERT_NE(m_tidewell, 0u) << "no Tidewell window\n" << ReadFile(tidewellLog);
+        const ::Window question = WaitForWindow(kQuestion);
+        ASSERT_NE(question, 0u) << ReadFile(tidewellLog);
+        RequestClose(question);
+        ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, kQuestion) == 0; }, kWindowWait));
+        XMoveWindow(m_display, m_editor, 0, 40);
+        XMoveWindow(m_display, m_tidewell, 975, 40);
+        XSync(m_display, False);
+    }
+
     // The window that has the keyboard, or its top-level when a child of it has it.
     ::Window Focused()
     {
@@ -420,24 +441,12 @@ TEST_P(X11TwoProgramsSideBySide, TheWheelTurnsTheControlUnderThePointerInTheWind
     const SStrip knob =
         SStrip::Load(std::filesystem::path(ORVEL_PROGRAMS_DIR) / "Gritbox data" / "Skins" / "knob.png", 64);
     ASSERT_EQ(knob.frames, 64);
-    Start("Gritbox");
-    m_editor = WaitForWindow("Gritbox");
-    ASSERT_NE(m_editor, 0u) << "no Gritbox window\n" << Log();
-    ASSERT_TRUE(CloseQuestion()) << Log();
     const std::filesystem::path tidewellLog = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-wheel.log";
-    CSecondProgram tidewell(Spawn("Tidewell", true, {}, tidewellLog), SIGKILL);
-    WaitFor([&] { return (m_tidewell = FindWindowByTitle(m_display, "Tidewell")) != 0 || !tidewell.Runs(); },
-            kWindowWait);
-    ASSERT_NE(m_tidewell, 0u) << "no Tidewell window\n" << ReadFile(tidewellLog);
-    const ::Window question = WaitForWindow(kQuestion);
-    ASSERT_NE(question, 0u) << ReadFile(tidewellLog);
-    RequestClose(question);
-    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, kQuestion) == 0; }, kWindowWait));
-
-    // Side by side, Gritbox at the left.
-    XMoveWindow(m_display, m_editor, 0, 40);
-    XMoveWindow(m_display, m_tidewell, 975, 40);
-    XSync(m_display, False);
+    std::unique_ptr<CSecondProgram> running;
+    StartBothSideBySide(running, tidewellLog);
+    if (HasFatalFailure())
+        return;
+    CSecondProgram& tidewell = *running;
     const auto bassFrame = [&] { return KnobFrame(Shot("Gritbox-wheel.png"), knob, kBassKnob); };
     int bass = -1;
     ASSERT_TRUE(WaitFor([&] { return (bass = bassFrame()) == 32 || !Running(); }, kWindowWait))
@@ -511,21 +520,12 @@ TEST_P(X11TwoProgramsSideBySide, TheWheelTurnsTheControlUnderThePointerInTheWind
 // as the menu hangs over Tidewell and after the press on Tidewell is kept as PNG.
 TEST_P(X11TwoProgramsSideBySide, GritboxsMenuClosesOnAPressAnywhereElseOnEscapeAndWhenItLosesTheKeyboard)
 {
-    Start("Gritbox");
-    m_editor = WaitForWindow("Gritbox");
-    ASSERT_NE(m_editor, 0u) << "no Gritbox window\n" << Log();
-    ASSERT_TRUE(CloseQuestion()) << Log();
     const std::filesystem::path tidewellLog = std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-menu.log";
-    CSecondProgram tidewell(Spawn("Tidewell", true, {}, tidewellLog), SIGKILL);
-    WaitFor([&] { return (m_tidewell = FindWindowByTitle(m_display, "Tidewell")) != 0 || !tidewell.Runs(); },
-            kWindowWait);
-    ASSERT_NE(m_tidewell, 0u) << "no Tidewell window\n" << ReadFile(tidewellLog);
-    ASSERT_NE(WaitForWindow(kQuestion), 0u) << ReadFile(tidewellLog);
-    RequestClose(WaitForWindow(kQuestion));
-    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, kQuestion) == 0; }, kWindowWait));
-    XMoveWindow(m_display, m_editor, 0, 40);
-    XMoveWindow(m_display, m_tidewell, 975, 40);
-    XSync(m_display, False);
+    std::unique_ptr<CSecondProgram> running;
+    StartBothSideBySide(running, tidewellLog);
+    if (HasFatalFailure())
+        return;
+    CSecondProgram& tidewell = *running;
     Shot("Gritbox-menu.png"); // finds the face below the window's menu bar
 
     const std::string desktop = GetParam() ? "UnderOpenbox" : "WithoutWindowManager";
