@@ -477,6 +477,16 @@ protected:
         CurrentRecorder().handler = nullptr;
     }
 
+    // From the hand's thread: a click on the bar's first item, and the menu it opens
+    // (null when none opens).
+    HWND PressTheFirstItem()
+    {
+        T::MoveMouse(100 + spans[0].left + 5, 110);
+        T::PressButton(0);
+        T::ReleaseButton(0);
+        return AwaitWindow("#OrvelMenu:0");
+    }
+
     // Runs `hand` on a helper thread while this thread dispatches (and so runs the bar).
     void WithHand(const std::function<void()>& hand)
     {
@@ -559,10 +569,7 @@ TEST_F(MenuBarTest, APressOpensTheItemsMenuAndHoverMovesAlongTheBar)
     WithHand(
         [&]
         {
-            T::MoveMouse(100 + spans[0].left + 5, 110);
-            T::PressButton(0);
-            T::ReleaseButton(0);
-            HWND level = AwaitWindow("#OrvelMenu:0");
+            HWND level = PressTheFirstItem();
             if (level == nullptr)
                 return;
             T::WaitUntilIdle(level, 2000);
@@ -586,10 +593,7 @@ TEST_F(MenuBarTest, APressOpensTheItemsMenuAndHoverMovesAlongTheBar)
     WithHand(
         [&]
         {
-            T::MoveMouse(100 + spans[0].left + 5, 110);
-            T::PressButton(0);
-            T::ReleaseButton(0);
-            HWND level = AwaitWindow("#OrvelMenu:0");
+            HWND level = PressTheFirstItem();
             T::WaitUntilIdle(level, 2000);
             T::PressButton(0);
             T::ReleaseButton(0);
@@ -607,10 +611,7 @@ TEST_F(MenuBarTest, TheOpenMenuClosesAsTheProgramLosesTheKeyboard)
     WithHand(
         [&]
         {
-            T::MoveMouse(100 + spans[0].left + 5, 110);
-            T::PressButton(0);
-            T::ReleaseButton(0);
-            HWND level = AwaitWindow("#OrvelMenu:0");
+            HWND level = PressTheFirstItem();
             opened = level != nullptr;
             if (!opened)
                 return;
