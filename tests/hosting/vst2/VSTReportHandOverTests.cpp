@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 
@@ -73,7 +74,7 @@ protected:
     void TearDown() override
     {
         m_latch.Set();
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < 2 && m_adapter != nullptr; ++i)
         {
             Orvel::Core::ICommand* listener = m_listeners[i].get();
             Param(i).GetValueChangedEvent().RemoveListener(listener, false);
@@ -190,6 +191,26 @@ TEST_F(VSTReportHandOver, AValueTheAudioThreadSetsBetweenBlocksRunsNoListenerThe
     EXPECT_EQ(mix.onAudioThread.load(), 0);
     EXPECT_EQ(mix.count.load(), 1);
     EXPECT_FLOAT_EQ(static_cast<float>(Param(1).GetValue()), 0.6f);
+}
+
+// The report loop reads the effect's value while it serves a report: the effect
+// closes only once that serve is over. (The close runs on a thread of its own
+// while the served listener waits; a close that did not wait would be seen.)
+TEST_F(VSTReportHandOver, TheEffectClosesOnlyAfterTheReportBeingServed)
+{
+    CReportListener& mix = *m_listeners[1];
+    SetProcessValue(0.8f);
+    RunBlocksOnAudioThread(1);
+    ASSERT_TRUE(Orvel::Tests::WaitFor([&] { return mix.count.load() >= 1; })) << "no report was served";
+    const int closesBefore = __atomic_load_n(&Journal().closes, __ATOMIC_SEQ_CST);
+    std::thread closer([&] { m_adapter.reset(); });
+    const bool closedDuringTheServe = Orvel::Tests::WaitFor(
+        [&] { return __atomic_load_n(&Journal().closes, __ATOMIC_SEQ_CST) > closesBefore; },
+        std::chrono::milliseconds(500));
+    m_latch.Set();
+    closer.join();
+    EXPECT_FALSE(closedDuringTheServe) << "the effect closed while the loop was reading it";
+    EXPECT_EQ(__atomic_load_n(&Journal().closes, __ATOMIC_SEQ_CST), closesBefore + 1);
 }
 
 } // namespace
