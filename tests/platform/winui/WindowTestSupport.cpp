@@ -20,6 +20,18 @@ HWND AwaitWindow(const char* title)
     return nullptr;
 }
 
+void PaintSolid(HWND window)
+{
+    PAINTSTRUCT paint;
+    HDC dc = BeginPaint(window, &paint);
+    HBRUSH brush = CreateSolidBrush(Orvel::WinGdi::RGB(200, 40, 90));
+    RECT client;
+    GetClientRect(window, &client);
+    FillRect(dc, &client, brush);
+    DeleteObject(brush);
+    EndPaint(window, &paint);
+}
+
 Recorder& CurrentRecorder()
 {
     static Recorder recorder;

@@ -49,4 +49,8 @@ std::string MessageName(UINT message);
 // title, shown by another thread; null when none came.
 HWND AwaitWindow(const char* title);
 
+// Paints the window's client area in one solid colour (200, 40, 90), so that a
+// test reading the screen tells the window from what lies around it.
+void PaintSolid(HWND window);
+
 } // namespace WinUiTest

@@ -89,14 +89,7 @@ public:
                 seen.push_back({w, m, wp, lp});
             if (m == WM_PAINT)
             {
-                PAINTSTRUCT paint;
-                HDC dc = BeginPaint(w, &paint);
-                HBRUSH brush = CreateSolidBrush(Orvel::WinGdi::RGB(200, 40, 90));
-                RECT client;
-                GetClientRect(w, &client);
-                FillRect(dc, &client, brush);
-                DeleteObject(brush);
-                EndPaint(w, &paint);
+                PaintSolid(w);
                 *result = 0;
                 return true;
             }

@@ -50,14 +50,7 @@ public:
                 buttons.push_back({w, POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)}});
             if (m != WM_PAINT)
                 return false;
-            PAINTSTRUCT paint;
-            HDC dc = BeginPaint(w, &paint);
-            HBRUSH brush = CreateSolidBrush(Orvel::WinGdi::RGB(200, 40, 90));
-            RECT client;
-            GetClientRect(w, &client);
-            FillRect(dc, &client, brush);
-            DeleteObject(brush);
-            EndPaint(w, &paint);
+            PaintSolid(w);
             *result = 0;
             return true;
         };
