@@ -5,7 +5,6 @@
 
 #include <jack/jack.h>
 
-#include <pthread.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -92,17 +91,6 @@ void NotifyGone()
         listener->OnJackServerGone();
 }
 
-void OnWatchShutdown(jack_status_t, const char*, void*)
-{
-    // libjack cancels this thread asynchronously when it closes the watch (as it does
-    // to every client at the next open after the loss): the notification must not be
-    // cut off half-way, holding a lock or half through an allocation.
-    int previous = 0;
-    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
-    NotifyGone();
-    pthread_setcancelstate(previous, nullptr);
-}
-
 // The watch asks the server for its own identity: a request that fails as soon as
 // libjack knows the server is gone, or when the server's socket has no one behind it.
 // With the clients' lock held.
@@ -165,7 +153,7 @@ jack_status_t OpenWatchLocked()
     jack_client_t* watch = OpenLibjackClient("orvel-server-watch", JackNoStartServer, &status);
     if (watch == nullptr)
         return status;
-    jack_on_info_shutdown(watch, &OnWatchShutdown, nullptr);
+    TellLossOnShutdown(watch);
     clients.watchedServer = NamedServer();
     clients.watch.store(watch, std::memory_order_release);
     // A loss between the open and the line above went unnoticed by the notification.
@@ -317,7 +305,10 @@ jack_client_t* OpenJackClient(const char* name, jack_options_t options, jack_sta
     PrepareOpen();
     jack_client_t* client = OpenLibjackClient(name, options, &said);
     if (client != nullptr)
+    {
+        TellLossOnShutdown(client);
         OpenWatchLocked();
+    }
     else
         NoteFailedOpenLocked(said);
     return client;

@@ -15,12 +15,11 @@
 // caller may also hold for the whole use of a client (CJackClientsScope), and a
 // watch client of the process's own, opened with the first client that reaches a
 // server and kept until the audio system ends (CloseJackWatch), tells when the
-// server has gone: by libjack's shutdown notification, or by failing a request made
-// before each open and close. The watch also serves every reading of the server's
-// graph the process makes (JackGraph.h); a change goes through a helper client.
-// From then on no client is opened again in the run and none that was open is
-// closed (libjack may have freed it; the process keeps what is left until it ends).
-// PortAudio cannot reach a server again in the same run either.
+// server has gone by failing a request made before each open and close; the shutdown
+// notice of any client of the process tells it too (JackLibraryLayer.h). The watch also serves every reading
+// of the server's graph the process makes (JackGraph.h); a change goes through a helper client. From then on
+// no client is opened again in the run and none that was open is closed (libjack may have freed it; the
+// process keeps what is left until it ends). PortAudio cannot reach a server again in the same run either.
 //
 // Nothing sleeps or tries again with the lock held: a server that turns the watch
 // away for a while is asked again with the lock let go between the attempts.

@@ -5,8 +5,14 @@
 #include <jack/jack.h>
 
 #include <dlfcn.h>
+#include <errno.h>
+#include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace Orvel::Audio::IO
 {
@@ -34,7 +40,117 @@ bool LossKnown()
     return Counts().lossFound.load(std::memory_order_acquire);
 }
 
+template <class TFunction>
+TFunction Libjacks(const char* name)
+{
+    return reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, name));
+}
+
+// What libjack is given for a client's shutdown notice, and the callback its caller
+// gave (none for the process's own clients).
+struct SShutdownRelay
+{
+    jack_client_t* client = nullptr;
+    JackShutdownCallback plain = nullptr;
+    JackInfoShutdownCallback informed = nullptr;
+    void* arg = nullptr;
+};
+
+// Kept until their client is closed: libjack may call a relay until then.
+struct SShutdownRelays
+{
+    std::mutex lock;
+    std::vector<std::unique_ptr<SShutdownRelay>> relays;
+};
+
+SShutdownRelays& Relays()
+{
+    // Never destroyed: libjack's threads may tell a loss during static teardown.
+    static SShutdownRelays* relays = new SShutdownRelays;
+    return *relays;
+}
+
+SShutdownRelay* NewRelay(jack_client_t* client, JackShutdownCallback plain, JackInfoShutdownCallback informed,
+                         void* arg)
+{
+    auto relay = std::make_unique<SShutdownRelay>();
+    relay->client = client;
+    relay->plain = plain;
+    relay->informed = informed;
+    relay->arg = arg;
+    SShutdownRelays& relays = Relays();
+    std::lock_guard<std::mutex> guard(relays.lock);
+    relays.relays.push_back(std::move(relay));
+    return relays.relays.back().get();
+}
+
+// After libjack's close of `client` returned: its threads have ended.
+void ForgetRelays(jack_client_t* client)
+{
+    SShutdownRelays& relays = Relays();
+    std::lock_guard<std::mutex> guard(relays.lock);
+    relays.relays.erase(std::remove_if(relays.relays.begin(), relays.relays.end(),
+                                       [client](const auto& relay) { return relay->client == client; }),
+                        relays.relays.end());
+}
+
+// The loss is the process's before anyone's callback runs. libjack cancels this
+// thread asynchronously when it closes the client (as it does to every client at the
+// next open after the loss): the mark must not be cut off half-way, holding a lock.
+void MarkTheLoss()
+{
+    int previous = 0;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
+    Orvel::Audio::IO::NoteJackServerGone();
+    pthread_setcancelstate(previous, nullptr);
+}
+
+void RelayPlainShutdown(void* arg)
+{
+    MarkTheLoss();
+    const auto* relay = static_cast<const SShutdownRelay*>(arg);
+    if (relay->plain != nullptr)
+        relay->plain(relay->arg);
+}
+
+void RelayInformedShutdown(jack_status_t code, const char* reason, void* arg)
+{
+    MarkTheLoss();
+    const auto* relay = static_cast<const SShutdownRelay*>(arg);
+    if (relay->informed != nullptr)
+        relay->informed(code, reason, relay->arg);
+}
+
+auto LibjacksOnInfoShutdown()
+{
+    static const auto libjacks =
+        Libjacks<void (*)(jack_client_t*, JackInfoShutdownCallback, void*)>("jack_on_info_shutdown");
+    return libjacks;
+}
+
+// jack_activate calls in progress in the process.
+std::atomic<int> g_activations{0};
+
+// Whether `address` lies in libjack's own code.
+bool IsLibjacksCode(const void* address)
+{
+    static const void* const libjack = []() -> const void*
+    {
+        Dl_info info{};
+        void* open = dlsym(RTLD_NEXT, "jack_client_open");
+        return open != nullptr && dladdr(open, &info) != 0 ? info.dli_fbase : nullptr;
+    }();
+    Dl_info info{};
+    return libjack != nullptr && dladdr(address, &info) != 0 && info.dli_fbase == libjack;
+}
+
 } // namespace
+
+void TellLossOnShutdown(jack_client_t* client)
+{
+    if (client != nullptr && LibjacksOnInfoShutdown() != nullptr)
+        LibjacksOnInfoShutdown()(client, &RelayInformedShutdown, NewRelay(client, nullptr, nullptr, nullptr));
+}
 
 SJackLayerCounts GetJackLayerCounts()
 {
@@ -62,11 +178,7 @@ jack_client_t* OpenLibjackClient(const char* name, jack_options_t options, jack_
 
 namespace
 {
-template <class TFunction>
-TFunction Libjacks(const char* name)
-{
-    return reinterpret_cast<TFunction>(dlsym(RTLD_NEXT, name));
-}
+using Orvel::Audio::IO::Libjacks;
 
 int TakenAsDone(int result)
 {
@@ -97,5 +209,58 @@ extern "C" int jack_client_close(jack_client_t* client)
     static const auto libjacks = Libjacks<int (*)(jack_client_t*)>("jack_client_close");
     if (client != nullptr && Orvel::Audio::IO::LossKnown())
         Orvel::Audio::IO::Counts().closesAfterLoss.fetch_add(1);
-    return libjacks != nullptr ? TakenAsDone(libjacks(client)) : -1;
+    if (libjacks == nullptr)
+        return -1;
+    const int result = libjacks(client);
+    Orvel::Audio::IO::ForgetRelays(client);
+    return TakenAsDone(result);
+}
+
+extern "C" int jack_activate(jack_client_t* client)
+{
+    using namespace Orvel::Audio::IO;
+    static const auto libjacks = Libjacks<int (*)(jack_client_t*)>("jack_activate");
+    if (libjacks == nullptr)
+        return -1;
+    g_activations.fetch_add(1);
+    const int result = libjacks(client);
+    g_activations.fetch_sub(1);
+    return result;
+}
+
+// libjack makes each thread it starts cancellable anywhere, and cancels a client's
+// notification thread when the client closes. Every notification is handled under one
+// process-wide lock of libjack's: a thread cut off there leaves it held for good, and
+// the close, then every libjack call of the process, waits for it. So the notification
+// threads, started while no activation runs, are cancelled only at a cancellation
+// point instead: where they wait for the server's next notification, or (the one place
+// left under that lock) as they let go of a client that left the server. The
+// real-time thread, started in jack_activate, stays as libjack makes it: it waits where
+// no cancellation point is, and libjack cancels it when a real-time client deactivates.
+extern "C" int pthread_setcanceltype(int type, int* oldtype)
+{
+    using namespace Orvel::Audio::IO;
+    static const auto libcs = Libjacks<int (*)(int, int*)>("pthread_setcanceltype");
+    if (libcs == nullptr)
+        return ENOSYS;
+    if (type == PTHREAD_CANCEL_ASYNCHRONOUS && g_activations.load() == 0 &&
+        IsLibjacksCode(__builtin_return_address(0)))
+        type = PTHREAD_CANCEL_DEFERRED;
+    return libcs(type, oldtype);
+}
+
+extern "C" void jack_on_shutdown(jack_client_t* client, JackShutdownCallback function, void* arg)
+{
+    using namespace Orvel::Audio::IO;
+    static const auto libjacks =
+        Libjacks<void (*)(jack_client_t*, JackShutdownCallback, void*)>("jack_on_shutdown");
+    if (libjacks != nullptr)
+        libjacks(client, &RelayPlainShutdown, NewRelay(client, function, nullptr, arg));
+}
+
+extern "C" void jack_on_info_shutdown(jack_client_t* client, JackInfoShutdownCallback function, void* arg)
+{
+    using namespace Orvel::Audio::IO;
+    if (LibjacksOnInfoShutdown() != nullptr)
+        LibjacksOnInfoShutdown()(client, &RelayInformedShutdown, NewRelay(client, nullptr, function, arg));
 }

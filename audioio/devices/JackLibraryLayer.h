@@ -2,21 +2,38 @@
 
 // What the process puts in front of libjack itself.
 //
-// JackLibraryLayer.cpp defines three of libjack's functions for the whole process:
-// jack_port_unregister, jack_deactivate and jack_client_close. The program's own
-// symbols come before libjack's, so every caller in the process reaches these
-// definitions first: PortAudio's JACK back end, the closes of JackClients.cpp, the
-// tests, and any hosted plug-in that links libjack. Each calls libjack's own
-// function and answers 0 for a failure as well (a failure is counted), after
-// asking the watched server whether it still answers, unless another thread holds
-// the process's libjack lock (its holder may be waiting for this thread).
+// JackLibraryLayer.cpp defines six of libjack's functions for the whole process:
+// jack_port_unregister, jack_deactivate, jack_client_close, jack_on_shutdown,
+// jack_on_info_shutdown and jack_activate, and pthread_setcanceltype for libjack's own
+// calls. The program's own symbols come before libjack's, so every caller in the
+// process reaches these definitions first: PortAudio's JACK back end, JackClients.cpp,
+// the tests, and any hosted plug-in that links libjack.
 //
-// Why: PortAudio's JACK back end asserts that its ports unregister when a stream
-// closes or fails to open, and that its client deactivates and closes when its
-// start fails or it ends. Against a server that goes away in the middle they
+// The first three call libjack's own function and answer 0 for a failure as well (a
+// failure is counted), after asking the watched server whether it still answers,
+// unless another thread holds the process's libjack lock (its holder may be waiting
+// for this thread). Why: PortAudio's JACK back end asserts that its ports unregister
+// when a stream closes or fails to open, and that its client deactivates and closes
+// when its start fails or it ends. Against a server that goes away in the middle they
 // cannot, and the assertion would end the program. What fails is gone with its
 // server, or libjack failed otherwise and leaves it where the server keeps it;
 // either way the caller's clean-up goes on.
+//
+// The two shutdown registrations put a relay of the layer's in front of the caller's
+// callback: a shutdown notice on any client of the process makes the loss the
+// process's (JackClients.h) before the caller's callback runs. A stopping server
+// tells its clients one by one while it still answers requests for a while, and once
+// one client of the process was told, libjack frees every client of the process at
+// the next open; so the first client told, PortAudio's as well as the watch, must
+// stop the process's opens.
+//
+// libjack cancels a client's notification thread when the client closes, and makes it
+// cancellable anywhere: cut off while it handles a notification, under a process-wide
+// lock of libjack's, it leaves that lock held and the close and every later libjack
+// call of the process wait for ever. So a thread libjack starts outside jack_activate
+// (a notification thread) is cancelled only at a cancellation point; the real-time
+// thread jack_activate starts stays as libjack makes it (it waits where no
+// cancellation point is, and libjack cancels it when a real-time client deactivates).
 //
 // The layer also counts what reaches libjack after the loss of the server was found
 // by a check made under the process's libjack lock (JackClients.h): a client opened
@@ -46,6 +63,10 @@ SJackLayerCounts GetJackLayerCounts();
 
 // For JackClients.cpp: a check under the process's libjack lock found the server gone.
 void NoteJackLossFoundUnderLock();
+
+// Has `client`'s shutdown notice make the loss the process's, for a client that sets
+// no shutdown callback of its own (the process's own clients).
+void TellLossOnShutdown(jack_client_t* client);
 
 // libjack's jack_client_open, for the clients of JackClients.cpp (any other open
 // of the process is PortAudio's).

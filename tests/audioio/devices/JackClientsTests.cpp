@@ -13,10 +13,12 @@
 #include <jack/jack.h>
 #include <pa_jack.h>
 
+#include <pthread.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -267,6 +269,123 @@ TEST(JackLibraryLayerDeathTest, CountsAClientClosedAfterTheLoss)
         GTEST_SKIP() << "jackd is not installed";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(CloseAfterTheLossOnAPrivateServer()), ::testing::ExitedWithCode(0), "");
+}
+
+// A stopping server tells its clients one by one and answers requests meanwhile, and
+// once any client of the process was told, libjack frees every client of the process
+// at the next open. So the first client told stops the process's opens, whichever it
+// is: here one opened straight through libjack, beside no watch (nothing else of the
+// process would learn the loss), finds the loss known as its own callback runs.
+std::atomic<int> g_toldInShutdown{0};
+
+void NoteWhatTheProcessKnew(void*)
+{
+    const bool known = IO::GetJackState().server == IO::EJackReach::LostThisRun;
+    g_toldInShutdown = known ? 1 : 2;
+}
+
+int LossKnownInAnotherClientsShutdown(int signal)
+{
+    const std::string server = "orvel-relay-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    const pid_t jackd = StartPrivateJackServer(server);
+    if (jackd < 0 || !WaitForPrivateServer(server))
+        return 3;
+    jack_client_t* own = jack_client_open("orvel-relay-own", JackNoStartServer, nullptr);
+    if (own == nullptr)
+        return 4;
+    jack_on_shutdown(own, &NoteWhatTheProcessKnew, nullptr);
+    if (IO::GetJackState().server != IO::EJackReach::Unreached)
+        return 5;
+    kill(jackd, signal);
+    waitpid(jackd, nullptr, 0);
+    if (!WaitFor([] { return g_toldInShutdown.load() != 0; }, std::chrono::seconds(60)))
+        return 6;
+    const int said =
+        g_toldInShutdown.load() == 1 && IO::GetJackState().server == IO::EJackReach::LostThisRun ? 0 : 7;
+    // No other open came after the loss: the client is still libjack's to close.
+    jack_client_close(own);
+    const pid_t again = StartPrivateJackServer(server, "/dev/null");
+    if (again > 0)
+    {
+        WaitForPrivateServer(server);
+        kill(again, SIGTERM);
+        waitpid(again, nullptr, 0);
+    }
+    return said;
+}
+
+TEST(JackLibraryLayerDeathTest, AnyClientsShutdownNoticeMakesTheLossTheProcesss)
+{
+    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "jackd is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // Stopped (the server tells its clients) and killed (they find it gone).
+    EXPECT_EXIT(std::_Exit(LossKnownInAnotherClientsShutdown(SIGTERM)), ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(std::_Exit(LossKnownInAnotherClientsShutdown(SIGKILL)), ::testing::ExitedWithCode(0), "");
+}
+
+// A client's notification thread is cancelled (as its client closes) only where it
+// may be: cut off anywhere, it could leave libjack's lock held and every later libjack
+// call of the process waiting. The real-time thread stays cancellable anywhere, or a
+// real-time client's deactivation would wait for ever. Each thread says its own type.
+std::atomic<int> g_notificationCancelType{-1};
+std::atomic<int> g_realTimeCancelType{-1};
+
+int CancelTypeOfThisThread()
+{
+    int type = -1;
+    pthread_setcanceltype(PTHREAD_CANCEL_DEFERRED, &type);
+    pthread_setcanceltype(type, nullptr);
+    return type;
+}
+
+void SayNotificationCancelType(jack_port_id_t, int, void*)
+{
+    g_notificationCancelType = CancelTypeOfThisThread();
+}
+
+int SayRealTimeCancelType(jack_nframes_t, void*)
+{
+    if (g_realTimeCancelType.load() == -1)
+        g_realTimeCancelType = CancelTypeOfThisThread();
+    return 0;
+}
+
+int CancelTypesOfLibjacksThreads()
+{
+    const std::string server = "orvel-cancel-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    const pid_t jackd = StartPrivateJackServer(server);
+    if (jackd < 0 || !WaitForPrivateServer(server))
+        return 3;
+    int said = 4;
+    if (jack_client_t* client = jack_client_open("orvel-cancel", JackNoStartServer, nullptr))
+    {
+        jack_set_port_registration_callback(client, &SayNotificationCancelType, nullptr);
+        jack_set_process_callback(client, &SayRealTimeCancelType, nullptr);
+        said = 5;
+        if (jack_activate(client) == 0 &&
+            jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0) != nullptr &&
+            WaitFor([] { return g_notificationCancelType.load() != -1 && g_realTimeCancelType.load() != -1; },
+                    std::chrono::seconds(60)))
+            said = g_notificationCancelType.load() == PTHREAD_CANCEL_DEFERRED &&
+                           g_realTimeCancelType.load() == PTHREAD_CANCEL_ASYNCHRONOUS
+                       ? 0
+                       : 6;
+        jack_client_close(client);
+    }
+    kill(jackd, SIGTERM);
+    waitpid(jackd, nullptr, 0);
+    return said;
+}
+
+TEST(JackLibraryLayerDeathTest, LibjacksNotificationThreadsAreCancelledOnlyWhereTheyWait)
+{
+    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "jackd is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(CancelTypesOfLibjacksThreads()), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
