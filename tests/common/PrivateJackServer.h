@@ -20,6 +20,7 @@
 #include <cstring>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -62,6 +63,27 @@ inline bool JackServerAnswers(const std::string& name)
     const bool read = std::fgets(line, sizeof line, pipe) != nullptr;
     pclose(pipe);
     return read && std::strncmp(line, "running", 7) == 0;
+}
+
+// Waits until the server `name` takes clients, for up to `limit`; whether it did.
+// jack_wait waits for a server still starting, but gives up at once when a running
+// server turns its client away (a loaded server whose notifications time out does,
+// for a while): it is asked again then.
+inline bool WaitForJackServer(const std::string& name, std::chrono::seconds limit = std::chrono::seconds(60))
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    for (;;)
+    {
+        const auto left =
+            std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        const std::string command =
+            "jack_wait -s '" + name + "' -w -t " + std::to_string(left.count()) + " >/dev/null 2>&1";
+        if (std::system(command.c_str()) == 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
 }
 
 // A private server the caller may kill and start again. While the object lives

@@ -82,8 +82,7 @@ inline pid_t StartPrivateJackServer(const std::string& name, const std::string& 
 // the test process itself holds no libjack client when the server is killed.
 inline bool WaitForPrivateServer(const std::string& name)
 {
-    const std::string command = "jack_wait -s '" + name + "' -w -t 60 >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    return Orvel::Tests::WaitForJackServer(name);
 }
 
 // Counts the resets a session reports, from whichever thread reports them.
