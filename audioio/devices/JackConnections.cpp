@@ -299,6 +299,24 @@ TJackConnections RestoreJackConnections(const char* clientName, const TJackConne
     return made;
 }
 
+void WaitUntilJackShowsUndone(const char* clientName, const TJackConnections& undone)
+{
+    if (clientName == nullptr || *clientName == '\0' || undone.empty())
+        return;
+    CJackHelperClient helper;
+    TJackConnections shown;
+    if (!WaitUntilShown(helper, clientName, {}, shown, undone))
+        return;
+    // The server works the latencies out anew as it switches to that graph, one
+    // client after another: a cycle more gives it the time.
+    const auto stalled = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    const SLook first = LookOnce(helper, clientName, {}, shown, {});
+    for (SLook look = first; look.looked && look.frameTime - first.frameTime <= look.period &&
+                             std::chrono::steady_clock::now() < stalled;
+         look = LookOnce(helper, clientName, {}, shown, {}))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 std::vector<std::string> GetRememberedJackConnections(const char* portName)
 {
     SKept& kept = Kept();

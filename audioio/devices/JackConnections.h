@@ -53,6 +53,14 @@ void RememberJackConnections(const char* clientName, const TJackConnections& own
 // right after reads it back. Returns what it did not show connected by then.
 TJackConnections RestoreJackConnections(const char* clientName, const TJackConnections& own = {});
 
+// Waits until the server shows none of `undone` among the client's connections (a
+// stream's stop undid them), and a cycle more, in which the server works out the
+// latencies of that graph with every client. For a stream's close, which takes its
+// ports out of PortAudio's client: libjack's notification thread walks the client's
+// ports for those latencies, and a port taken out of them meanwhile crashes it. The
+// waits hold no lock; the same bounds as RestoreJackConnections.
+void WaitUntilJackShowsUndone(const char* clientName, const TJackConnections& undone);
+
 // The connections kept for a port of the client ("client:in_1"), for inspection.
 std::vector<std::string> GetRememberedJackConnections(const char* portName);
 

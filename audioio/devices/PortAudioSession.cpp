@@ -75,9 +75,15 @@ CAudioSession::~CAudioSession()
     bool closed = m_stream == nullptr;
     if (m_stream != nullptr)
     {
-        // Learnt before the lock is taken: it is let go while the server shows them.
-        if (!IsJackLost(IO::EJackAsk::Server))
+        // A stream still running ends first, and the server is given the time to
+        // show its ports undone before they go (JackConnections.h); what it kept
+        // connected is learnt on the way (with the lock let go while the server shows it).
+        if (m_started && !IsJackLost(IO::EJackAsk::Server))
+            EndStream(&Pa_AbortStream);
+        else if (!IsJackLost(IO::EJackAsk::Server))
             RememberJackConnections();
+        if (m_onJack && !IsJackLost(IO::EJackAsk::Server))
+            IO::WaitUntilJackShowsUndone(JackClientName(), m_ownConnections);
         m_started = false;
         // No client of ours opens meanwhile (libjack would free PortAudio's after a
         // loss), and a loss not notified yet is found before PortAudio is asked.
