@@ -251,15 +251,7 @@ int CloseAfterTheLossOnAPrivateServer()
     // What CloseJackClient never does, done by hand.
     jack_client_close(held);
     const int said = IO::GetJackLayerCounts().closesAfterLoss == 1 ? 0 : 7;
-    // A server of the same name, stopped, takes the killed one's entry out of JACK's
-    // table of servers (which holds a few only, for every user of the machine).
-    const pid_t again = StartPrivateJackServer(server, "/dev/null");
-    if (again > 0)
-    {
-        WaitForPrivateServer(server);
-        kill(again, SIGTERM);
-        waitpid(again, nullptr, 0);
-    }
+    FreeKilledServersEntry(server);
     return said;
 }
 
@@ -305,13 +297,7 @@ int LossKnownInAnotherClientsShutdown(int signal)
         g_toldInShutdown.load() == 1 && IO::GetJackState().server == IO::EJackReach::LostThisRun ? 0 : 7;
     // No other open came after the loss: the client is still libjack's to close.
     jack_client_close(own);
-    const pid_t again = StartPrivateJackServer(server, "/dev/null");
-    if (again > 0)
-    {
-        WaitForPrivateServer(server);
-        kill(again, SIGTERM);
-        waitpid(again, nullptr, 0);
-    }
+    FreeKilledServersEntry(server);
     return said;
 }
 

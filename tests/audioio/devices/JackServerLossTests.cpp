@@ -364,13 +364,7 @@ TEST(JackServerLoss, AKillAtAnyMomentNeverCrashesTheAudioSystem)
     }
     std::filesystem::remove_all(folder);
     // A last server of the same name takes the killed ones' entry out of JACK's table.
-    const pid_t last = StartPrivateJackServer(name, "/dev/null");
-    if (last > 0)
-    {
-        WaitForPrivateServer(name);
-        kill(last, SIGTERM);
-        waitpid(last, nullptr, 0);
-    }
+    FreeKilledServersEntry(name);
     EXPECT_EQ(survived, rounds) << failures;
 }
 

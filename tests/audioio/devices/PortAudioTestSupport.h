@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <atomic>
 #include <cstdlib>
@@ -83,6 +84,18 @@ inline pid_t StartPrivateJackServer(const std::string& name, const std::string& 
 inline bool WaitForPrivateServer(const std::string& name)
 {
     return Orvel::Tests::WaitForJackServer(name);
+}
+
+// A server of the name, started and stopped, takes a killed one's entry out of JACK's
+// table of servers (which holds a few only, for every user of the machine).
+inline void FreeKilledServersEntry(const std::string& name)
+{
+    const pid_t again = StartPrivateJackServer(name, "/dev/null");
+    if (again <= 0)
+        return;
+    WaitForPrivateServer(name);
+    kill(again, SIGTERM);
+    waitpid(again, nullptr, 0);
 }
 
 // Counts the resets a session reports, from whichever thread reports them.
