@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <chrono>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <utility>
 
@@ -116,18 +117,24 @@ struct SLook
     jack_nframes_t period = 1;
 };
 
-SLook LookOnce(const CJackHelperClient& helper, const char* clientName, const TJackConnections& wanted,
+// Through `helper`, or the process's watch when it is null.
+SLook LookOnce(const CJackHelperClient* helper, const char* clientName, const TJackConnections& wanted,
                TJackConnections& shown, const TJackConnections& gone)
 {
     SLook look;
-    CJackGraphScope graph(helper);
-    if (!graph)
+    std::optional<CJackGraphScope> graph;
+    if (helper != nullptr)
+        graph.emplace(*helper);
+    else
+        graph.emplace();
+    if (!*graph)
         return look;
+    jack_client_t* client = graph->Get();
     look.looked = true;
-    shown = GetJackClientConnections(graph.Get(), clientName);
-    look.shown = Holds(shown, StillPossible(graph.Get(), wanted)) && HoldsNone(shown, gone);
-    look.frameTime = jack_last_frame_time(graph.Get());
-    look.period = std::max<jack_nframes_t>(jack_get_buffer_size(graph.Get()), 1);
+    shown = GetJackClientConnections(client, clientName);
+    look.shown = Holds(shown, StillPossible(client, wanted)) && HoldsNone(shown, gone);
+    look.frameTime = jack_last_frame_time(client);
+    look.period = std::max<jack_nframes_t>(jack_get_buffer_size(client), 1);
     return look;
 }
 
@@ -141,7 +148,7 @@ SLook LookOnce(const CJackHelperClient& helper, const char* clientName, const TJ
 // connection undone meanwhile by another client is never shown); a server that runs
 // no cycle for half a minute holds the caller no longer. Whether they did. The waits
 // between two looks hold no lock.
-bool WaitUntilShown(const CJackHelperClient& helper, const char* clientName, const TJackConnections& wanted,
+bool WaitUntilShown(const CJackHelperClient* helper, const char* clientName, const TJackConnections& wanted,
                     TJackConnections& shown, const TJackConnections& gone = {})
 {
     constexpr jack_nframes_t kCycles = 400;
@@ -231,7 +238,7 @@ void RememberJackConnections(const char* clientName, const TJackConnections& own
         return;
     CJackHelperClient helper;
     TJackConnections found;
-    if (!helper || !WaitUntilShown(helper, clientName, unseen, found))
+    if (!helper || !WaitUntilShown(&helper, clientName, unseen, found))
         return;
     // No connection at all, where the stream made none either, tells nothing.
     if (IsEmpty(found) && IsEmpty(own))
@@ -294,7 +301,7 @@ TJackConnections RestoreJackConnections(const char* clientName, const TJackConne
         Connect(graph.Get(), wanted, undone, made);
     }
     TJackConnections shown;
-    WaitUntilShown(helper, clientName, made, shown, undone);
+    WaitUntilShown(&helper, clientName, made, shown, undone);
     RemoveConnections(made, shown);
     return made;
 }
@@ -303,17 +310,18 @@ void WaitUntilJackShowsUndone(const char* clientName, const TJackConnections& un
 {
     if (clientName == nullptr || *clientName == '\0' || undone.empty())
         return;
-    CJackHelperClient helper;
+    // Read through the watch: a helper client would be one more open and close for
+    // the server to tell every client of, and to clear from its metadata.
     TJackConnections shown;
-    if (!WaitUntilShown(helper, clientName, {}, shown, undone))
+    if (!WaitUntilShown(nullptr, clientName, {}, shown, undone))
         return;
     // The server works the latencies out anew as it switches to that graph, one
     // client after another: a cycle more gives it the time.
     const auto stalled = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    const SLook first = LookOnce(helper, clientName, {}, shown, {});
+    const SLook first = LookOnce(nullptr, clientName, {}, shown, {});
     for (SLook look = first; look.looked && look.frameTime - first.frameTime <= look.period &&
                              std::chrono::steady_clock::now() < stalled;
-         look = LookOnce(helper, clientName, {}, shown, {}))
+         look = LookOnce(nullptr, clientName, {}, shown, {}))
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
