@@ -78,8 +78,11 @@ inline bool WaitForJackServer(const std::string& name, std::chrono::seconds limi
             std::chrono::duration_cast<std::chrono::seconds>(end - std::chrono::steady_clock::now());
         if (left.count() <= 0)
             return false;
-        const std::string command =
-            "jack_wait -s '" + name + "' -w -t " + std::to_string(left.count()) + " >/dev/null 2>&1";
+        // Bounded from outside as well: a jack_wait that hangs in libjack (a metadata
+        // database left locked by a server killed in the middle of a change) must not
+        // hang the test.
+        const std::string command = "timeout -k 5 " + std::to_string(left.count() + 5) + " jack_wait -s '" +
+                                    name + "' -w -t " + std::to_string(left.count()) + " >/dev/null 2>&1";
         if (std::system(command.c_str()) == 0)
             return true;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
