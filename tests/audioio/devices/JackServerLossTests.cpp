@@ -16,7 +16,9 @@
 #include <jack/jack.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -304,6 +306,18 @@ std::string ReadRoundLog(const std::string& path, std::size_t most = 4000)
     std::_Exit(0);
 }
 
+// The rounds kill jackd in the middle of its work, now and then while it updates its
+// metadata database (Berkeley DB under /dev/shm, one for every JACK process of the
+// user): killed holding that database's lock, it leaves every later JACK server and
+// client of the user waiting for ever. So the rounds run with a /dev/shm of their own,
+// in a mount namespace of the test's own, where the process may make one (as root);
+// else on the machine's. Whether they do.
+bool GiveTheRoundsTheirOwnDevShm()
+{
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0;
+}
+
 // The JACK server killed (or stopped) at any moment of a busy audio system (starting,
 // opening, running, stopping or closing a session, a helper client open) never crashes
 // nor hangs the process, and the loss is learnt. Each round is a process of its own,
@@ -314,6 +328,8 @@ TEST(JackServerLoss, AKillAtAnyMomentNeverCrashesTheAudioSystem)
         GTEST_SKIP() << "jackd or jack_wait is not installed";
     const char* asked = std::getenv("ORVEL_JACK_LOSS_ROUNDS");
     const int rounds = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 60;
+    if (!GiveTheRoundsTheirOwnDevShm())
+        std::fprintf(stderr, "the rounds share the machine's /dev/shm (no mount namespace of their own)\n");
     char folder[] = "/tmp/orvel-jack-loss-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string name = "orvel-loss-" + std::to_string(getpid());
