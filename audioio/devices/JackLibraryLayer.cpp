@@ -131,6 +131,46 @@ auto LibjacksOnInfoShutdown()
 // jack_activate calls in progress in the process.
 std::atomic<int> g_activations{0};
 
+// The clients of the process that are active, and what a CJackPortsLeavingScope
+// deactivated (to activate again at its end).
+struct SActivity
+{
+    std::mutex lock;
+    std::vector<jack_client_t*> active;
+    bool leaving = false;
+    std::vector<jack_client_t*> deactivated;
+};
+
+SActivity& Activity()
+{
+    // Never destroyed: PortAudio may close its streams during static teardown.
+    static SActivity* activity = new SActivity;
+    return *activity;
+}
+
+void NoteActive(jack_client_t* client, bool active)
+{
+    SActivity& activity = Activity();
+    std::lock_guard<std::mutex> guard(activity.lock);
+    auto& clients = activity.active;
+    clients.erase(std::remove(clients.begin(), clients.end(), client), clients.end());
+    if (active)
+        clients.push_back(client);
+}
+
+// Within a CJackPortsLeavingScope, whether `client` is to be deactivated before its
+// port leaves (it is active and was not yet); noted as deactivated.
+bool DeactivateBeforeLeaving(jack_client_t* client)
+{
+    SActivity& activity = Activity();
+    std::lock_guard<std::mutex> guard(activity.lock);
+    if (!activity.leaving ||
+        std::find(activity.active.begin(), activity.active.end(), client) == activity.active.end())
+        return false;
+    activity.deactivated.push_back(client);
+    return true;
+}
+
 // Whether `address` lies in libjack's own code.
 bool IsLibjacksCode(const void* address)
 {
@@ -145,6 +185,28 @@ bool IsLibjacksCode(const void* address)
 }
 
 } // namespace
+
+CJackPortsLeavingScope::CJackPortsLeavingScope()
+{
+    SActivity& activity = Activity();
+    std::lock_guard<std::mutex> guard(activity.lock);
+    activity.leaving = true;
+}
+
+CJackPortsLeavingScope::~CJackPortsLeavingScope()
+{
+    std::vector<jack_client_t*> deactivated;
+    {
+        SActivity& activity = Activity();
+        std::lock_guard<std::mutex> guard(activity.lock);
+        activity.leaving = false;
+        deactivated.swap(activity.deactivated);
+    }
+    // Not after the loss: libjack may have freed the client.
+    for (jack_client_t* client : deactivated)
+        if (GetJackState().server != EJackReach::LostThisRun)
+            jack_activate(client);
+}
 
 void TellLossOnShutdown(jack_client_t* client)
 {
@@ -195,13 +257,24 @@ int TakenAsDone(int result)
 extern "C" int jack_port_unregister(jack_client_t* client, jack_port_t* port)
 {
     static const auto libjacks = Libjacks<int (*)(jack_client_t*, jack_port_t*)>("jack_port_unregister");
-    return libjacks != nullptr ? TakenAsDone(libjacks(client, port)) : -1;
+    if (libjacks == nullptr)
+        return -1;
+    // libjack's notification thread walks an active client's ports while it works out
+    // latencies, and the port taken out of the list meanwhile crashes it. Deactivated,
+    // the client is in no latency round of the server (the deactivation waits for the
+    // one in progress), and its thread walks nothing.
+    if (Orvel::Audio::IO::DeactivateBeforeLeaving(client))
+        jack_deactivate(client);
+    return TakenAsDone(libjacks(client, port));
 }
 
 extern "C" int jack_deactivate(jack_client_t* client)
 {
     static const auto libjacks = Libjacks<int (*)(jack_client_t*)>("jack_deactivate");
-    return libjacks != nullptr ? TakenAsDone(libjacks(client)) : -1;
+    if (libjacks == nullptr)
+        return -1;
+    Orvel::Audio::IO::NoteActive(client, false);
+    return TakenAsDone(libjacks(client));
 }
 
 extern "C" int jack_client_close(jack_client_t* client)
@@ -211,6 +284,7 @@ extern "C" int jack_client_close(jack_client_t* client)
         Orvel::Audio::IO::Counts().closesAfterLoss.fetch_add(1);
     if (libjacks == nullptr)
         return -1;
+    Orvel::Audio::IO::NoteActive(client, false);
     const int result = libjacks(client);
     Orvel::Audio::IO::ForgetRelays(client);
     return TakenAsDone(result);
@@ -225,6 +299,8 @@ extern "C" int jack_activate(jack_client_t* client)
     g_activations.fetch_add(1);
     const int result = libjacks(client);
     g_activations.fetch_sub(1);
+    if (result == 0)
+        NoteActive(client, true);
     return result;
 }
 

@@ -64,6 +64,23 @@ SJackLayerCounts GetJackLayerCounts();
 // For JackClients.cpp: a check under the process's libjack lock found the server gone.
 void NoteJackLossFoundUnderLock();
 
+// While it lives, the first port taken out of an active client of the process
+// (jack_port_unregister) deactivates that client first; at its end the client is
+// activated again, unless the server was lost. libjack's notification thread walks an
+// active client's ports as it works out latencies, with no lock against the client's
+// own thread taking a port out of that list: PortAudio closing a stream does, and the
+// server works latencies out just then (the stream's ports were just disconnected).
+// Deactivating disconnects every port of the client: for a client whose only stream
+// closes. Held by the one closing thread, with the process's libjack lock.
+class CJackPortsLeavingScope
+{
+public:
+    CJackPortsLeavingScope();
+    ~CJackPortsLeavingScope();
+    CJackPortsLeavingScope(const CJackPortsLeavingScope&) = delete;
+    CJackPortsLeavingScope& operator=(const CJackPortsLeavingScope&) = delete;
+};
+
 // Has `client`'s shutdown notice make the loss the process's, for a client that sets
 // no shutdown callback of its own (the process's own clients).
 void TellLossOnShutdown(jack_client_t* client);

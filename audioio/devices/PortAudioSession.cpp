@@ -3,15 +3,18 @@
 #include "audioio/devices/JackClients.h"
 #include "audioio/devices/JackConnections.h"
 #include "audioio/devices/JackLatency.h"
+#include "audioio/devices/JackLibraryLayer.h"
 #include "audioio/devices/JackPortNames.h"
 
 #include <pa_jack.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -56,6 +59,13 @@ CAudioSession::CAudioSession(IO::IAudioDevice* input, IO::IAudioDevice* output)
 
 namespace
 {
+// The process's open PortAudio streams on JACK (one client holds them all).
+std::atomic<int>& OpenJackStreams()
+{
+    static std::atomic<int> streams{0};
+    return streams;
+}
+
 // The links of streams left to the process: still reachable, as those streams are.
 std::mutex& KeptLinksLock()
 {
@@ -75,21 +85,33 @@ CAudioSession::~CAudioSession()
     bool closed = m_stream == nullptr;
     if (m_stream != nullptr)
     {
-        // A stream still running ends first, and the server is given the time to
-        // show its ports undone before they go (JackConnections.h); what it kept
-        // connected is learnt on the way (with the lock let go while the server shows it).
+        // A stream still running ends first; what it kept connected is learnt on the
+        // way (with the lock let go while the server shows it).
         if (m_started && !IsJackLost(IO::EJackAsk::Server))
             EndStream(&Pa_AbortStream);
         else if (!IsJackLost(IO::EJackAsk::Server))
             RememberJackConnections();
-        if (m_onJack && !IsJackLost(IO::EJackAsk::Server))
+        // PortAudio's client may lose the stream's ports only where libjack does not
+        // walk them (JackLibraryLayer.h): the only stream of the client closes with the
+        // client deactivated meanwhile; beside another stream, which that would
+        // disconnect, the server is given the time to work out the latencies of the
+        // stream's disconnection first (JackConnections.h).
+        const bool onlyStream = m_onJack && OpenJackStreams().load() == 1;
+        if (m_onJack && !onlyStream && !IsJackLost(IO::EJackAsk::Server))
             IO::WaitUntilJackShowsUndone(JackClientName(), m_ownConnections);
         m_started = false;
         // No client of ours opens meanwhile (libjack would free PortAudio's after a
         // loss), and a loss not notified yet is found before PortAudio is asked.
         IO::CJackClientsScope scope;
         if (!IsJackLost(IO::EJackAsk::Server))
+        {
+            std::optional<IO::CJackPortsLeavingScope> leaving;
+            if (onlyStream)
+                leaving.emplace();
             closed = CallUnlessServerGoes(&Pa_CloseStream) == paNoError;
+        }
+        if (m_onJack)
+            OpenJackStreams().fetch_sub(1);
         if (IsJackLost())
         {
             EndBlocks();
@@ -229,6 +251,8 @@ PaError CAudioSession::Open(const PaStreamParameters* input, const PaStreamParam
                 info ? info->sampleRate : sampleRate);
         m_stream = stream;
         m_onJack = onJack;
+        if (onJack)
+            OpenJackStreams().fetch_add(1);
     }
     // With the lock let go: the helper client that renames may be turned away for a while.
     NameJackPorts();

@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace
@@ -372,6 +373,70 @@ TEST(JackLibraryLayerDeathTest, LibjacksNotificationThreadsAreCancelledOnlyWhere
         GTEST_SKIP() << "jackd is not installed";
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(CancelTypesOfLibjacksThreads()), ::testing::ExitedWithCode(0), "");
+}
+
+// A port taken out of an active client while the layer's ports-leaving scope lives
+// goes with the client deactivated (libjack's thread then walks none of its ports for
+// latencies), and the client is active again after the scope: its process callback
+// stops before the port goes and runs again afterwards.
+std::atomic<long> g_cycles{0};
+
+int CountCycle(jack_nframes_t, void*)
+{
+    g_cycles.fetch_add(1);
+    return 0;
+}
+
+int PortLeavesAnInactiveClient()
+{
+    const std::string server = "orvel-leaving-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    const pid_t jackd = StartPrivateJackServer(server);
+    if (jackd < 0 || !WaitForPrivateServer(server))
+        return 3;
+    int said = 4;
+    jack_client_t* client = jack_client_open("orvel-leaving", JackNoStartServer, nullptr);
+    jack_port_t* first =
+        client ? jack_port_register(client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0) : nullptr;
+    jack_port_t* second =
+        client ? jack_port_register(client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0) : nullptr;
+    if (client != nullptr && first != nullptr && second != nullptr)
+    {
+        jack_set_process_callback(client, &CountCycle, nullptr);
+        said = 5;
+        if (jack_activate(client) == 0 &&
+            WaitFor([] { return g_cycles.load() > 0; }, std::chrono::seconds(60)))
+        {
+            long whileLeaving = 0;
+            bool stayedStill = true;
+            {
+                IO::CJackPortsLeavingScope leaving;
+                jack_port_unregister(client, first);
+                // Deactivated before the port went: no cycle of its comes while the scope lives.
+                whileLeaving = g_cycles.load();
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                stayedStill = g_cycles.load() == whileLeaving;
+            }
+            const bool runsAgain =
+                WaitFor([&] { return g_cycles.load() > whileLeaving; }, std::chrono::seconds(60));
+            const bool portKept =
+                jack_port_by_name(client, (std::string(jack_get_client_name(client)) + ":in_2").c_str()) !=
+                nullptr;
+            said = !stayedStill ? 6 : !runsAgain ? 7 : !portKept ? 8 : 0;
+        }
+        jack_client_close(client);
+    }
+    kill(jackd, SIGTERM);
+    waitpid(jackd, nullptr, 0);
+    return said;
+}
+
+TEST(JackLibraryLayerDeathTest, APortLeavesItsClientDeactivatedWithinTheLeavingScope)
+{
+    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "jackd is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(PortLeavesAnInactiveClient()), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace
