@@ -56,11 +56,19 @@ struct SShutdownRelay
     void* arg = nullptr;
 };
 
+// What libjack is given as a client's process callback, and the caller's.
+struct SProcessRelay
+{
+    JackProcessCallback process = nullptr;
+    void* arg = nullptr;
+};
+
 // Kept until their client is closed: libjack may call a relay until then.
 struct SShutdownRelays
 {
     std::mutex lock;
     std::vector<std::unique_ptr<SShutdownRelay>> relays;
+    std::vector<std::pair<jack_client_t*, std::unique_ptr<SProcessRelay>>> processRelays;
 };
 
 SShutdownRelays& Relays()
@@ -92,6 +100,9 @@ void ForgetRelays(jack_client_t* client)
     relays.relays.erase(std::remove_if(relays.relays.begin(), relays.relays.end(),
                                        [client](const auto& relay) { return relay->client == client; }),
                         relays.relays.end());
+    relays.processRelays.erase(std::remove_if(relays.processRelays.begin(), relays.processRelays.end(),
+                                              [client](const auto& relay) { return relay.first == client; }),
+                               relays.processRelays.end());
 }
 
 // The loss is the process's before anyone's callback runs. libjack cancels this
@@ -119,6 +130,29 @@ void RelayInformedShutdown(jack_status_t code, const char* reason, void* arg)
     const auto* relay = static_cast<const SShutdownRelay*>(arg);
     if (relay->informed != nullptr)
         relay->informed(code, reason, relay->arg);
+}
+
+SProcessRelay* NewProcessRelay(jack_client_t* client, JackProcessCallback process, void* arg)
+{
+    auto relay = std::make_unique<SProcessRelay>();
+    relay->process = process;
+    relay->arg = arg;
+    SShutdownRelays& relays = Relays();
+    std::lock_guard<std::mutex> guard(relays.lock);
+    relays.processRelays.emplace_back(client, std::move(relay));
+    return relays.processRelays.back().second.get();
+}
+
+// Once the loss is the process's, a client's process callback runs no more: a cycle
+// that libjack's real-time thread runs late, after the server went, would meet what
+// the loss already undid (PortAudio frees a stream whose open the loss cut short while
+// it is still queued for that callback). What is known only: no lock, no wait.
+int RelayProcess(jack_nframes_t frames, void* arg)
+{
+    if (Orvel::Audio::IO::GetJackState().server == Orvel::Audio::IO::EJackReach::LostThisRun)
+        return 0;
+    const auto* relay = static_cast<const SProcessRelay*>(arg);
+    return relay->process != nullptr ? relay->process(frames, relay->arg) : 0;
 }
 
 auto LibjacksOnInfoShutdown()
@@ -323,6 +357,16 @@ extern "C" int pthread_setcanceltype(int type, int* oldtype)
         IsLibjacksCode(__builtin_return_address(0)))
         type = PTHREAD_CANCEL_DEFERRED;
     return libcs(type, oldtype);
+}
+
+extern "C" int jack_set_process_callback(jack_client_t* client, JackProcessCallback process, void* arg)
+{
+    using namespace Orvel::Audio::IO;
+    static const auto libjacks =
+        Libjacks<int (*)(jack_client_t*, JackProcessCallback, void*)>("jack_set_process_callback");
+    if (libjacks == nullptr)
+        return -1;
+    return libjacks(client, &RelayProcess, NewProcessRelay(client, process, arg));
 }
 
 extern "C" void jack_on_shutdown(jack_client_t* client, JackShutdownCallback function, void* arg)

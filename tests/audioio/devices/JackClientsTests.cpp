@@ -439,4 +439,44 @@ TEST(JackLibraryLayerDeathTest, APortLeavesItsClientDeactivatedWithinTheLeavingS
     EXPECT_EXIT(std::_Exit(PortLeavesAnInactiveClient()), ::testing::ExitedWithCode(0), "");
 }
 
+// Once the loss is the process's, no process callback of a client runs: a cycle that
+// libjack's real-time thread runs late, after the server went, must not reach what the
+// loss undid (PortAudio's stream freed while still queued for that callback).
+int NoCycleAfterTheLoss()
+{
+    const std::string server = "orvel-no-cycle-" + std::to_string(getpid());
+    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
+    const pid_t jackd = StartPrivateJackServer(server);
+    if (jackd < 0 || !WaitForPrivateServer(server))
+        return 3;
+    int said = 4;
+    if (jack_client_t* client = jack_client_open("orvel-no-cycle", JackNoStartServer, nullptr))
+    {
+        jack_set_process_callback(client, &CountCycle, nullptr);
+        said = 5;
+        if (jack_activate(client) == 0 &&
+            WaitFor([] { return g_cycles.load() > 0; }, std::chrono::seconds(60)))
+        {
+            // The server runs on: only the process takes it for gone.
+            IO::NoteJackServerGone();
+            const long atTheLoss = g_cycles.load();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            // One cycle may have been under way as the loss was noted.
+            said = g_cycles.load() <= atTheLoss + 1 ? 0 : 6;
+        }
+        jack_client_close(client);
+    }
+    kill(jackd, SIGTERM);
+    waitpid(jackd, nullptr, 0);
+    return said;
+}
+
+TEST(JackLibraryLayerDeathTest, NoProcessCallbackRunsOnceTheLossIsTheProcesss)
+{
+    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "jackd is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(NoCycleAfterTheLoss()), ::testing::ExitedWithCode(0), "");
+}
+
 } // namespace
