@@ -2,10 +2,10 @@
 
 // What the process puts in front of libjack itself.
 //
-// JackLibraryLayer.cpp defines six of libjack's functions for the whole process:
+// JackLibraryLayer.cpp defines seven of libjack's functions for the whole process:
 // jack_port_unregister, jack_deactivate, jack_client_close, jack_on_shutdown,
-// jack_on_info_shutdown and jack_activate, and pthread_setcanceltype for libjack's own
-// calls. The program's own symbols come before libjack's, so every caller in the
+// jack_on_info_shutdown, jack_set_process_callback and jack_activate, and
+// pthread_setcanceltype for libjack's own calls. The program's own symbols come before libjack's, so every caller in the
 // process reaches these definitions first: PortAudio's JACK back end, JackClients.cpp,
 // the tests, and any hosted plug-in that links libjack.
 //
@@ -26,6 +26,11 @@
 // one client of the process was told, libjack frees every client of the process at
 // the next open; so the first client told, PortAudio's as well as the watch, must
 // stop the process's opens.
+//
+// The process callback goes through a relay too, which no longer calls it once the loss
+// is the process's: a cycle libjack's real-time thread runs late, after the server went,
+// would meet what the loss undid (PortAudio frees a stream whose open the loss cut short
+// while the stream is still queued for that callback).
 //
 // libjack cancels a client's notification thread when the client closes, and makes it
 // cancellable anywhere: cut off while it handles a notification, under a process-wide
