@@ -328,8 +328,11 @@ TEST(JackServerLoss, AKillAtAnyMomentNeverCrashesTheAudioSystem)
         GTEST_SKIP() << "jackd or jack_wait is not installed";
     const char* asked = std::getenv("ORVEL_JACK_LOSS_ROUNDS");
     const int rounds = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 60;
-    if (!GiveTheRoundsTheirOwnDevShm())
+    const bool ownDevShm = GiveTheRoundsTheirOwnDevShm();
+    if (!ownDevShm)
         std::fprintf(stderr, "the rounds share the machine's /dev/shm (no mount namespace of their own)\n");
+    // What a stopped jackd removes as it ends, and a killed one leaves (in the rounds' own /dev/shm only).
+    const std::string metadata = "/dev/shm/jack_db-" + std::to_string(getuid());
     char folder[] = "/tmp/orvel-jack-loss-XXXXXX";
     ASSERT_NE(mkdtemp(folder), nullptr);
     const std::string name = "orvel-loss-" + std::to_string(getpid());
@@ -369,6 +372,10 @@ TEST(JackServerLoss, AKillAtAnyMomentNeverCrashesTheAudioSystem)
         waitpid(server, nullptr, 0);
         int status = 0;
         waitpid(child, &status, 0);
+        // A server killed while it updated that database leaves it locked, and the
+        // next one would wait for ever as it opens it.
+        if (ownDevShm)
+            std::filesystem::remove_all(metadata);
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             ++survived;
         else
