@@ -92,7 +92,7 @@ public:
         for (const auto& entry : oldList.GetEntries())
         {
             Core::CFileIdentity identity;
-            if (Core::GetFileIdentity(m_format.GetStampPath(entry.first.c_str()), identity))
+            if (GetPluginModuleIdentity(&m_format, entry.first, identity))
                 ++m_rememberedPaths[identity];
         }
     }
@@ -125,7 +125,7 @@ private:
         // A module is the binary that loads it: a bundle reached by two
         // paths, or copied with hard links, holds the same one.
         const std::string binary = m_format.GetStampPath(path.c_str());
-        if (!Core::GetFileIdentity(binary, identity))
+        if (!GetPluginModuleIdentity(&m_format, path, identity))
         {
             // Nothing to load either; not listed, so found once the binary is there.
             m_log.LogMessage(2, ("Skipping " + path + " (no module binary " + binary + ")").c_str(), 1);
@@ -175,7 +175,7 @@ std::set<Core::CFileIdentity> ListedModuleIdentities(const CScannedList& list, c
     for (const auto& entry : list.GetEntries())
     {
         Core::CFileIdentity identity;
-        if (Core::GetFileIdentity(format.GetStampPath(entry.first.c_str()), identity))
+        if (GetPluginModuleIdentity(&format, entry.first, identity))
             identities.insert(identity);
     }
     return identities;
@@ -189,7 +189,7 @@ bool DescribesListedModule(const std::string& key, const CScannedList& list, con
     if (list.Contains(key.c_str()))
         return true;
     Core::CFileIdentity identity;
-    return format != nullptr && Core::GetFileIdentity(format->GetStampPath(key.c_str()), identity) &&
+    return format != nullptr && GetPluginModuleIdentity(format, key, identity) &&
            identities.count(identity) != 0;
 }
 
@@ -442,7 +442,7 @@ void ScanPluginFormat(const IPluginScanFormat& format, const char* searchPaths, 
         PlugDataLoader loader(searchPaths);
         DeleteStalePluginInfos(loader, infoFolder, listed, false, &log, running, &format);
     }
-    PlugDataSaver saver(infoFolder);
+    PlugDataSaver saver(infoFolder, &format);
     saver.SetSuffix(format.GetNameSuffix());
     ScanPlugins(format, saver, found.changed, &writer, log, invoker, running);
 }
