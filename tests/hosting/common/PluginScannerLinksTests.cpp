@@ -267,6 +267,7 @@ TEST_F(PluginScanner, ASecondScanOfCopiesAndLinksChangesNothing)
         kRemoveCopy,
         kRemoveLink,
         kAddHardLinkCopy, // of the system bundle, as "cp -al" makes it
+        kRepointLink,     // to the system bundle
     };
     struct SLayout
     {
@@ -284,6 +285,7 @@ TEST_F(PluginScanner, ASecondScanOfCopiesAndLinksChangesNothing)
         {"a copy without a link removed", true, false, EChange::kRemoveCopy, 1},
         {"descriptions by name, copy plus link beside it", true, true, EChange::kNone, 2, true},
         {"a hard-link copy added after a scan", false, false, EChange::kAddHardLinkCopy, 1},
+        {"the link re-pointed from the copy to the system bundle", true, true, EChange::kRepointLink, 2},
     };
     const fs::path home = m_root / "home3";
     const fs::path system = m_root / "system3";
@@ -340,6 +342,10 @@ TEST_F(PluginScanner, ASecondScanOfCopiesAndLinksChangesNothing)
         case EChange::kAddHardLinkCopy:
             fs::copy(system / source.filename(), home / source.filename(),
                      fs::copy_options::recursive | fs::copy_options::create_hard_links);
+            break;
+        case EChange::kRepointLink:
+            fs::remove(home / "ALink.vst3");
+            fs::create_directory_symlink(system / source.filename(), home / "ALink.vst3");
             break;
         }
         for (int pass = 0; pass < 2; ++pass)
