@@ -11,6 +11,7 @@
 #include "datamodel/persistence/ObjectsGroup.h"
 #include "datamodel/persistence/PersistencyPolicy.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
+#include "hosting/common/PluginScanFormat.h"
 #include "plugin/midi/LinkFunctions.h"
 #include "pluginhost/AudioPluginPropertyValue.h"
 
@@ -66,18 +67,6 @@ std::string PluginInfoCandidateName(const std::string& name, const std::string& 
     return attempt == 1 ? qualified : qualified + " " + std::to_string(attempt);
 }
 
-// Whether two module paths name one module: the same text, or one file
-// reached by both (a link, a hard link, a linked folder).
-bool IsSamePluginModule(const std::string& a, const char* b)
-{
-    if (b == nullptr)
-        return false;
-    if (a == b)
-        return true;
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error) && !error;
-}
-
 } // namespace
 
 std::string GetPluginInfoFilePath(const char* infoFolder, const char* vendor, const char* name, const char* suffix)
@@ -95,9 +84,9 @@ std::string GetPluginInfoFilePath(const char* infoFolder, const char* vendor, co
 
 // Saver --------------------------------------------------------------------------------------------
 
-PlugDataSaver::PlugDataSaver(const char* infoFolder)
-    : m_infoFolder(infoFolder != nullptr ? infoFolder : ""), m_reader(std::make_unique<PlugDataLoader>("")),
-      m_metadata(MakePluginFoldersMetadata("")),
+PlugDataSaver::PlugDataSaver(const char* infoFolder, const IPluginScanFormat* format)
+    : m_infoFolder(infoFolder != nullptr ? infoFolder : ""), m_format(format),
+      m_reader(std::make_unique<PlugDataLoader>("")), m_metadata(MakePluginFoldersMetadata("")),
       m_property(std::make_unique<DataModel::Objects::CCaptureCustomProperty>()),
       m_group(std::make_unique<DataModel::CObjectsGroup>())
 {
@@ -175,7 +164,8 @@ std::string PlugDataSaver::ChooseFilePath(const IAudioPluginPropertyValueFactory
         }
         // A file that does not read holds nobody's description: it may go.
         const std::unique_ptr<IAudioPluginPropertyValueFactory> held(m_reader->LoadPluginInfo(path.c_str()));
-        const bool own = held && ownId == held->GetId() && IsSamePluginModule(ownPath, held->GetModulePath());
+        const bool own =
+            held && ownId == held->GetId() && IsSamePluginModule(m_format, ownPath, held->GetModulePath());
         if (chosen.empty() && (!held || own))
             chosen = path;
         else if (own)

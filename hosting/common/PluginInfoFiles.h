@@ -14,9 +14,10 @@
 // name of only spaces writes no file. Names are not unique (VST 2 truncates
 // them to 31 characters): a file that holds another plug-in (another module
 // or identifier) is never replaced; the later plug-in's name takes its
-// module's file name ("Bass (bass-mono) [VST]"), then a number as well. One
-// module file reached by two paths (a link) is one module, and a plug-in
-// keeps one file: the first of its names that is free or its own.
+// module's file name ("Bass (bass-mono) [VST]"), then a number as well. Two
+// paths that load one binary (a link, a bundle copied with hard links) are one
+// module, as the scanner decides (IsSamePluginModule), and a plug-in keeps one
+// file: the first of its names that is free or its own.
 
 #include "core/base/Command.h"
 #include "hosting/common/PluginPropertyValueFactory.h"
@@ -47,13 +48,16 @@ namespace Orvel::Audio::Hosting
 // The file's path for a plug-in: empty when the name is unusable.
 std::string GetPluginInfoFilePath(const char* infoFolder, const char* vendor, const char* name, const char* suffix);
 
+class IPluginScanFormat;
 class PlugDataLoader;
 
 // Writes information files into one information folder.
 class PlugDataSaver : public Core::TIArgCommand<const IAudioPluginPropertyValueFactory&>
 {
 public:
-    explicit PlugDataSaver(const char* infoFolder);
+    // `format` (not owned, may be null) tells which binary a module path
+    // loads; without one a module path is its own binary.
+    explicit PlugDataSaver(const char* infoFolder, const IPluginScanFormat* format = nullptr);
     ~PlugDataSaver() override;
     PlugDataSaver(const PlugDataSaver&) = delete;
     PlugDataSaver& operator=(const PlugDataSaver&) = delete;
@@ -77,6 +81,7 @@ private:
 
     std::string m_infoFolder;
     std::string m_suffix;
+    const IPluginScanFormat* m_format;
     std::unique_ptr<PlugDataLoader> m_reader;
     std::unique_ptr<DataModel::Objects::CMTSharedMetadata> m_metadata;
     std::unique_ptr<DataModel::Objects::CCaptureCustomProperty> m_property;

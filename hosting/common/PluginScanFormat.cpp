@@ -20,6 +20,25 @@ std::string ScanEntryName(const char* path)
 
 } // namespace
 
+bool GetPluginModuleIdentity(const IPluginScanFormat* format, const std::string& modulePath,
+                             Core::CFileIdentity& identity)
+{
+    if (format == nullptr)
+        return Core::GetFileIdentity(modulePath, identity);
+    return Core::GetFileIdentity(format->GetStampPath(format->GetListedModule(modulePath.c_str()).c_str()),
+                                 identity);
+}
+
+bool IsSamePluginModule(const IPluginScanFormat* format, const std::string& a, const std::string& b)
+{
+    if (a == b)
+        return true;
+    Core::CFileIdentity first;
+    Core::CFileIdentity second;
+    return GetPluginModuleIdentity(format, a, first) && GetPluginModuleIdentity(format, b, second) &&
+           first == second;
+}
+
 CPluginScanFormat::CPluginScanFormat(const char* formatName, const char* extension, const char* listFileName,
                                      const char* infoFolderName, const char* nameSuffix, bool bundles)
     : m_formatName(formatName), m_extension(extension), m_listFileName(listFileName),

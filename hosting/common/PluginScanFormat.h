@@ -11,6 +11,7 @@
 // leads to). The VST 3 format leaves only the walk over a module's plug-ins to
 // the VST 3 hosting.
 
+#include "core/files/VisitedFolders.h"
 #include "hosting/common/PluginPropertyValueFactory.h"
 
 #include <string>
@@ -41,6 +42,17 @@ public:
     virtual IPluginFactoryIterator* CreateIterator(const char* modulePath) const = 0;
     virtual ~IPluginScanFormat() = default;
 };
+
+// The identity (device and inode) of the binary that loads the module at
+// `modulePath`, a path inside a bundle taken to its bundle; without a format
+// the path is the binary itself (links followed). False when it reaches none.
+bool GetPluginModuleIdentity(const IPluginScanFormat* format, const std::string& modulePath,
+                             Core::CFileIdentity& identity);
+
+// Whether two module paths name one module: the same text, or paths that load
+// one binary (a link, a linked folder, a bundle copied with hard links). The
+// scanner and the information files both decide "same module" by it.
+bool IsSamePluginModule(const IPluginScanFormat* format, const std::string& a, const std::string& b);
 
 // The common rules: a module's name ends with "." and the extension (exactly,
 // case-sensitive); a bundle format takes only folders, the others only files.

@@ -92,7 +92,7 @@ public:
         for (const auto& entry : oldList.GetEntries())
         {
             Core::CFileIdentity identity;
-            if (Core::GetFileIdentity(m_format.GetStampPath(entry.first.c_str()), identity))
+            if (GetPluginModuleIdentity(&m_format, entry.first, identity))
                 ++m_rememberedPaths[identity];
         }
     }
@@ -125,7 +125,7 @@ private:
         // A module is the binary that loads it: a bundle reached by two
         // paths, or copied with hard links, holds the same one.
         const std::string binary = m_format.GetStampPath(path.c_str());
-        if (!Core::GetFileIdentity(binary, identity))
+        if (!GetPluginModuleIdentity(&m_format, path, identity))
         {
             // Nothing to load either; not listed, so found once the binary is there.
             m_log.LogMessage(2, ("Skipping " + path + " (no module binary " + binary + ")").c_str(), 1);
@@ -168,40 +168,23 @@ private:
     std::map<Core::CFileIdentity, int> m_rememberedPaths;
 };
 
-// The modules a list names, by the identity of the binary each listed path loads.
-std::set<Core::CFileIdentity> ListedModuleIdentities(const CScannedList& list, const IPluginScanFormat& format)
+// One information file read back: the module it names (as the list would)
+// and its plug-in's identifier.
+struct SReadInfo
 {
-    std::set<Core::CFileIdentity> identities;
-    for (const auto& entry : list.GetEntries())
-    {
-        Core::CFileIdentity identity;
-        if (Core::GetFileIdentity(format.GetStampPath(entry.first.c_str()), identity))
-            identities.insert(identity);
-    }
-    return identities;
-}
+    std::string file;
+    std::string module;
+    std::string id;
+};
 
-// A description is of a listed module when it names a listed path, or a path
-// that loads the binary of one (the same module by another path).
-bool DescribesListedModule(const std::string& key, const CScannedList& list, const IPluginScanFormat* format,
-                           const std::set<Core::CFileIdentity>& identities)
-{
-    if (list.Contains(key.c_str()))
-        return true;
-    Core::CFileIdentity identity;
-    return format != nullptr && Core::GetFileIdentity(format->GetStampPath(key.c_str()), identity) &&
-           identities.count(identity) != 0;
-}
-
-void DeleteStaleInfosIn(PlugDataLoader& loader, const std::string& folder, const CScannedList& list,
-                        bool useIdentifier, Core::IMessageLog* log, const std::atomic<bool>& running,
-                        const IPluginScanFormat* format, const std::set<Core::CFileIdentity>& identities,
-                        Core::CVisitedFolders& visited)
+void ReadInfosIn(PlugDataLoader& loader, const std::string& folder, const IPluginScanFormat* format,
+                 const std::atomic<bool>& running, Core::CVisitedFolders& visited,
+                 std::vector<SReadInfo>& infos)
 {
     ForEachScanEntry(folder, running, visited, [&](const std::string& path, const char* name, bool isFolder) {
         if (isFolder)
         {
-            DeleteStaleInfosIn(loader, path, list, useIdentifier, log, running, format, identities, visited);
+            ReadInfosIn(loader, path, format, running, visited, infos);
             return;
         }
         const char* dot = std::strrchr(name, '.');
@@ -210,18 +193,86 @@ void DeleteStaleInfosIn(PlugDataLoader& loader, const std::string& folder, const
         std::unique_ptr<IAudioPluginPropertyValueFactory> factory(loader.LoadPluginInfo(path.c_str()));
         if (!factory)
             return;
-        std::string key = useIdentifier ? factory->GetId() : AbsoluteScanPath(factory->GetModulePath());
-        if (!useIdentifier && format != nullptr)
-            key = format->GetListedModule(key.c_str());
-        if (useIdentifier ? list.Contains(key.c_str()) : DescribesListedModule(key, list, format, identities))
-            return;
-        if (log != nullptr)
-            log->LogMessage(2, ("Deleting " + path).c_str(), 0);
-        System::DeleteFilePath(path.c_str());
-        // Fails harmlessly while the folder holds other files.
-        System::DeleteEmptyDirectory(folder.c_str());
+        std::string module = AbsoluteScanPath(factory->GetModulePath());
+        if (format != nullptr)
+            module = format->GetListedModule(module.c_str());
+        infos.push_back({path, module, factory->GetId()});
     });
 }
+
+// Which descriptions are of a listed module: those that name a listed path;
+// those that name its path relative to the plug-in folders, as older scans
+// wrote them, which reads back as the first folder's module of that name; and
+// those that name another path to the binary of one (the same module by a
+// path no longer taken) while the listed path has no description of that
+// plug-in of its own, which the old one stands for until the module is loaded
+// again. A module is known by its path or its binary, never by its name alone.
+class CListedModuleDescriptions
+{
+public:
+    CListedModuleDescriptions(const CScannedList& list, const IPluginScanFormat* format,
+                              const std::vector<std::string>& folders, const std::vector<SReadInfo>& infos)
+        : m_list(list), m_format(format), m_folders(folders)
+    {
+        if (format == nullptr)
+            return;
+        for (const auto& entry : list.GetEntries())
+        {
+            Core::CFileIdentity identity;
+            if (GetPluginModuleIdentity(format, entry.first, identity))
+                m_listedBinaries.insert(identity);
+        }
+        for (const SReadInfo& info : infos)
+        {
+            Core::CFileIdentity identity;
+            if (list.Contains(info.module.c_str()) && GetPluginModuleIdentity(format, info.module, identity))
+                m_described.emplace(identity, info.id);
+        }
+    }
+
+    bool DescribesListedModule(const SReadInfo& info) const
+    {
+        if (m_list.Contains(info.module.c_str()) || MayNameListedModuleByName(info.module))
+            return true;
+        Core::CFileIdentity identity;
+        return m_format != nullptr && GetPluginModuleIdentity(m_format, info.module, identity) &&
+               m_listedBinaries.count(identity) != 0 && m_described.count({identity, info.id}) == 0;
+    }
+
+private:
+    // Whether `module`, read back from a name relative to the folders, may
+    // stand for a listed module of that name in a later folder: it is there,
+    // in the first folder that holds that name (a name that none holds reads
+    // back as it was written, and a whole path is the module itself).
+    bool MayNameListedModuleByName(const std::string& module) const
+    {
+        if (!PathExists(module))
+            return false;
+        for (std::size_t at = 0; at < m_folders.size(); ++at)
+        {
+            const std::string& folder = m_folders[at];
+            if (module.size() <= folder.size() + 1 || module.compare(0, folder.size(), folder) != 0 ||
+                module[folder.size()] != '/')
+                continue;
+            const std::string name = module.substr(folder.size());
+            for (std::size_t earlier = 0; earlier < at; ++earlier)
+                if (PathExists(m_folders[earlier] + name))
+                    return false;
+            for (std::size_t later = at + 1; later < m_folders.size(); ++later)
+                if (m_list.Contains((m_folders[later] + name).c_str()))
+                    return true;
+            return false;
+        }
+        return false;
+    }
+
+    const CScannedList& m_list;
+    const IPluginScanFormat* m_format;
+    const std::vector<std::string>& m_folders;
+    std::set<Core::CFileIdentity> m_listedBinaries;
+    // The plug-ins that listed paths describe, by their binary and identifier.
+    std::set<std::pair<Core::CFileIdentity, std::string>> m_described;
+};
 
 // What every command of one module's scan shares; lives on the scan thread's
 // stack until the module's event is signalled.
@@ -385,13 +436,29 @@ void ScanPlugins(const IPluginScanFormat& format, PlugDataSaver& saver, const CS
 
 void DeleteStalePluginInfos(PlugDataLoader& loader, const char* infoFolder, const CScannedList& list,
                             bool useIdentifier, Core::IMessageLog* log, const std::atomic<bool>& running,
-                            const IPluginScanFormat* format)
+                            const IPluginScanFormat* format, const std::vector<std::string>& folders)
 {
+    // All files are read before any goes: whether a description stands for a
+    // listed module depends on the others.
     Core::CVisitedFolders visited;
-    const std::set<Core::CFileIdentity> identities =
-        format != nullptr && !useIdentifier ? ListedModuleIdentities(list, *format) : std::set<Core::CFileIdentity>();
-    DeleteStaleInfosIn(loader, infoFolder != nullptr ? infoFolder : "", list, useIdentifier, log, running, format,
-                       identities, visited);
+    std::vector<SReadInfo> infos;
+    ReadInfosIn(loader, infoFolder != nullptr ? infoFolder : "", useIdentifier ? nullptr : format, running,
+                visited, infos);
+    const CListedModuleDescriptions listed(list, useIdentifier ? nullptr : format, folders, infos);
+    for (const SReadInfo& info : infos)
+    {
+        if (!running.load())
+            return;
+        if (useIdentifier ? list.Contains(info.id.c_str()) : listed.DescribesListedModule(info))
+            continue;
+        if (log != nullptr)
+            log->LogMessage(2, ("Deleting " + info.file).c_str(), 0);
+        System::DeleteFilePath(info.file.c_str());
+        // Fails harmlessly while the folder holds other files.
+        char* folder = Core::GetPathDirectory(info.file.c_str());
+        const std::unique_ptr<char[]> ownedFolder(folder);
+        System::DeleteEmptyDirectory(folder);
+    }
 }
 
 void ScanPluginFormat(const IPluginScanFormat& format, const char* searchPaths, const char* listPath,
@@ -440,9 +507,9 @@ void ScanPluginFormat(const IPluginScanFormat& format, const char* searchPaths, 
         listed.Add(path.c_str(), stamp.c_str());
     {
         PlugDataLoader loader(searchPaths);
-        DeleteStalePluginInfos(loader, infoFolder, listed, false, &log, running, &format);
+        DeleteStalePluginInfos(loader, infoFolder, listed, false, &log, running, &format, folders);
     }
-    PlugDataSaver saver(infoFolder);
+    PlugDataSaver saver(infoFolder, &format);
     saver.SetSuffix(format.GetNameSuffix());
     ScanPlugins(format, saver, found.changed, &writer, log, invoker, running);
 }

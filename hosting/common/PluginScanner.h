@@ -89,12 +89,17 @@ void ScanPlugins(const IPluginScanFormat& format, PlugDataSaver& saver, const CS
 // identifier text with `useIdentifier`) is not in `list`, and the folders left
 // empty by it. Files that do not read stay. With a format, a module path is
 // first taken to the module the list names (a bundle for a path inside one),
-// and a file is kept when its path loads the binary of a listed module (the
-// same device and inode): a module is known by its path or its identity,
-// never by its name.
+// and a file is also kept when its path loads the binary of a listed module
+// (IsSamePluginModule) whose own path has no description of that plug-in yet,
+// so that each listed module keeps one description per plug-in; or when it
+// lies in the first of the `folders` (absolute, in search order) that holds
+// its name and a later one holds a listed module of that name (an older
+// scan's description by a name relative to the folders). A module is known by
+// its path or its binary, never by its name alone.
 void DeleteStalePluginInfos(PlugDataLoader& loader, const char* infoFolder, const CScannedList& list,
                             bool useIdentifier, Core::IMessageLog* log, const std::atomic<bool>& running,
-                            const IPluginScanFormat* format = nullptr);
+                            const IPluginScanFormat* format = nullptr,
+                            const std::vector<std::string>& folders = {});
 
 class CPluginsScanner : public virtual Core::ICommand
 {

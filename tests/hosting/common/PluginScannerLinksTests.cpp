@@ -254,25 +254,39 @@ TEST_F(PluginScanner, DanglingLinksAndLinkLoopsGiveNoModule)
 // A copy of a test bundle with a link beside it, in a folder searched before
 // the one holding another copy of the same name (as ~/.vst3 before
 // /usr/lib/vst3, the plug-in folders the descriptions' paths are stored
-// against): each layout scanned twice gives the same list lines and
-// descriptions the second time, one description per listed module. The link
-// and the copy it leads to are one module, listed by the link (found first).
+// against), changed after a first scan: each of the two scans after the change
+// gives one description per listed module, and the second one the same list
+// lines and descriptions as the first. The link and the copy it leads to are
+// one module, listed by the link (found first); so are a hard-link copy and
+// the bundle it was made from, listed by the copy.
 TEST_F(PluginScanner, ASecondScanOfCopiesAndLinksChangesNothing)
 {
+    enum class EChange
+    {
+        kNone,
+        kRemoveCopy,
+        kRemoveLink,
+        kAddHardLinkCopy, // of the system bundle, as "cp -al" makes it
+        kRepointLink,     // to the system bundle
+    };
     struct SLayout
     {
         const char* name;
-        bool link;
-        bool removeCopy;
-        bool removeLink;
+        bool copy; // a copy of the bundle in the folder searched first, before the first scan
+        bool link; // a link beside it, leading to it
+        EChange change;
         std::size_t modules; // the VST 3 list's lines, and its descriptions
         bool byName = false; // the descriptions name their modules as older scans did, relative to the folders
     };
-    const SLayout layouts[] = {{"copy plus link beside it", true, false, false, 2},
-                               {"copy removed", true, true, false, 1},
-                               {"link removed", true, false, true, 2},
-                               {"a copy without a link removed", false, true, false, 1},
-                               {"descriptions by name, copy plus link beside it", true, false, false, 2, true}};
+    const SLayout layouts[] = {
+        {"copy plus link beside it", true, true, EChange::kNone, 2},
+        {"copy removed", true, true, EChange::kRemoveCopy, 1},
+        {"link removed", true, true, EChange::kRemoveLink, 2},
+        {"a copy without a link removed", true, false, EChange::kRemoveCopy, 1},
+        {"descriptions by name, copy plus link beside it", true, true, EChange::kNone, 2, true},
+        {"a hard-link copy added after a scan", false, false, EChange::kAddHardLinkCopy, 1},
+        {"the link re-pointed from the copy to the system bundle", true, true, EChange::kRepointLink, 2},
+    };
     const fs::path home = m_root / "home3";
     const fs::path system = m_root / "system3";
     const fs::path source = fs::path(ORVEL_TEST_VST3_DIR) / "TestVst3Scanned.vst3";
@@ -299,7 +313,8 @@ TEST_F(PluginScanner, ASecondScanOfCopiesAndLinksChangesNothing)
         fs::remove_all(system);
         fs::create_directories(home);
         fs::create_directories(system);
-        fs::copy(source, home / source.filename(), fs::copy_options::recursive);
+        if (layout.copy)
+            fs::copy(source, home / source.filename(), fs::copy_options::recursive);
         fs::copy(source, system / source.filename(), fs::copy_options::recursive);
         if (layout.link)
             fs::create_directory_symlink(home / source.filename(), home / "ALink.vst3");
@@ -314,10 +329,25 @@ TEST_F(PluginScanner, ASecondScanOfCopiesAndLinksChangesNothing)
                         text.erase(at, folder.string().size() + 1);
                 std::ofstream(info, std::ios::binary | std::ios::trunc) << text;
             }
-        if (layout.removeCopy)
+        switch (layout.change)
+        {
+        case EChange::kNone:
+            break;
+        case EChange::kRemoveCopy:
             fs::remove_all(home / source.filename());
-        if (layout.removeLink)
+            break;
+        case EChange::kRemoveLink:
             fs::remove(home / "ALink.vst3");
+            break;
+        case EChange::kAddHardLinkCopy:
+            fs::copy(system / source.filename(), home / source.filename(),
+                     fs::copy_options::recursive | fs::copy_options::create_hard_links);
+            break;
+        case EChange::kRepointLink:
+            fs::remove(home / "ALink.vst3");
+            fs::create_directory_symlink(system / source.filename(), home / "ALink.vst3");
+            break;
+        }
         for (int pass = 0; pass < 2; ++pass)
         {
             SCOPED_TRACE(pass == 0 ? "the scan after the change" : "the scan after that");
@@ -328,7 +358,7 @@ TEST_F(PluginScanner, ASecondScanOfCopiesAndLinksChangesNothing)
             m_scanner.Wait();
             EXPECT_EQ(ListedModules("scanned-vst3.txt").size(), layout.modules);
             EXPECT_EQ(vst3Infos().size(), layout.modules) << testing::PrintToString(vst3Infos());
-            if (layout.link && layout.removeCopy)
+            if (layout.link && layout.change == EChange::kRemoveCopy)
             {
                 EXPECT_TRUE(log.Has("Skipping " + (home / "ALink.vst3").string() + " (no such file)"));
             }
