@@ -275,12 +275,14 @@ TEST(TCPServerPayload, StatedDelaysAreBounded)
 // sender follows.
 TEST(TCPServerPayload, AFlatFormBeyondItsEntriesIsRefusedBeforeItCostsMoreThanItsFrame)
 {
+    // Names of three bytes, each its own (a name met again would take back the storage of the first).
     const auto pingWith = [](std::uint64_t extra, void (SFlatForm::*add)(const std::string&))
     {
         SFlatForm form(extra + 1);
         form.Text("msgType", "Ping");
         for (std::uint64_t i = 0; i < extra; ++i)
-            (form.*add)("e");
+            (form.*add)({static_cast<char>(1 + i % 255), static_cast<char>(1 + i / 255 % 255),
+                         static_cast<char>(1 + i / 65025)});
         return form.bytes;
     };
     SFlatForm longName(2);
@@ -290,7 +292,7 @@ TEST(TCPServerPayload, AFlatFormBeyondItsEntriesIsRefusedBeforeItCostsMoreThanIt
     connect.Text("msgType", "Connect");
     connect.Text("client", "Many");
     for (int i = 0; i < 2001; ++i)
-        connect.EmptyBytes("e");
+        connect.EmptyBytes("e" + std::to_string(i));
 
     const struct
     {
