@@ -418,7 +418,10 @@ TEST(MemDataObjectFlatForm, BoundsRefuseEntriesAndNamesAndCutTexts)
         if (c.read != nullptr)
         {
             ASSERT_TRUE(object.ReadString("t", read));
-            EXPECT_STREQ(read, c.read);
+            // The length first: a failure should not print a megabyte.
+            EXPECT_EQ(std::strlen(read), std::strlen(c.read));
+            if (std::strlen(read) == std::strlen(c.read))
+                EXPECT_STREQ(read, c.read);
         }
         else if (object.Contains("t"))
             EXPECT_FALSE(object.ReadString("t", read)) << "a text without its end is read as none";
