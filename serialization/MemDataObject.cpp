@@ -126,8 +126,8 @@ std::size_t CMemDataObject::GetStorageBytes() const
     // A list node holds the entry and two links; an index node its pair, a link and the hash.
     constexpr std::size_t kEntryNodeBytes = sizeof(CEntry) + 2 * sizeof(void*) + sizeof(CDataBuffer);
     constexpr std::size_t kIndexNodeBytes = sizeof(CIndex::value_type) + 2 * sizeof(void*);
-    std::size_t bytes = m_index.bucket_count() * sizeof(void*) +
-                        (m_index.size() + m_spareNodes.capacity()) * kIndexNodeBytes;
+    std::size_t bytes =
+        m_index.bucket_count() * sizeof(void*) + (m_index.size() + m_spareNodes.capacity()) * kIndexNodeBytes;
     for (const CEntries* list : {&m_entries, &m_spare})
         for (const CEntry& entry : *list)
         {
@@ -389,14 +389,15 @@ bool CMemDataObject::ReadFlat(const void* in, std::size_t& size)
     Clear();
     std::size_t consumed = 0;
     SFlatRead read{m_flatBounds, m_flatBounds.entries};
-    const bool ok = in != nullptr && ReadFlatAt(static_cast<const unsigned char*>(in), size, consumed, 0, read);
+    const bool ok =
+        in != nullptr && ReadFlatAt(static_cast<const unsigned char*>(in), size, consumed, 0, read);
     m_flatFault = ok ? EFlatFault::None : read.fault != EFlatFault::None ? read.fault : EFlatFault::Malformed;
     size = ok ? consumed : 0;
     return ok;
 }
 
-bool CMemDataObject::ReadFlatAt(const unsigned char* in, std::size_t available, std::size_t& consumed, int depth,
-                                SFlatRead& read)
+bool CMemDataObject::ReadFlatAt(const unsigned char* in, std::size_t available, std::size_t& consumed,
+                                int depth, SFlatRead& read)
 {
     consumed = 0;
     if (available < kFlatHeaderSize || std::memcmp(in, kFlatMagic, sizeof kFlatMagic) != 0)

@@ -188,8 +188,8 @@ private:
     };
     bool ReadFlatAt(const unsigned char* in, std::size_t available, std::size_t& consumed, int depth,
                     SFlatRead& read);
-    bool ReadFlatRecord(CDataBuffer& value, const unsigned char* in, std::size_t available, std::size_t& consumed,
-                        int depth, SFlatRead& read) const;
+    bool ReadFlatRecord(CDataBuffer& value, const unsigned char* in, std::size_t available,
+                        std::size_t& consumed, int depth, SFlatRead& read) const;
     bool WriteFlatAt(unsigned char* out, std::size_t& written) const;
 
     const bool m_partial = false;

@@ -139,7 +139,8 @@ void CNetworkAudioChannel::Write(const SNetworkIOBlock& block, double latencyMs)
             // An event dated past this block and the ring behind it would wait
             // for audio that the ring cannot hold: it is dropped, as is one that
             // finds the held events full.
-            const double horizon = static_cast<double>(frames) + (m_rings.empty() ? 0 : m_rings[0].GetCount());
+            const double horizon =
+                static_cast<double>(frames) + (m_rings.empty() ? 0 : m_rings[0].GetCount());
             std::int64_t dropped = 0;
             for (int i = 0; i < block.midiInputs->GetCount(); ++i)
             {

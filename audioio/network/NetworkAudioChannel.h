@@ -31,9 +31,9 @@
 // Held events stay in time order as they are written, so a read touches only
 // its own block's events.
 
+#include "audioio/network/HeldMIDIEvents.h"
 #include "core/threads/CriticalSection.h"
 #include "core/timers/PreciseCPUWatch.h"
-#include "audioio/network/HeldMIDIEvents.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "dsp/runtime/CircularBuffer.h"
 

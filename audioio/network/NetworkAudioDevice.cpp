@@ -27,8 +27,8 @@ bool ReadPort(const Serialization::IReadDataStream& in, const char* name, int fa
         return false;
     if (value < 1 || value > 65535)
     {
-        std::fprintf(stderr, "Network Audio settings: %s=\"%d\" is not a port (1 to 65535); %d is used\n", name,
-                     value, fallback);
+        std::fprintf(stderr, "Network Audio settings: %s=\"%d\" is not a port (1 to 65535); %d is used\n",
+                     name, value, fallback);
         value = fallback;
     }
     port = value;

@@ -2,7 +2,9 @@
 
 // What the network audio receiver takes from a sender, in one place. Every
 // size a message states is checked against these before anything is sized
-// for it; a message beyond them is refused and its connection closed.
+// for it; a message beyond them is refused and its connection closed. Stated
+// delays are kept within theirs, and names and MIDI beyond theirs are cut or
+// dropped, the stream going on.
 //
 // Where the numbers come from:
 // - channels: the send filter and the receivers have 32 channels at most;
@@ -16,7 +18,8 @@
 // - names: shown in one line of the receiver's face;
 // - message entries: a Stream of 32 channels holds about 150 values (its
 //   own, each channel's name, its audio record's three a channel, its MIDI
-//   record's); the protocol's keys are at most 23 bytes long;
+//   record's) and its keys are at most 23 bytes long: the bounds leave room
+//   for what a later version of the protocol adds;
 // - stated delays: a sender's round trip, latency, extra delay or clock
 //   offset beyond 10 s is no live stream; a latency compensated beyond it
 //   would only move the receiver's audio out of reach.

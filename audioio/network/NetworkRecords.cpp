@@ -122,7 +122,8 @@ bool CAudioDataSerializer::DeSerialize(const Serialization::IReadDataStream& in)
     const DSP::IAudioData* previous = m_owned != nullptr ? m_owned : m_data;
     m_refusal.clear();
     const bool bounded = m_boundRate >= 0.0;
-    DSP::IAudioData* read = DeSerializeAudioData(in, previous, bounded ? kMaxNetworkBlockFloats : kMaxAudioDataSamples);
+    DSP::IAudioData* read =
+        DeSerializeAudioData(in, previous, bounded ? kMaxNetworkBlockFloats : kMaxAudioDataSamples);
     delete m_owned;
     m_owned = read;
     if (!bounded)

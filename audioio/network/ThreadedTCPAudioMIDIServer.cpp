@@ -717,10 +717,11 @@ void ThreadedTCPAudioMIDIServer::NoteLosses()
     const std::int64_t droppedMIDI = m_channel.GetDroppedMIDIEvents();
     if (droppedMIDI != m_notedDroppedMIDI && m_midiNotePace.Due())
     {
-        std::fprintf(stderr,
-                     "network: port %d: %lld MIDI events dropped (dated past their block and the receive buffer, "
-                     "or more than the receiver holds)\n",
-                     m_server.GetBoundPort(), static_cast<long long>(droppedMIDI - m_notedDroppedMIDI));
+        std::fprintf(
+            stderr,
+            "network: port %d: %lld MIDI events dropped (dated past their block and the receive buffer, "
+            "or more than the receiver holds)\n",
+            m_server.GetBoundPort(), static_cast<long long>(droppedMIDI - m_notedDroppedMIDI));
         m_notedDroppedMIDI = droppedMIDI;
     }
     const int underruns = m_channel.GetUnderrunCount();

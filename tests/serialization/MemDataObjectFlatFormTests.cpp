@@ -385,15 +385,32 @@ TEST(MemDataObjectFlatForm, BoundsRefuseEntriesAndNamesAndCutTexts)
         const char* read; // the text "t" as read, when the form is taken
     } cases[] = {
         {"four entries at two levels",
-         CFlatBuilder().Header(2).Int32Entry("a", 1).Name("o").Byte(1).Header(2).Int32Entry("x", 2).Int32Entry("y", 3).Get(),
+         CFlatBuilder()
+             .Header(2)
+             .Int32Entry("a", 1)
+             .Name("o")
+             .Byte(1)
+             .Header(2)
+             .Int32Entry("x", 2)
+             .Int32Entry("y", 3)
+             .Get(),
          EFault::None, nullptr},
         {"five entries at two levels",
-         CFlatBuilder().Header(2).Int32Entry("a", 1).Name("o").Byte(1).Header(3).Int32Entry("x", 2).Int32Entry("y", 3)
-             .Int32Entry("z", 4).Get(),
+         CFlatBuilder()
+             .Header(2)
+             .Int32Entry("a", 1)
+             .Name("o")
+             .Byte(1)
+             .Header(3)
+             .Int32Entry("x", 2)
+             .Int32Entry("y", 3)
+             .Int32Entry("z", 4)
+             .Get(),
          EFault::TooManyEntries, nullptr},
         {"a count of a million before one entry", CFlatBuilder().Header(1000000).Int32Entry("a", 1).Get(),
          EFault::TooManyEntries, nullptr},
-        {"a name of four bytes", CFlatBuilder().Header(1).Int32Entry("abcd", 1).Get(), EFault::NameTooLong, nullptr},
+        {"a name of four bytes", CFlatBuilder().Header(1).Int32Entry("abcd", 1).Get(), EFault::NameTooLong,
+         nullptr},
         {"a text of five bytes", text("t", "abcde"), EFault::None, "abcde"},
         {"a text of six bytes", text("t", "abcdef"), EFault::None, "abcde"},
         {"a text of a megabyte", text("t", std::string(1 << 20, 'm')), EFault::None, "mmmmm"},

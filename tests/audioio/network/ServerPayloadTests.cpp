@@ -6,8 +6,8 @@
 // timed: the heap's live bytes after each case, and the peak resident size
 // (reset before it) while it is served.
 
-#include "audioio/network/NetworkLimits.h"
 #include "audioio/network/FramedMessage.h"
+#include "audioio/network/NetworkLimits.h"
 #include "platform/net/Socket.h"
 #include "tests/audioio/network/ServerTestSupport.h"
 #include "tests/common/WaitFor.h"
@@ -94,7 +94,10 @@ struct SFlatForm
 {
     CMessageBuffer bytes{'O', 'v', 'M', 'm'};
     explicit SFlatForm(std::uint64_t count) { PutU64(bytes, count); }
-    void Name(const std::string& name) { bytes.insert(bytes.end(), name.c_str(), name.c_str() + name.size() + 1); }
+    void Name(const std::string& name)
+    {
+        bytes.insert(bytes.end(), name.c_str(), name.c_str() + name.size() + 1);
+    }
     void Text(const std::string& name, const std::string& text)
     {
         Name(name);
@@ -219,7 +222,8 @@ TEST(TCPServerPayload, MIDIIsHeldOnlyWithinReachAndAReadLooksOnlyAtItsBlock)
         const std::string said = testing::internal::GetCapturedStderr();
         EXPECT_LE(heldMost, c.heldAtMost) << c.label;
         EXPECT_EQ(channel.GetDroppedMIDIEvents() > 0, c.dropped) << c.label;
-        EXPECT_EQ(said.find("MIDI events dropped") != std::string::npos, c.dropped) << c.label << "\n" << said;
+        EXPECT_EQ(said.find("MIDI events dropped") != std::string::npos, c.dropped) << c.label << "\n"
+                                                                                    << said;
         EXPECT_GE(handed, 40) << c.label;
     }
 }
@@ -232,9 +236,9 @@ TEST(TCPServerPayload, StatedDelaysAreBounded)
     const struct
     {
         const char* label;
-        double stated;   // every one of "dly", "cdly", "xdly" and "clko"
-        double delay;    // each delay as taken ("dly" is a round trip: half of it)
-        double offset;   // the clock offset as taken
+        double stated; // every one of "dly", "cdly", "xdly" and "clko"
+        double delay;  // each delay as taken ("dly" is a round trip: half of it)
+        double offset; // the clock offset as taken
     } cases[] = {
         {"2^31 ms", 2147483648.0, kMaxStatedDelayMs, kMaxStatedDelayMs},
         {"-2^31 ms", -2147483648.0, 0.0, -kMaxStatedDelayMs},
@@ -261,7 +265,8 @@ TEST(TCPServerPayload, StatedDelaysAreBounded)
         EXPECT_EQ(s.server.GetSenderLatency(), c.delay) << c.label;
         EXPECT_EQ(s.server.GetExtraDelay(), c.delay) << c.label;
         EXPECT_EQ(s.server.GetClockOffset(), c.offset) << c.label;
-        const double latency = channel.GetLatency(s.server.GetSenderLatency() + s.server.GetNetworkDelay(), false);
+        const double latency =
+            channel.GetLatency(s.server.GetSenderLatency() + s.server.GetNetworkDelay(), false);
         // Both delays at their bound, and the ring, in samples.
         EXPECT_LE(latency, 1.5 * kMaxStatedDelayMs * 0.001 * 48000.0 + 8192) << c.label;
         EXPECT_GE(latency, c.delay * 1.5 * 0.001 * 48000.0 - 256) << c.label << ": the network's part counts";
@@ -300,7 +305,8 @@ TEST(TCPServerPayload, AFlatFormBeyondItsEntriesIsRefusedBeforeItCostsMoreThanIt
         CMessageBuffer payload;
         const char* said;
     } cases[] = {
-        {"1.49 M empty values", pingWith(1490000, &SFlatForm::EmptyBytes), "a message of more than 1024 values"},
+        {"1.49 M empty values", pingWith(1490000, &SFlatForm::EmptyBytes),
+         "a message of more than 1024 values"},
         {"1.14 M empty nested objects", pingWith(1140000, &SFlatForm::EmptyObject),
          "a message of more than 1024 values"},
         {"a Connect of 2003 values", connect.bytes, "a message of more than 1024 values"},
