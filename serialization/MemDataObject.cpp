@@ -121,6 +121,23 @@ void CMemDataObject::SetKeepStorage(bool keep)
     m_spareNodes.shrink_to_fit();
 }
 
+std::size_t CMemDataObject::GetStorageBytes() const
+{
+    // A list node holds the entry and two links; an index node its pair, a link and the hash.
+    constexpr std::size_t kEntryNodeBytes = sizeof(CEntry) + 2 * sizeof(void*) + sizeof(CDataBuffer);
+    constexpr std::size_t kIndexNodeBytes = sizeof(CIndex::value_type) + 2 * sizeof(void*);
+    std::size_t bytes =
+        m_index.bucket_count() * sizeof(void*) + (m_index.size() + m_spareNodes.capacity()) * kIndexNodeBytes;
+    for (const CEntries* list : {&m_entries, &m_spare})
+        for (const CEntry& entry : *list)
+        {
+            bytes += kEntryNodeBytes + entry.name.capacity() + entry.value->m_length;
+            if (entry.value->m_object != nullptr)
+                bytes += entry.value->m_object->GetStorageBytes();
+        }
+    return bytes;
+}
+
 bool CMemDataObject::Contains(const char* name) const
 {
     return Find(name) != nullptr;
@@ -371,27 +388,42 @@ bool CMemDataObject::ReadFlat(const void* in, std::size_t& size)
 {
     Clear();
     std::size_t consumed = 0;
-    const bool ok = in != nullptr && ReadFlatAt(static_cast<const unsigned char*>(in), size, consumed, 0);
+    SFlatRead read{m_flatBounds, m_flatBounds.entries};
+    const bool ok =
+        in != nullptr && ReadFlatAt(static_cast<const unsigned char*>(in), size, consumed, 0, read);
+    m_flatFault = ok ? EFlatFault::None : read.fault != EFlatFault::None ? read.fault : EFlatFault::Malformed;
     size = ok ? consumed : 0;
     return ok;
 }
 
-bool CMemDataObject::ReadFlatAt(const unsigned char* in, std::size_t available, std::size_t& consumed, int depth)
+bool CMemDataObject::ReadFlatAt(const unsigned char* in, std::size_t available, std::size_t& consumed,
+                                int depth, SFlatRead& read)
 {
     consumed = 0;
     if (available < kFlatHeaderSize || std::memcmp(in, kFlatMagic, sizeof kFlatMagic) != 0)
         return false;
     const std::uint64_t count = LoadU64(in + 4);
+    if (count > read.entriesLeft)
+    {
+        read.fault = EFlatFault::TooManyEntries;
+        return false;
+    }
+    read.entriesLeft -= static_cast<std::size_t>(count);
     std::size_t position = kFlatHeaderSize;
     // Every entry takes at least three bytes, so the input bounds the loop
     // whatever the count claims.
-    for (std::uint64_t read = 0; read < count && position < available; ++read)
+    for (std::uint64_t done = 0; done < count && position < available; ++done)
     {
         const unsigned char* name = in + position;
         const auto* zero = static_cast<const unsigned char*>(std::memchr(name, 0, available - position));
         if (zero == nullptr || zero == name)
             return false;
         const std::string_view key(reinterpret_cast<const char*>(name), static_cast<std::size_t>(zero - name));
+        if (key.size() > read.bounds.nameBytes)
+        {
+            read.fault = EFlatFault::NameTooLong;
+            return false;
+        }
         position += key.size() + 1;
         if (position >= available)
             return false;
@@ -399,7 +431,7 @@ bool CMemDataObject::ReadFlatAt(const unsigned char* in, std::size_t available, 
         const auto entry = TakeEntry(nullptr);
         std::size_t recordSize = 0;
         const bool recordRead =
-            ReadFlatRecord(*entry->value, in + position, available - position, recordSize, depth);
+            ReadFlatRecord(*entry->value, in + position, available - position, recordSize, depth, read);
         if (Find(key) == nullptr)
             StoreEntry(entry, key);
         else
@@ -413,7 +445,7 @@ bool CMemDataObject::ReadFlatAt(const unsigned char* in, std::size_t available, 
 }
 
 bool CMemDataObject::ReadFlatRecord(CDataBuffer& value, const unsigned char* in, std::size_t available,
-                                    std::size_t& consumed, int depth) const
+                                    std::size_t& consumed, int depth, SFlatRead& read) const
 {
     consumed = 0;
     // A record that fails before its value is read leaves the buffer empty (a
@@ -451,7 +483,7 @@ bool CMemDataObject::ReadFlatRecord(CDataBuffer& value, const unsigned char* in,
             object = value.m_object.get();
         }
         std::size_t nested = 0;
-        if (!object->ReadFlatAt(in + 1, available - 1, nested, depth + 1))
+        if (!object->ReadFlatAt(in + 1, available - 1, nested, depth + 1, read))
             return false;
         consumed = 1 + nested;
         return true;
@@ -461,8 +493,20 @@ bool CMemDataObject::ReadFlatRecord(CDataBuffer& value, const unsigned char* in,
     const std::uint64_t length = LoadU64(in + 1);
     if (length > available - kRecordHeaderSize)
         return fail();
-    value.StoreBytes(type, in + kRecordHeaderSize, length);
     consumed = kRecordHeaderSize + static_cast<std::size_t>(length);
+    const auto* bytes = in + kRecordHeaderSize;
+    if (type == CDataBuffer::EType::String && length > 0 && length - 1 > read.bounds.textBytes)
+    {
+        // Cut as it is read: the text's first bytes and, when it had one, its end.
+        const bool terminated = bytes[length - 1] == 0;
+        const std::size_t kept = read.bounds.textBytes;
+        auto cut = std::make_unique<char[]>(kept + 1);
+        std::memcpy(cut.get(), bytes, kept);
+        cut[kept] = terminated ? '\0' : static_cast<char>(bytes[kept]);
+        value.AdoptBytes(type, cut.release(), kept + 1);
+        return true;
+    }
+    value.StoreBytes(type, bytes, length);
     return true;
 }
 

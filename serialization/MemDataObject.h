@@ -36,6 +36,27 @@ public:
     // from the network, and each level costs a stack frame.
     static constexpr int kMaxFlatDepth = 64;
 
+    // What ReadFlat takes from one flat form, beyond the input's own size; none by default.
+    struct SFlatBounds
+    {
+        // Entries at every level (a nested object's entries count, and the nested
+        // object itself): a form that states or holds more is refused before they are stored.
+        std::size_t entries = SIZE_MAX;
+        // Longer entry names are refused before they are copied.
+        std::size_t nameBytes = SIZE_MAX;
+        // Longer text values are cut to this many bytes (and their terminating
+        // zero) as they are read; the rest is never copied.
+        std::size_t textBytes = SIZE_MAX;
+    };
+    // Why the last ReadFlat failed.
+    enum class EFlatFault
+    {
+        None,
+        Malformed,      // bad magic, truncation, an unknown code, a length beyond the input, too deep
+        TooManyEntries, // beyond SFlatBounds::entries
+        NameTooLong,    // beyond SFlatBounds::nameBytes
+    };
+
     // Writes every stored value into a stream (see CopyTo).
     class CMemDataSerializer;
     // Reads the values of a list of names back into a store.
@@ -64,6 +85,9 @@ public:
     // object emptied. Nested objects made while it is on keep theirs too. Turning
     // it off frees what is kept; so does destruction.
     void SetKeepStorage(bool keep);
+    // Bytes held by the values, the kept storage and the index, nested objects
+    // included (an estimate of the heap the object holds).
+    std::size_t GetStorageBytes() const;
 
     // Writes every value into `out` under its name with the write of its kind,
     // nested objects as deep copies: works into any stream. The and of all writes.
@@ -87,6 +111,9 @@ public:
     // entries read before the fault stay. When a name occurs twice, the first
     // value stays.
     bool ReadFlat(const void* in, std::size_t& size);
+    // Bounds for the next ReadFlat calls (nested objects are read within them).
+    void SetFlatBounds(const SFlatBounds& bounds) { m_flatBounds = bounds; }
+    EFlatFault GetFlatFault() const { return m_flatFault; }
 
     // IReadDataStream: a missing name or another kind gives false.
     bool IsPartial() const override;
@@ -152,9 +179,17 @@ private:
     template<class Fill>
     bool WriteValue(const char* name, Fill fill);
 
-    bool ReadFlatAt(const unsigned char* in, std::size_t available, std::size_t& consumed, int depth);
-    bool ReadFlatRecord(CDataBuffer& value, const unsigned char* in, std::size_t available, std::size_t& consumed,
-                        int depth) const;
+    // One read of a flat form: its bounds, the entries still allowed, and the fault met.
+    struct SFlatRead
+    {
+        SFlatBounds bounds;
+        std::size_t entriesLeft = SIZE_MAX;
+        EFlatFault fault = EFlatFault::None;
+    };
+    bool ReadFlatAt(const unsigned char* in, std::size_t available, std::size_t& consumed, int depth,
+                    SFlatRead& read);
+    bool ReadFlatRecord(CDataBuffer& value, const unsigned char* in, std::size_t available,
+                        std::size_t& consumed, int depth, SFlatRead& read) const;
     bool WriteFlatAt(unsigned char* out, std::size_t& written) const;
 
     const bool m_partial = false;
@@ -168,6 +203,8 @@ private:
     bool m_keepStorage = false;
     CEntries m_spare;
     std::vector<CIndex::node_type> m_spareNodes;
+    SFlatBounds m_flatBounds;
+    EFlatFault m_flatFault = EFlatFault::None;
 };
 
 class CMemDataObject::CMemDataSerializer : public virtual ISerialize

@@ -116,7 +116,7 @@ void CNetworkAudioChannel::Configure(int channels, int capacity)
             ring.SetCount(capacity);
             ring.Clear();
         }
-        m_midi.Reserve(capacity);
+        m_midi.Reserve(std::max(capacity, kMinHeldMIDIEvents));
     }
     Core::CLockGuard guard(m_namesLock);
     m_channelNames.assign(static_cast<std::size_t>(channels), std::string());
@@ -136,12 +136,21 @@ void CNetworkAudioChannel::Write(const SNetworkIOBlock& block, double latencyMs)
 
         if (block.midiInputs != nullptr && m_midiEnabled.load())
         {
+            // An event dated past this block and the ring behind it would wait
+            // for audio that the ring cannot hold: it is dropped, as is one that
+            // finds the held events full.
+            const double horizon =
+                static_cast<double>(frames) + (m_rings.empty() ? 0 : m_rings[0].GetCount());
+            std::int64_t dropped = 0;
             for (int i = 0; i < block.midiInputs->GetCount(); ++i)
             {
-                MIDI::CMIDIEvent event(block.midiInputs->GetAt(i));
-                event.SetTime(event.GetTime() + m_fill);
-                m_midi.AddEvent(event);
+                const MIDI::IConstMIDIEvent& event = block.midiInputs->GetAt(i);
+                const double time = event.GetTime();
+                if (!(time < horizon) || !m_midi.Add(event, time + m_fill))
+                    ++dropped;
             }
+            if (dropped > 0)
+                m_droppedMIDIEvents.fetch_add(dropped, std::memory_order_relaxed);
         }
 
         const int rings = static_cast<int>(m_rings.size());
@@ -215,7 +224,7 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
         const int start = m_afterUnderrun && m_fill <= target * m_overflowFactor ? m_fill : target;
         const int excess = m_fill - start;
         m_playing = m_hasPlayed = true;
-        m_midi.RemoveEventsBefore(excess);
+        m_midi.Drop(excess);
         m_fill = start;
         m_readIndex = (m_rings[0].GetPosition() - start + 1) & m_rings[0].GetMask();
         m_fillTarget = target;
@@ -270,24 +279,9 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
 
     if (m_playing && block.midiOutput != nullptr)
     {
-        m_midi.SeekTime(n);
-        double activity = m_midiActivity.load();
-        const double decayed = std::max(activity - n / m_midiDecay, 0.0);
-        if (m_midiEnabled.load())
-        {
-            const auto& events = m_midi.GetEvents();
-            if (events.GetCount() > 0)
-            {
-                block.midiOutput->AddEvents(events);
-                activity = 1.0;
-            }
-            else
-                activity = decayed;
-        }
-        else
-            activity = decayed;
-        m_midiActivity.store(activity);
-        m_midi.SeekTime(-1.0);
+        const double decayed = std::max(m_midiActivity.load() - n / m_midiDecay, 0.0);
+        const bool handed = m_midiEnabled.load() && m_midi.Hand(n, *block.midiOutput) > 0;
+        m_midiActivity.store(handed ? 1.0 : decayed);
     }
 
     const int fillBefore = m_fill;
@@ -295,7 +289,7 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
     {
         if (n <= m_fill)
         {
-            m_midi.RemoveEventsBefore(n);
+            m_midi.Drop(n);
             m_readIndex = (m_readIndex + n) & m_rings[0].GetMask();
             m_fill -= n;
             if (overflow)
@@ -310,7 +304,7 @@ bool CNetworkAudioChannel::Read(const SNetworkIOBlock& block, bool offline, int*
         {
             if (!offline && !overflow && minimumFill == 0)
                 LearnJitter(n);
-            m_midi.RemoveEventsBefore(n);
+            m_midi.Drop(n);
             m_fill = 0;
             m_playing = false;
             m_dropouts.fetch_add(1);
@@ -461,6 +455,24 @@ void CNetworkAudioChannel::LearnJitter(int readFrames)
     const int base = std::max(readFrames, m_lastWriteSize);
     const int limit = std::max(std::min(kMaxJitterMarginBlocks * readFrames, ring / 2 - base), 0);
     m_jitterMargin = std::min(m_jitterMargin + readFrames, limit);
+}
+
+int CNetworkAudioChannel::GetHeldMIDIEvents() const
+{
+    Core::CLockGuard guard(m_bufferLock);
+    return m_midi.GetCount();
+}
+
+std::int64_t CNetworkAudioChannel::GetMIDIEventsTouched() const
+{
+    Core::CLockGuard guard(m_bufferLock);
+    return m_midi.GetTouchedCount();
+}
+
+std::size_t CNetworkAudioChannel::GetHeldMIDIBytes() const
+{
+    Core::CLockGuard guard(m_bufferLock);
+    return static_cast<std::size_t>(m_midi.GetCapacity()) * sizeof(MIDI::CMIDIEvent);
 }
 
 int CNetworkAudioChannel::GetFill() const

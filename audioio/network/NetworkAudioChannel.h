@@ -22,15 +22,23 @@
 // the buffer lock for their whole run and call the callbacks after releasing
 // it. Names are under a separate lock. Buffer level, dropouts, MIDI activity
 // and the connected flag are atomics, read from any thread without a lock.
-// Nothing allocates on the audio path once Configure has run (MIDI room is
-// reserved for `capacity` events).
+// Nothing allocates on the audio path once Configure has run.
+//
+// MIDI: an event is held at its block's place in the stream until the read of
+// its frames hands it over. The channel holds at most one event a ring frame
+// (kMinHeldMIDIEvents at least), and only events dated within their block and
+// the ring behind it; others are dropped and counted (GetDroppedMIDIEvents).
+// Held events stay in time order as they are written, so a read touches only
+// its own block's events.
 
+#include "audioio/network/HeldMIDIEvents.h"
 #include "core/threads/CriticalSection.h"
 #include "core/timers/PreciseCPUWatch.h"
 #include "dsp/midi/BufferMIDITarget.h"
 #include "dsp/runtime/CircularBuffer.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -51,6 +59,8 @@ namespace Orvel::Audio::Network
 inline constexpr const char* kNotConnectedName = "[NOT CONNECTED]";
 // The most consumer blocks of jitter margin an automatic fill target learns.
 inline constexpr int kMaxJitterMarginBlocks = 8;
+// The fewest MIDI events a channel has room for, however small its ring.
+inline constexpr int kMinHeldMIDIEvents = 1024;
 
 // One block crossing the channel. The producer fills inputs, frames and
 // midiInputs; the consumer outputs, frames and midiOutput. Null members are absent.
@@ -72,7 +82,8 @@ public:
     virtual ~CNetworkAudioChannel() = default;
 
     // `channels` rings of `capacity` frames rounded up to a power of two (1
-    // gives 2), cleared; room for `capacity` MIDI events; as many empty channel
+    // gives 2), cleared; room for max(`capacity`, kMinHeldMIDIEvents) MIDI
+    // events, none held; as many empty channel
     // names, and the names-changed flag set. Allocates: not on the audio thread.
     void Configure(int channels, int capacity);
 
@@ -147,6 +158,15 @@ public:
     int GetOverflowCount() const { return m_overflows.load(std::memory_order_relaxed); }
     std::int64_t GetSkippedFrames() const { return m_skippedFrames.load(std::memory_order_relaxed); }
     double GetMIDIActivity() const { return m_midiActivity.load(); }
+    // MIDI events the producer wrote that were not held (dated past their block
+    // and the ring, or the held events full), since construction.
+    std::int64_t GetDroppedMIDIEvents() const { return m_droppedMIDIEvents.load(std::memory_order_relaxed); }
+    // Events held now, held events that reads have looked at since construction
+    // (what the audio thread's MIDI work is made of), and the bytes of the room
+    // kept for them.
+    int GetHeldMIDIEvents() const;
+    std::int64_t GetMIDIEventsTouched() const;
+    std::size_t GetHeldMIDIBytes() const;
     int GetReceivedChannelsCount() const { return m_receivedChannels.load(); }
     // Samples over which MIDI activity falls from 1 to 0.
     void SetMIDIActivityDecay(double samples);
@@ -178,6 +198,7 @@ private:
     std::atomic<bool> m_midiEnabled = true;
     std::atomic<bool> m_audioEnabled = true;
     std::atomic<double> m_midiActivity = 0.0;
+    std::atomic<std::int64_t> m_droppedMIDIEvents = 0;
     double m_midiDecay = 1.0;
     const int m_port;
     int m_fillTarget = 0;
@@ -193,7 +214,7 @@ private:
     mutable System::CCriticalSection m_bufferLock;
     std::vector<Core::TCircularBuffer<float>> m_rings;
     int m_readIndex = 0;
-    MIDI::CBufferMIDITarget m_midi;
+    CHeldMIDIEvents m_midi;
     int m_fill = 0;
     bool m_playing = false;
     bool m_hasPlayed = false;

@@ -7,6 +7,8 @@
 
 #include <unistd.h>
 
+#include <cstdio>
+
 namespace Orvel::Audio::IO
 {
 
@@ -16,6 +18,22 @@ namespace
 using Network::ReadTextValue;
 
 constexpr const char* kNoChannel = "None";
+
+// Reads a port setting: one outside 1 to 65535 is said and the default taken.
+bool ReadPort(const Serialization::IReadDataStream& in, const char* name, int fallback, int& port)
+{
+    int value = 0;
+    if (!in.ReadInt(name, value))
+        return false;
+    if (value < 1 || value > 65535)
+    {
+        std::fprintf(stderr, "Network Audio settings: %s=\"%d\" is not a port (1 to 65535); %d is used\n",
+                     name, value, fallback);
+        value = fallback;
+    }
+    port = value;
+    return true;
+}
 
 std::string ExecutablePath()
 {
@@ -142,13 +160,13 @@ void CNetworkAudioDevice::ResetToEmptyRecord()
     if (m_offersDriftCompensation)
         m_driftCompensation = false;
     m_localServer = true;
-    m_serverPort = 8080;
+    m_serverPort = kDefaultServerPort;
     m_resamplingQuality = 0;
     m_upnpEnabled = false;
     m_clientEnabled = true;
     m_localClient = true;
     m_clientHostName = "localhost";
-    m_clientPort = 8081;
+    m_clientPort = kDefaultClientPort;
     m_compression = 0;
 }
 
@@ -168,7 +186,7 @@ bool CNetworkAudioDevice::DeSerialize(const Serialization::IReadDataStream& in)
     if (m_offersDriftCompensation)
         count(in.ReadBool("driftComp", m_driftCompensation));
     count(in.ReadBool("localServer", m_localServer));
-    count(in.ReadInt("serverPort", m_serverPort));
+    count(ReadPort(in, "serverPort", kDefaultServerPort, m_serverPort));
     count(in.ReadInt("serverResamplingQuality", m_resamplingQuality));
     count(in.ReadBool("serverUpnpEnabled", m_upnpEnabled));
     count(in.ReadBool("clientEnabled", m_clientEnabled));
@@ -177,7 +195,7 @@ bool CNetworkAudioDevice::DeSerialize(const Serialization::IReadDataStream& in)
     if (present)
         m_clientHostName = text;
     count(present);
-    count(in.ReadInt("clientPort", m_clientPort));
+    count(ReadPort(in, "clientPort", kDefaultClientPort, m_clientPort));
     count(in.ReadInt("clientAudioCompression", m_compression));
 
     if (found > 0)

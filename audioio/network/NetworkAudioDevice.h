@@ -27,6 +27,10 @@ namespace Orvel::Audio::IO
 class CNetworkAudioSubSystem;
 class CNetworkMIDISession;
 
+// The ports a device listens on and sends to when nothing else is set.
+inline constexpr int kDefaultServerPort = 8080;
+inline constexpr int kDefaultClientPort = 8081;
+
 // The program's file name (after the last path separator) with every ".exe"
 // removed, followed by " Server".
 std::string MakeDefaultNetworkDeviceName(const std::string& programPath);
@@ -82,7 +86,9 @@ public:
     bool Serialize(Serialization::IWriteDataStream& out) const override;
     // Keys that cannot be read keep their values, unless the record holds none
     // of the keys at all: then every setting takes its empty-record value and
-    // the result is false.
+    // the result is false. A port outside 1 to 65535 is refused with a line on
+    // standard error, and that port takes its default (kDefaultServerPort,
+    // kDefaultClientPort).
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
 
     // Settings.
@@ -143,13 +149,13 @@ private:
     int m_bufferSize = 0;
     bool m_driftCompensation = false;
     bool m_localServer = true;
-    int m_serverPort = 8080;
+    int m_serverPort = kDefaultServerPort;
     int m_resamplingQuality = 0;
     bool m_upnpEnabled = false;
     bool m_clientEnabled = true;
     bool m_localClient = true;
     std::string m_clientHostName = "localhost";
-    int m_clientPort = 8081;
+    int m_clientPort = kDefaultClientPort;
     int m_compression = 1;
 
     bool m_offersBufferSize = false;

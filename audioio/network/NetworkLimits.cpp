@@ -44,6 +44,16 @@ std::string DescribeBlockOutOfBounds(std::int64_t channels, std::int64_t frames,
     return {};
 }
 
+double BoundStatedDelay(double ms)
+{
+    return std::isnan(ms) ? 0.0 : std::clamp(ms, 0.0, kMaxStatedDelayMs);
+}
+
+double BoundClockOffset(double ms)
+{
+    return std::isnan(ms) ? 0.0 : std::clamp(ms, -kMaxStatedDelayMs, kMaxStatedDelayMs);
+}
+
 double ClampResampleRatio(double ratio)
 {
     return std::clamp(ratio, 1.0 / kMaxResampleRatio, kMaxResampleRatio);

@@ -2,7 +2,9 @@
 
 // What the network audio receiver takes from a sender, in one place. Every
 // size a message states is checked against these before anything is sized
-// for it; a message beyond them is refused and its connection closed.
+// for it; a message beyond them is refused and its connection closed. Stated
+// delays are kept within theirs, and names and MIDI beyond theirs are cut or
+// dropped, the stream going on.
 //
 // Where the numbers come from:
 // - channels: the send filter and the receivers have 32 channels at most;
@@ -13,7 +15,14 @@
 //   frames anyway;
 // - rate: libsamplerate converts at ratios up to 256 either way;
 // - MIDI: one event a frame is far beyond any MIDI stream;
-// - names: shown in one line of the receiver's face.
+// - names: shown in one line of the receiver's face;
+// - message entries: a Stream of 32 channels holds about 150 values (its
+//   own, each channel's name, its audio record's three a channel, its MIDI
+//   record's) and its keys are at most 23 bytes long: the bounds leave room
+//   for what a later version of the protocol adds;
+// - stated delays: a sender's round trip, latency, extra delay or clock
+//   offset beyond 10 s is no live stream; a latency compensated beyond it
+//   would only move the receiver's audio out of reach.
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +38,9 @@ inline constexpr double kMaxResampleRatio = 256.0;
 inline constexpr int kMaxNetworkMIDIEvents = kMaxNetworkBlockFrames;
 // Longer names are cut (at a character boundary) to this many bytes.
 inline constexpr std::size_t kMaxNetworkNameBytes = 255;
+inline constexpr std::size_t kMaxMessageEntries = 1024;
+inline constexpr std::size_t kMaxMessageKeyBytes = 64;
+inline constexpr double kMaxStatedDelayMs = 10000.0;
 // The most floats one block's record may hold: every channel at the largest block.
 inline constexpr std::int64_t kMaxNetworkBlockFloats =
     std::int64_t{kMaxNetworkChannels} * kMaxNetworkBlockFrames;
@@ -38,6 +50,12 @@ inline constexpr std::int64_t kMaxNetworkBlockFloats =
 // line that refuses it ("a sample rate of 0.001 Hz (...)").
 std::string DescribeBlockOutOfBounds(std::int64_t channels, std::int64_t frames, double rate,
                                      double serverRate);
+
+// A delay a sender states (ms: "dly", "cdly", "xdly") kept within 0 to
+// kMaxStatedDelayMs; one that is not a number is 0.
+double BoundStatedDelay(double ms);
+// A clock offset a sender states (ms: "clko") kept within +-kMaxStatedDelayMs; not a number is 0.
+double BoundClockOffset(double ms);
 
 // The ratio kept within what the resampler converts.
 double ClampResampleRatio(double ratio);

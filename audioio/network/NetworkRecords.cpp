@@ -121,24 +121,31 @@ bool CAudioDataSerializer::DeSerialize(const Serialization::IReadDataStream& in)
     // a complete one, such as every network message, stands alone.
     const DSP::IAudioData* previous = m_owned != nullptr ? m_owned : m_data;
     m_refusal.clear();
-    if (m_boundRate >= 0.0)
-    {
-        m_refusal = CheckBounds(in);
-        if (!m_refusal.empty())
-        {
-            delete m_owned;
-            m_owned = nullptr;
-            return false;
-        }
-    }
-    DSP::IAudioData* read = DeSerializeAudioData(
-        in, previous, m_boundRate >= 0.0 ? kMaxNetworkBlockFloats : kMaxAudioDataSamples);
+    const bool bounded = m_boundRate >= 0.0;
+    DSP::IAudioData* read =
+        DeSerializeAudioData(in, previous, bounded ? kMaxNetworkBlockFloats : kMaxAudioDataSamples);
     delete m_owned;
     m_owned = read;
+    if (!bounded)
+        return m_owned != nullptr;
+    // The reading sizes nothing beyond the largest block a receiver takes, and
+    // reads each value once: what it took is held to the other bounds by its
+    // own counts; only a record it refused is read again, for the reason.
+    if (m_owned != nullptr)
+        m_refusal = DescribeBlockOutOfBounds(m_owned->GetStreams().GetCount(),
+                                             static_cast<std::int64_t>(m_owned->GetSamplesCount()),
+                                             m_owned->GetSampleRate(), m_boundRate);
+    else
+        m_refusal = DescribeRefusal(in);
+    if (!m_refusal.empty())
+    {
+        delete m_owned;
+        m_owned = nullptr;
+    }
     return m_owned != nullptr;
 }
 
-std::string CAudioDataSerializer::CheckBounds(const Serialization::IReadDataStream& in) const
+std::string CAudioDataSerializer::DescribeRefusal(const Serialization::IReadDataStream& in) const
 {
     // Values that are absent are not checked here: the record then fails to read.
     int channels = 0;
@@ -161,11 +168,13 @@ std::string CAudioDataSerializer::CheckBounds(const Serialization::IReadDataStre
     // Each channel's last sample must lie within the largest block a receiver takes.
     for (int c = 0; c < channels; ++c)
     {
-        const std::string prefix = "audioChannel" + std::to_string(c);
+        char key[48];
         int stride = 0;
         int offset = 0;
-        in.ReadInt((prefix + "Increment").c_str(), stride);
-        in.ReadInt((prefix + "Offset").c_str(), offset);
+        std::snprintf(key, sizeof key, "audioChannel%dIncrement", c);
+        in.ReadInt(key, stride);
+        std::snprintf(key, sizeof key, "audioChannel%dOffset", c);
+        in.ReadInt(key, offset);
         const std::int64_t last =
             static_cast<std::int64_t>(offset) + static_cast<std::int64_t>(stride) * (frames - 1);
         if (stride < 0 || offset < 0 || last >= kMaxNetworkBlockFloats)
@@ -186,6 +195,25 @@ DSP::IAudioData* CAudioDataSerializer::Release()
     DSP::IAudioData* data = m_owned;
     m_owned = nullptr;
     return data;
+}
+
+Serialization::CMemDataObject::SFlatBounds NetworkMessageFlatBounds()
+{
+    Serialization::CMemDataObject::SFlatBounds bounds;
+    bounds.entries = kMaxMessageEntries;
+    bounds.nameBytes = kMaxMessageKeyBytes;
+    bounds.textBytes = kMaxNetworkNameBytes + 1;
+    return bounds;
+}
+
+std::string DescribeFlatFault(Serialization::CMemDataObject::EFlatFault fault)
+{
+    using EFlatFault = Serialization::CMemDataObject::EFlatFault;
+    if (fault == EFlatFault::TooManyEntries)
+        return "a message of more than " + std::to_string(kMaxMessageEntries) + " values";
+    if (fault == EFlatFault::NameTooLong)
+        return "a value name longer than " + std::to_string(kMaxMessageKeyBytes) + " bytes";
+    return "a message that is not a flat form";
 }
 
 std::string ReadTextValue(const Serialization::IReadDataStream& in, const char* name, bool& found)

@@ -12,6 +12,7 @@
 // protocol's messages and the stored device settings share.
 
 #include "serialization/DataStream.h"
+#include "serialization/MemDataObject.h"
 
 #include <cstdint>
 #include <string>
@@ -76,10 +77,10 @@ public:
     // False (holding nothing) when the record is missing values or unsound.
     // From a partial stream the absent values come from the data held, or
     // else from the data the holder was made with. With receiver bounds
-    // (BoundFor) the record's counts, rate, block length and each channel's
-    // stride and offset are checked against audioio/network/NetworkLimits.h
-    // before anything is sized for them; a record beyond them fails with the
-    // reason in GetRefusal.
+    // (BoundFor) nothing is sized beyond the largest block a receiver takes
+    // (audioio/network/NetworkLimits.h), and the record's counts, rate, block
+    // length and each channel's stride and offset are held to those bounds; a
+    // record beyond them fails with the reason in GetRefusal.
     bool DeSerialize(const Serialization::IReadDataStream& in) override;
 
     // Reads only records that a receiver at `serverRate` can take.
@@ -91,14 +92,23 @@ public:
     DSP::IAudioData* Release();
 
 private:
-    // The reason a record is beyond the receiver's bounds; empty when within them.
-    std::string CheckBounds(const Serialization::IReadDataStream& in) const;
+    // Why the reading refused the record, when it is beyond the receiver's
+    // bounds; empty when it is only unsound. Reads the record's values again.
+    std::string DescribeRefusal(const Serialization::IReadDataStream& in) const;
 
     const DSP::IAudioData* m_data = nullptr;
     DSP::IAudioData* m_owned = nullptr;
     double m_boundRate = -1.0;
     std::string m_refusal;
 };
+
+// What a message's flat form may hold (audioio/network/NetworkLimits.h): its
+// entries at every level, its keys' length, and text values cut to one byte
+// past a name's bound (enough for BoundNetworkName to cut as it would the
+// whole text) before they are copied.
+Serialization::CMemDataObject::SFlatBounds NetworkMessageFlatBounds();
+// The refusal of a flat form beyond those bounds, for the line that closes its connection.
+std::string DescribeFlatFault(Serialization::CMemDataObject::EFlatFault fault);
 
 // The text value `name` of a message or stored record; `found` tells whether
 // the value was there. Empty when absent or null.

@@ -91,6 +91,7 @@ ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int por
     m_channel.SetMIDIActivityDecay(0.1 * sampleRate);
     m_message = std::make_unique<CMemDataObject>();
     m_message->SetKeepStorage(true);
+    m_message->SetFlatBounds(NetworkMessageFlatBounds());
 }
 
 ThreadedTCPAudioMIDIServer::~ThreadedTCPAudioMIDIServer()
@@ -323,6 +324,11 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
     std::string type;
     if (length > 0 && message.ReadFlat(m_buffer.data(), size))
         type = ReadTextValue(message, "msgType", typed);
+    else if (length > 0 && message.GetFlatFault() != CMemDataObject::EFlatFault::Malformed)
+    {
+        RefuseOutOfBounds(DescribeFlatFault(message.GetFlatFault()));
+        return m_conversationEnd;
+    }
     bool written = true;
     if (typed)
     {
@@ -410,7 +416,7 @@ void ThreadedTCPAudioMIDIServer::ReleaseHeldBuffers()
 std::size_t ThreadedTCPAudioMIDIServer::GetHeldBlockBytes()
 {
     std::lock_guard conversation(m_conversationLock);
-    std::size_t bytes = m_buffer.capacity() + m_replyBuffer.capacity() + m_heldFrameBytes +
+    std::size_t bytes = m_buffer.capacity() + m_replyBuffer.capacity() + m_message->GetStorageBytes() +
                         m_decodeScratch.capacity() * sizeof(std::int32_t) +
                         static_cast<std::size_t>(m_midi->GetCapacity()) * sizeof(MIDI::CMIDIEvent);
     for (const auto& samples : m_outputSamples)
@@ -541,16 +547,16 @@ bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMem
         m_channel.SetClientName(client);
     double value = 0.0;
     if (message.ReadDouble("dly", value))
-        m_networkDelay.store(value * 0.5);
+        m_networkDelay.store(BoundStatedDelay(value) * 0.5);
     if (message.ReadDouble("cdly", value))
-        m_senderLatency.store(value);
+        m_senderLatency.store(BoundStatedDelay(value));
     bool synced = false;
     if (message.ReadBool("synced", synced))
         m_synced.store(synced);
     if (message.ReadDouble("xdly", value))
-        m_extraDelay.store(value);
+        m_extraDelay.store(BoundStatedDelay(value));
     if (message.ReadDouble("clko", value))
-        m_clockOffset.store(value);
+        m_clockOffset.store(BoundClockOffset(value));
 
     const int channels = m_channel.GetChannelsCount();
     while (static_cast<int>(m_channelNameKeys.size()) < channels)
@@ -708,6 +714,16 @@ void ThreadedTCPAudioMIDIServer::WriteAudio(DSP::IAudioData& audio, double laten
 
 void ThreadedTCPAudioMIDIServer::NoteLosses()
 {
+    const std::int64_t droppedMIDI = m_channel.GetDroppedMIDIEvents();
+    if (droppedMIDI != m_notedDroppedMIDI && m_midiNotePace.Due())
+    {
+        std::fprintf(
+            stderr,
+            "network: port %d: %lld MIDI events dropped (dated past their block and the receive buffer, "
+            "or more than the receiver holds)\n",
+            m_server.GetBoundPort(), static_cast<long long>(droppedMIDI - m_notedDroppedMIDI));
+        m_notedDroppedMIDI = droppedMIDI;
+    }
     const int underruns = m_channel.GetUnderrunCount();
     const int overflows = m_channel.GetOverflowCount();
     const std::int64_t skipped = m_channel.GetSkippedFrames();

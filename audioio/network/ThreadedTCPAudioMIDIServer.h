@@ -107,8 +107,9 @@ public:
     // ends; the server need not listen, but must be enabled and not serving a
     // connection of its own. False when the connection would have been closed.
     bool ServeStream(Net::ISocketStream& stream) { return HandleConnection(stream); }
-    // Bytes the server holds for the blocks it serves (message buffers, decoding,
-    // resampling and output buffers, MIDI); any thread, under the conversation lock.
+    // Bytes the server holds for the blocks it serves (message buffers and the
+    // parsed message's storage, decoding, resampling and output buffers, MIDI);
+    // any thread, under the conversation lock.
     std::size_t GetHeldBlockBytes();
 
 private:
@@ -196,6 +197,8 @@ private:
     int m_notedOverflows = 0;
     std::int64_t m_notedSkipped = 0;
     CLossNotePace m_lossNotePace;
+    std::int64_t m_notedDroppedMIDI = 0;
+    CLossNotePace m_midiNotePace;
     std::atomic<bool> m_synced = false;
     int m_senderVersion = 0;
     bool m_offline = false;

@@ -33,11 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     Orvel::Fuzz::CInputSocketStream stream(data + 1, size - 1);
     server.ServeStream(stream);
-    // What the server keeps after the conversation stays within its bounds: two
-    // frames of the largest size, a resampler of 32 channels at the largest block,
-    // decoding scratch and MIDI room come to about 110 MiB.
+    // What the server keeps after the conversation stays within its bounds: a
+    // frame of the largest size and the parsed message's storage (about one more),
+    // a resampler of 32 channels at the largest block, decoding scratch and MIDI
+    // room come to about 110 MiB; beside them, the channel's room for the MIDI
+    // events it holds.
     constexpr std::size_t kMostHeld = std::size_t{128} << 20;
-    if (server.GetHeldBlockBytes() > kMostHeld)
+    if (server.GetHeldBlockBytes() + channel.GetHeldMIDIBytes() > kMostHeld)
         std::abort();
 
     Orvel::Fuzz::ReadStereoBlockOut(channel);

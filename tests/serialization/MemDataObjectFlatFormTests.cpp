@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <memory>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace
@@ -358,6 +359,109 @@ TEST(MemDataObjectFlatForm, RandomMutationsNeverBreakTheReader)
     }
     EXPECT_GT(accepted, 100);
     EXPECT_GT(rejected, 100);
+}
+
+// With bounds, a form that states or holds more entries (at every level) than
+// allowed, or a longer name, is refused before they are stored; a longer text
+// is cut as it is read, and stays unreadable when it had no end.
+TEST(MemDataObjectFlatForm, BoundsRefuseEntriesAndNamesAndCutTexts)
+{
+    using EFault = CMemDataObject::EFlatFault;
+    const auto text = [](const char* name, const std::string& value, bool terminated = true)
+    {
+        CFlatBuilder builder;
+        builder.Header(1).Name(name).Byte(6).U64(value.size() + (terminated ? 1 : 0));
+        for (char ch : value)
+            builder.Byte(static_cast<unsigned char>(ch));
+        if (terminated)
+            builder.Byte(0);
+        return builder.Get();
+    };
+    const struct
+    {
+        const char* label;
+        Bytes input;
+        EFault fault;
+        const char* read; // the text "t" as read, when the form is taken
+    } cases[] = {
+        {"four entries at two levels",
+         CFlatBuilder()
+             .Header(2)
+             .Int32Entry("a", 1)
+             .Name("o")
+             .Byte(1)
+             .Header(2)
+             .Int32Entry("x", 2)
+             .Int32Entry("y", 3)
+             .Get(),
+         EFault::None, nullptr},
+        {"five entries at two levels",
+         CFlatBuilder()
+             .Header(2)
+             .Int32Entry("a", 1)
+             .Name("o")
+             .Byte(1)
+             .Header(3)
+             .Int32Entry("x", 2)
+             .Int32Entry("y", 3)
+             .Int32Entry("z", 4)
+             .Get(),
+         EFault::TooManyEntries, nullptr},
+        {"a count of a million before one entry", CFlatBuilder().Header(1000000).Int32Entry("a", 1).Get(),
+         EFault::TooManyEntries, nullptr},
+        {"a name of four bytes", CFlatBuilder().Header(1).Int32Entry("abcd", 1).Get(), EFault::NameTooLong,
+         nullptr},
+        {"a text of five bytes", text("t", "abcde"), EFault::None, "abcde"},
+        {"a text of six bytes", text("t", "abcdef"), EFault::None, "abcde"},
+        {"a text of a megabyte", text("t", std::string(1 << 20, 'm')), EFault::None, "mmmmm"},
+        {"a long text without its end", text("t", "abcdefgh", false), EFault::None, nullptr},
+        {"a bad magic", CFlatBuilder().Header(0, "XXXX").Get(), EFault::Malformed, nullptr},
+    };
+    CMemDataObject::SFlatBounds bounds;
+    bounds.entries = 4;
+    bounds.nameBytes = 3;
+    bounds.textBytes = 5;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        CMemDataObject object;
+        object.SetKeepStorage(true);
+        object.SetFlatBounds(bounds);
+        std::size_t consumed = 0;
+        EXPECT_EQ(ReadExact(object, c.input, consumed), c.fault == EFault::None);
+        EXPECT_EQ(object.GetFlatFault(), c.fault);
+        EXPECT_FALSE(object.Contains("abcd")) << "a name past its bound is never stored";
+        char* read = nullptr;
+        if (c.read != nullptr)
+        {
+            ASSERT_TRUE(object.ReadString("t", read));
+            // The length first: a failure should not print a megabyte.
+            EXPECT_EQ(std::strlen(read), std::strlen(c.read));
+            if (std::strlen(read) == std::strlen(c.read))
+                EXPECT_STREQ(read, c.read);
+        }
+        else if (object.Contains("t"))
+            EXPECT_FALSE(object.ReadString("t", read)) << "a text without its end is read as none";
+        delete[] read;
+        EXPECT_LT(object.GetStorageBytes(), std::size_t{16} << 10) << "nothing of the input's size is held";
+    }
+}
+
+// The storage told counts the values' bytes, nested objects' and what is kept for reuse.
+TEST(MemDataObjectFlatForm, StorageBytesCountValuesNestedAndKept)
+{
+    const std::vector<char> block(1 << 20, 'x');
+    CMemDataObject inner;
+    inner.WriteData("block", block.data(), block.size());
+    CMemDataObject object;
+    object.SetKeepStorage(true);
+    object.WriteObject("inner", CMemDataObjectWriter(inner));
+    const std::size_t held = object.GetStorageBytes();
+    EXPECT_GE(held, block.size());
+    object.Clear();
+    EXPECT_GE(object.GetStorageBytes(), block.size()) << "kept for the next values";
+    object.SetKeepStorage(false);
+    EXPECT_LT(object.GetStorageBytes(), std::size_t{16} << 10);
 }
 
 } // namespace

@@ -335,6 +335,40 @@ TEST(NetworkAudioChannel, MIDIFollowsTheReadPosition)
     EXPECT_EQ(second.GetAllEvents().GetAt(0).GetData()[0], 0x90);
 }
 
+// Events come out in time order whatever order they were written in, equal
+// times in the order they came, block after block while the held events wrap
+// around the channel's room (1024 events here, 2000 written).
+TEST(NetworkAudioChannel, MIDIIsHandedInTimeOrderAcrossWrites)
+{
+    SChannel s(1, 512);
+    SBlock out(1, 256);
+    for (int round = 0; round < 20; ++round)
+    {
+        CMIDIEvent events[100];
+        for (int k = 0; k < 100; ++k)
+        {
+            events[k].SetTime(static_cast<double>((k * 37) % 64));
+            events[k].GetData()[1] = static_cast<unsigned char>(k);
+        }
+        const CMIDIEventCollection midi(100, events);
+        s.Write(1, 256, &midi);
+        CBufferMIDITarget played;
+        EXPECT_TRUE(s.Read(out, 256, false, &played)) << round;
+        ASSERT_EQ(played.GetCount(), 100) << round;
+        for (int i = 1; i < 100; ++i)
+        {
+            const auto& before = played.GetAllEvents().GetAt(i - 1);
+            const auto& after = played.GetAllEvents().GetAt(i);
+            ASSERT_LE(before.GetTime(), after.GetTime()) << round << ", " << i;
+            if (before.GetTime() == after.GetTime())
+                ASSERT_LT(before.GetData()[1], after.GetData()[1])
+                    << "equal times keep their order: " << round;
+        }
+    }
+    EXPECT_EQ(s.channel.GetHeldMIDIEvents(), 0);
+    EXPECT_EQ(s.channel.GetDroppedMIDIEvents(), 0);
+}
+
 TEST(NetworkAudioChannel, ResetKeepsContentsAndClearsStatistics)
 {
     SChannel s(1);

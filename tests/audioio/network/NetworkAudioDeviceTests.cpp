@@ -125,6 +125,47 @@ TEST(NetworkAudioDevice, SettingsRecord)
     EXPECT_EQ(copy.GetDisplayName(), GetDefaultNetworkDeviceName());
 }
 
+// A stored port outside 1 to 65535 is refused with a line naming it, and that
+// port takes its default; the other settings of the record are still read.
+TEST(NetworkAudioDevice, StoredPortsOutsideTheRangeAreRefused)
+{
+    const struct
+    {
+        const char* key;
+        int stored;
+        int server; // the ports after reading
+        int client;
+        bool said;
+    } cases[] = {
+        {"serverPort", 0, kDefaultServerPort, 9100, true},
+        {"serverPort", 65536, kDefaultServerPort, 9100, true},
+        {"serverPort", -1, kDefaultServerPort, 9100, true},
+        {"serverPort", 65535, 65535, 9100, false},
+        {"clientPort", 99999, 9000, kDefaultClientPort, true},
+        {"clientPort", 1, 9000, 1, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.key) + "=" + std::to_string(c.stored));
+        CNetworkAudioDevice device;
+        device.SetServerPort(9000);
+        device.SetClientPort(9100);
+        CMemDataObject record;
+        record.WriteInt(c.key, c.stored);
+        record.WriteString("clientHostName", "studio");
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(device.DeSerialize(record));
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(device.GetServerPort(), c.server);
+        EXPECT_EQ(device.GetClientPort(), c.client);
+        EXPECT_EQ(device.GetClientHostName(), "studio");
+        EXPECT_EQ(said.find(std::string(c.key) + "=\"" + std::to_string(c.stored) + "\" is not a port") !=
+                      std::string::npos,
+                  c.said)
+            << said;
+    }
+}
+
 TEST(NetworkAudioSubSystem, OneDeviceAndFormatRules)
 {
     CNetworkAudioSubSystem subSystem;

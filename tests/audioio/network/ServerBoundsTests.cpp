@@ -63,6 +63,7 @@ struct SRecord : Orvel::Serialization::ISerializable
     std::int64_t length = -1; // the interleaved block: channels x frames when -1
     int stride = -1;          // each channel's: the channel count when -1
     int offsetStep = 1;       // channel c starts at c x this
+    int listed = -1;          // channels whose values are written: all when -1
 
     bool Serialize(Orvel::Serialization::IWriteDataStream& out) const override
     {
@@ -72,7 +73,7 @@ struct SRecord : Orvel::Serialization::ISerializable
         out.WriteBool("interleaved", true);
         out.WriteBool("silent", true);
         out.WriteInt64("interleavedDataLength", length >= 0 ? length : channels * frames);
-        for (int c = 0; c < channels; ++c)
+        for (int c = 0; c < (listed >= 0 ? listed : channels); ++c)
         {
             const std::string name = "audioChannel" + std::to_string(c);
             out.WriteBool((name + "Silent").c_str(), true);
@@ -159,6 +160,9 @@ TEST(TCPServerBounds, MessagesBeyondTheBoundsCloseTheirConnectionWithOneLineAndT
 
     SRecord manyChannels;
     manyChannels.channels = 5000;
+    manyChannels.listed = 2;
+    SRecord manyValues; // 15,000 channel values: beyond any message before a count is checked
+    manyValues.channels = 5000;
     SRecord longBlock;
     longBlock.channels = 32;
     longBlock.frames = std::int64_t{1} << 21;
@@ -193,6 +197,7 @@ TEST(TCPServerBounds, MessagesBeyondTheBoundsCloseTheirConnectionWithOneLineAndT
         {"a rate of 1 Hz", whole(StreamMessage(2, 256, 1.0, {})), "a sample rate of 1 Hz"},
         {"a WavPack block at 1 Hz", whole(wavpack), "a WavPack block: a sample rate of 1 Hz"},
         {"5000 channels", whole(StreamOf(manyChannels)), "a block of 5000 channels"},
+        {"the values of 5000 channels", whole(StreamOf(manyValues)), "a message of more than 1024 values"},
         {"32 x 2^21 frames", whole(StreamOf(longBlock)), "a block of 2097152 frames"},
         {"a block that resamples beyond the bound", whole(StreamOf(fewFramesTooLongHere)),
          "a block of 131072 frames at 8000 Hz"},
