@@ -13,6 +13,8 @@ using CHostedReportLoop =
     Plugin::TSingletonInstance<System::CMessageLoopThread, CHostedParamReports, System::CCriticalSection>;
 
 thread_local bool t_hostedBlockThread = false;
+// The innermost value being set on this thread; each links to the one it runs inside.
+thread_local const CHostedValueBeingSet* t_innermostValueBeingSet = nullptr;
 
 } // namespace
 
@@ -29,6 +31,24 @@ CHostedBlockScope::~CHostedBlockScope()
 bool CHostedBlockScope::IsBlockThread()
 {
     return t_hostedBlockThread;
+}
+
+CHostedValueBeingSet::CHostedValueBeingSet(const void* param) : m_param(param), m_outer(t_innermostValueBeingSet)
+{
+    t_innermostValueBeingSet = this;
+}
+
+CHostedValueBeingSet::~CHostedValueBeingSet()
+{
+    t_innermostValueBeingSet = m_outer;
+}
+
+bool CHostedValueBeingSet::IsBeingSetHere(const void* param)
+{
+    for (const CHostedValueBeingSet* set = t_innermostValueBeingSet; set != nullptr; set = set->m_outer)
+        if (set->m_param == param)
+            return true;
+    return false;
 }
 
 CHostedParamReports::CHostedParamReports(int count, IHostedReportTarget& target)

@@ -44,6 +44,28 @@ private:
     bool m_outer;
 };
 
+// Marks the calling thread as giving a new value of one parameter to the
+// plug-in for the scope's lifetime (scopes nest, for different parameters):
+// the plug-in's report of that parameter on this thread meanwhile is the echo
+// of the host's own value, not a change of its own. A report from another
+// thread is never taken for that echo.
+class CHostedValueBeingSet
+{
+public:
+    // `param`: any object that stands for the parameter (not owned, not read).
+    explicit CHostedValueBeingSet(const void* param);
+    ~CHostedValueBeingSet();
+    CHostedValueBeingSet(const CHostedValueBeingSet&) = delete;
+    CHostedValueBeingSet& operator=(const CHostedValueBeingSet&) = delete;
+
+    // Whether a scope of that parameter runs on the calling thread.
+    static bool IsBeingSetHere(const void* param);
+
+private:
+    const void* const m_param;
+    const CHostedValueBeingSet* const m_outer;
+};
+
 class IHostedReportTarget
 {
 public:

@@ -30,8 +30,11 @@
 // processing (performEdit on the audio thread) runs no listener there: it is
 // handed over (Hosting::CHostedParamReports), and its value-changed event and
 // the served-report command fire on the host's report loop; so do the events
-// of a block's output parameter changes. Elsewhere: the cache, the captured and pending flags and
-// the nesting counter are atomics. Detach (before the plug-in goes) leaves
+// of a block's output parameter changes. Elsewhere: the cache, the captured and pending flags are
+// atomics. The plug-in's echo of a value the host is giving it is told by its
+// thread (performEdit inside setParamNormalized) or, from its audio thread, by
+// its value (the one the host announces); any other report, on any thread, is
+// a change and fires, after a listener of an earlier change still running. Detach (before the plug-in goes) leaves
 // every parameter answering 0, empty texts, and ignoring new values.
 
 #include "core/threads/CriticalSection.h"
@@ -217,7 +220,6 @@ private:
     std::unique_ptr<System::CMTEventProvider> m_captureEvent;
     std::unique_ptr<System::CMTEventProvider> m_releaseEvent;
     std::atomic<int> m_captured{0};
-    std::atomic<int> m_nesting{0};
     std::atomic<int> m_pending{0};
     // The cached value as value-changed last fired (or as the parameter was read first).
     std::atomic<double> m_announced{0.0};
