@@ -450,6 +450,52 @@ void CVSTHostParamsAdapter::TakeHandedOverReport(int index)
     m_params[index].TakeHandedOverReport();
 }
 
+bool CVSTHostParamsAdapter::OnAudioThread() const
+{
+    IVSTParamGate* gate = m_gate.load();
+    return Hosting::CHostedBlockScope::IsBlockThread() || (gate != nullptr && gate->IsAudioThread());
+}
+
+void CVSTHostParamsAdapter::OnEffectGesture(int opcode, int index)
+{
+    if (index < 0 || index >= m_count || (opcode != audioMasterBeginEdit && opcode != audioMasterEndEdit))
+        return;
+    // The audio thread neither waits for the listeners' lock nor runs them.
+    if (OnAudioThread())
+    {
+        m_reports.HandOverCall(opcode, index, opcode == audioMasterEndEdit ? index : -1);
+        return;
+    }
+    if (opcode == audioMasterBeginEdit)
+        m_params[index].OnBeginEdit();
+    else
+        m_params[index].OnEndEdit();
+}
+
+void CVSTHostParamsAdapter::OnUpdateDisplay()
+{
+    // Every description is read from the effect and its listeners told: never on the audio thread.
+    if (OnAudioThread())
+        m_reports.HandOverCall(audioMasterUpdateDisplay, 0);
+    else
+        RefreshInfos();
+}
+
+void CVSTHostParamsAdapter::TakeHandedOverCall(int code, int argument)
+{
+    if (code == audioMasterUpdateDisplay)
+    {
+        RefreshInfos();
+        return;
+    }
+    if (argument < 0 || argument >= m_count || !m_params[argument].HasEffect())
+        return;
+    if (code == audioMasterBeginEdit)
+        m_params[argument].OnBeginEdit();
+    else if (code == audioMasterEndEdit)
+        m_params[argument].OnEndEdit();
+}
+
 void CVSTHostParamsAdapter::RefreshInfos()
 {
     for (int i = 0; i < m_count; ++i)
@@ -458,6 +504,7 @@ void CVSTHostParamsAdapter::RefreshInfos()
 
 void CVSTHostParamsAdapter::SetGate(IVSTParamGate* gate)
 {
+    m_gate.store(gate);
     for (int i = 0; i < m_count; ++i)
         m_params[i].SetGate(gate, &m_anyPending);
 }

@@ -498,6 +498,12 @@ void CVST3HostParamsAdapter::TakeHandedOverReport(int index)
         served->Execute();
 }
 
+void CVST3HostParamsAdapter::TakeHandedOverCall(int code, int argument)
+{
+    if (Hosting::IHostedReportTarget* target = m_callTarget.load())
+        target->TakeHandedOverCall(code, argument);
+}
+
 void CVST3HostParamsAdapter::ReadValues()
 {
     NotifyMovedValues(ReadMovedValues(false));
@@ -542,6 +548,8 @@ void CVST3HostParamsAdapter::RefreshInfos()
 
 void CVST3HostParamsAdapter::Detach()
 {
+    m_reportServed.store(nullptr);
+    m_callTarget.store(nullptr);
     m_reports->Stop();
     m_outputReports->Stop();
     for (int i = 0; i < m_total; ++i)

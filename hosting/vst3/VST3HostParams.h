@@ -265,6 +265,9 @@ public:
     // Run on the report loop after each handed-over report's event (not owned; null for none).
     void SetReportServedCommand(Core::ICommand* command) { m_reportServed.store(command); }
     Hosting::CHostedParamReports& GetReports() { return *m_reports; }
+    // Takes the calls handed over with GetReports().HandOverCall on the report
+    // loop (not owned; null for none): the component handler's own.
+    void SetHandedOverCallTarget(Hosting::IHostedReportTarget* target) { m_callTarget.store(target); }
     Hosting::CHostedParamReports& GetOutputReports() { return *m_outputReports; }
     // The plug-in changed its values without reporting each (a restart with
     // kParamValuesChanged, a program it loaded): every parameter without a
@@ -292,6 +295,7 @@ public:
 
 private:
     void TakeHandedOverReport(int index) override;
+    void TakeHandedOverCall(int code, int argument) override;
     double ReadReportedValue(int index) const override { return GetCurrentValue(index); }
     void NotifyReportedChange(int index) override { NotifyValueChanged(index); }
 
@@ -303,6 +307,7 @@ private:
     std::unordered_map<Platform::VST3::ParamID, int> m_indexes;
     std::unordered_map<Platform::VST3::ParamID, int> m_editableIndexes;
     std::atomic<Core::ICommand*> m_reportServed{nullptr};
+    std::atomic<Hosting::IHostedReportTarget*> m_callTarget{nullptr};
     // The output changes' events on the report loop: value-changed only.
     class COutputReports : public Hosting::IHostedReportTarget
     {

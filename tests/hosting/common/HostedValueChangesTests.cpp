@@ -10,12 +10,8 @@
 
 #include "core/base/Command.h"
 #include "core/threads/SyncEvents.h"
-#include "hosting/vst2/VSTLoader.h"
-#include "hosting/vst2/VSTPluginAdapter.h"
-#include "serialization/MemDataObject.h"
 #include "tests/common/WaitFor.h"
-#include "tests/hosting/vst2/TestVstSupport.h"
-#include "tests/hosting/vst3/TestVst3Adapter.h"
+#include "tests/hosting/common/HostedPluginsFixture.h"
 
 #include <gtest/gtest.h>
 
@@ -28,8 +24,7 @@
 namespace
 {
 using namespace Orvel::Audio;
-using OrvelTests::CTestVst3Module;
-using OrvelTests::CTestVstModule;
+using namespace OrvelTests;
 
 // Far longer than any listener runs here: reached only when a change waited for the held listener.
 constexpr int kValueLatchDeadlineMs = 10000;
@@ -40,131 +35,6 @@ bool NearValue(double a, double b)
 {
     return std::fabs(a - b) <= kValueTolerance;
 }
-
-// One hosted plug-in and the parameter the cases change, in the parameter's own scale.
-class CHostedUnderTest
-{
-public:
-    virtual ~CHostedUnderTest() = default;
-    virtual bool IsReady() const = 0;
-    virtual Plugin::CParamObject& Param() = 0;
-    // Saves a state whose value is Loaded(); Load restores it (on the GUI thread).
-    virtual void PrepareLoad() = 0;
-    virtual bool Load() = 0;
-    // One block on the calling thread, in which the plug-in reports Edited() itself.
-    virtual void EditFromProcessing() = 0;
-    virtual bool HostSideIdle() = 0;
-
-    double first = 0.0;
-    double second = 0.0;
-    double loaded = 0.0;
-    double edited = 0.0;
-
-protected:
-    static void RunBlock(Plugin::IAudioProcessor& processor)
-    {
-        DSP::CDynamicAudioStreams in = OrvelTests::MakeTestVstStreams(2, 64);
-        DSP::CDynamicAudioStreams out = OrvelTests::MakeTestVstStreams(2, 64, true);
-        Plugin::CAudioProcessData block;
-        block.inputs = &in;
-        block.outputs = &out;
-        block.sampleCount = 64;
-        processor.Process(block);
-    }
-    static void Init(Plugin::IAudioProcessor& processor)
-    {
-        Plugin::CAudioInitSettings settings;
-        settings.maxBlockSize = 64;
-        processor.Init(48000.0, settings);
-    }
-};
-
-// TestVstGain's second parameter: program 2 holds 0.8125; processReplacing sets and reports it.
-class CHostedVST2 : public CHostedUnderTest
-{
-public:
-    CHostedVST2()
-    {
-        first = 0.4;
-        second = 0.6;
-        loaded = 0.8125;
-        edited = 0.7;
-        if (!m_module.IsLoaded())
-            return;
-        m_adapter.reset(VSTHost::LoadVSTPlugin(m_module.Path(), 0));
-        if (m_adapter != nullptr)
-            Init(m_adapter->GetVSTProcessor());
-    }
-    bool IsReady() const override { return m_adapter != nullptr; }
-    Plugin::CParamObject& Param() override { return m_adapter->GetVSTProcessor().GetParamsAdapter().GetAdapter(1); }
-    void PrepareLoad() override {}
-    bool Load() override
-    {
-        return const_cast<Plugin::IPreset&>(m_adapter->GetFactoryPresets()->GetAt(2)).Load();
-    }
-    void EditFromProcessing() override
-    {
-        CTestVstJournal& journal = m_module.Journal();
-        float value = static_cast<float>(edited);
-        __atomic_store(&journal.processValue, &value, __ATOMIC_SEQ_CST);
-        __atomic_store_n(&journal.processSets, 1, __ATOMIC_SEQ_CST);
-        __atomic_store_n(&journal.reportInProcess, 1, __ATOMIC_SEQ_CST);
-        RunBlock(m_adapter->GetVSTProcessor());
-        __atomic_store_n(&journal.reportInProcess, 0, __ATOMIC_SEQ_CST);
-    }
-    bool HostSideIdle() override { return m_adapter->GetVSTProcessor().GetParamsAdapter().GetReports().IsIdle(); }
-
-private:
-    CTestVstModule m_module{"TestVstGain"};
-    std::unique_ptr<VSTHost::CVSTPluginAdapter> m_adapter;
-};
-
-// TestVst3Stereo's gain (plain = 10 x normalised): a preset file of 2.0; process reports it through performEdit.
-class CHostedVST3 : public CHostedUnderTest
-{
-public:
-    CHostedVST3()
-    {
-        first = 8.0;
-        second = 4.0;
-        loaded = 2.0;
-        edited = 6.0;
-        if (!m_module.IsLoaded())
-            return;
-        m_adapter = OrvelTests::LoadTestVst3(m_module, 0x01);
-        if (m_adapter != nullptr)
-            Init(*m_adapter->GetAudioProcessor());
-    }
-    bool IsReady() const override { return m_adapter != nullptr; }
-    Plugin::CParamObject& Param() override { return m_adapter->GetAudioProcessor()->GetParams().GetAt(0); }
-    void PrepareLoad() override
-    {
-        // The state is the processor's: a block takes the value there.
-        Param().SetValue(loaded);
-        RunBlock(*m_adapter->GetAudioProcessor());
-        m_adapter->GetPresetFile().BuildData(m_preset);
-    }
-    bool Load() override { return m_adapter->GetPresetFile().LoadData(m_preset.data(), m_preset.size()); }
-    void EditFromProcessing() override
-    {
-        CTestVst3Journal* journal = m_module.Journal();
-        double value = edited / 10.0;
-        __atomic_store(&journal->performValue, &value, __ATOMIC_SEQ_CST);
-        __atomic_store_n(&journal->performInProcess, 1, __ATOMIC_SEQ_CST);
-        RunBlock(*m_adapter->GetAudioProcessor());
-        __atomic_store_n(&journal->performInProcess, 0, __ATOMIC_SEQ_CST);
-    }
-    bool HostSideIdle() override
-    {
-        VST3Host::CVST3HostParamsAdapter& params = m_adapter->GetVST3Processor().GetParamsAdapter();
-        return params.GetReports().IsIdle() && params.GetOutputReports().IsIdle();
-    }
-
-private:
-    CTestVst3Module m_module{"TestVst3Stereo"};
-    std::unique_ptr<VST3Host::CVST3PluginAdapter> m_adapter;
-    std::vector<unsigned char> m_preset;
-};
 
 // Counts the events and reads the value as each begins; with a latch, waits for it before returning.
 class CValueReader : public Orvel::Core::ICommand
@@ -185,12 +55,6 @@ public:
 private:
     Plugin::CParamObject& m_param;
     Orvel::System::CEvent* m_latch;
-};
-
-enum class EFormat
-{
-    VST2,
-    VST3
 };
 
 enum class ESecondChange
@@ -216,7 +80,7 @@ constexpr SValueChangeCase kValueChangeCases[] = {
     {"VST 3, the plug-in's edit from processing beside a set", EFormat::VST3, ESecondChange::EditFromProcessing},
 };
 
-class HostedValueChanges : public OrvelTests::CTestVst3AdapterTest
+class HostedValueChanges : public CTestVst3AdapterTest
 {
 };
 
@@ -225,11 +89,7 @@ TEST_F(HostedValueChanges, EachChangeFiresOnceWithItsValueWhateverRunsMeanwhile)
     for (const SValueChangeCase& c : kValueChangeCases)
     {
         SCOPED_TRACE(c.name);
-        std::unique_ptr<CHostedUnderTest> hosted;
-        if (c.format == EFormat::VST2)
-            hosted = std::make_unique<CHostedVST2>();
-        else
-            hosted = std::make_unique<CHostedVST3>();
+        std::unique_ptr<CHostedUnderTest> hosted = MakeHostedUnderTest(c.format);
         ASSERT_TRUE(hosted->IsReady());
         if (c.second == ESecondChange::Load)
             hosted->PrepareLoad();
