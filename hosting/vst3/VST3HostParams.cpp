@@ -506,20 +506,21 @@ void CVST3HostParamsAdapter::TakeHandedOverCall(int code, int argument)
 
 void CVST3HostParamsAdapter::ReadValues()
 {
-    NotifyMovedValues(ReadMovedValues(false));
+    ReadMovedValues(false).reset();
 }
 
-std::vector<int> CVST3HostParamsAdapter::ReadMovedValues(bool overPending)
+std::unique_ptr<Hosting::CStateChangeScope> CVST3HostParamsAdapter::ReadMovedValues(bool overPending)
 {
     Core::CLockGuard guard(&m_stateChangesLock);
-    m_stateChanges->Begin();
+    auto change = std::make_unique<Hosting::CStateChangeScope>(*m_stateChanges);
     for (int i = 0; i < m_total; ++i)
     {
         double value = 0.0;
         bool changed = false;
         m_params[i].ReadValue(overPending, value, changed);
     }
-    return m_stateChanges->End();
+    change->End();
+    return change;
 }
 
 void CVST3HostParamsAdapter::NotifyValueChanged(int index)

@@ -274,14 +274,14 @@ public:
     // pending value takes the controller's, and value-changed fires for the
     // exposed ones that moved. The processor sends the changed ones on.
     void ReadValues();
-    // The values a change of the plug-in's state moved (Hosting::CStateChangeReport):
+    // A change of the plug-in's state (Hosting::CStateChangeReport), ended:
     // the cache is what the host knows, and a state goes to the controller
     // only, so the report reads the cache, takes the controller's values into
     // it (over pending ones with `overPending`) and compares. One such read at
-    // a time, whichever thread asks.
-    std::vector<int> ReadMovedValues(bool overPending);
-    // Value-changed once for each of them (exposed ones only), after the change.
-    void NotifyMovedValues(const std::vector<int>& moved) { m_stateChanges->Notify(moved); }
+    // a time, whichever thread asks. Leaving the change fires value-changed
+    // once for each moved value (exposed ones only): leave it once the
+    // plug-in is free.
+    std::unique_ptr<Hosting::CStateChangeScope> ReadMovedValues(bool overPending);
     // Fires value-changed of the parameter at that index when it is exposed.
     void NotifyValueChanged(int index);
     // Gives every pending value to the controller; no allocation.
