@@ -1,6 +1,10 @@
 #include "hosting/common/HostedParamReports.h"
 
 #include "plugin/bridge/SingletonInstance.h"
+#include "plugin/interfaces/AudioPlugin.h"
+
+#include <cassert>
+#include <thread>
 
 namespace Orvel::Audio::Hosting
 {
@@ -13,6 +17,13 @@ using CHostedReportLoop =
     Plugin::TSingletonInstance<System::CMessageLoopThread, CHostedParamReports, System::CCriticalSection>;
 
 thread_local bool t_hostedBlockThread = false;
+
+// Invoked on the report loop only to learn that the serve before it returned.
+class CAfterServe : public Core::ICommand
+{
+public:
+    void Execute() override {}
+};
 // The innermost value being set on this thread; each links to the one it runs inside.
 thread_local const CHostedValueBeingSet* t_innermostValueBeingSet = nullptr;
 
@@ -73,9 +84,42 @@ void CHostedParamReports::Stop()
 {
     if (m_stopped.exchange(true))
         return;
+    // The serve goes on reading this object once its listener returns.
+    assert(!(m_serving.load() && m_loop->IsTargetThread()) &&
+           "a listener on the report loop destroys its plug-in through DestroyHostedPlugin");
     m_loop->RemoveSignal(m_signal);
     m_loop = nullptr;
     CHostedReportLoop::Release();
+}
+
+bool CHostedParamReports::IsReportLoopThread()
+{
+    System::CMessageLoopThread* loop = CHostedReportLoop::GetInstance();
+    return loop != nullptr && loop->IsTargetThread();
+}
+
+void CHostedParamReports::RunAfterServe(std::function<void()> work)
+{
+    if (!IsReportLoopThread())
+    {
+        work();
+        return;
+    }
+    // The loop serves its commands and signals in turn: a command invoked on
+    // it runs once the serve in progress has returned.
+    System::CMessageLoopThread& loop = CHostedReportLoop::Acquire();
+    std::thread([&loop, work = std::move(work)] {
+        CAfterServe afterServe;
+        loop.Invoke(&afterServe, false);
+        work();
+        CHostedReportLoop::Release();
+    }).detach();
+}
+
+void DestroyHostedPlugin(Plugin::IAudioPlugin* plugin)
+{
+    if (plugin != nullptr)
+        CHostedParamReports::RunAfterServe([plugin] { delete plugin; });
 }
 
 void CHostedParamReports::HandOver(int index)

@@ -20,14 +20,24 @@
 //
 // Threads: HandOver, Hold and Release from any thread; the owner's
 // TakeHandedOverReport runs on the loop's thread. Stop (and destruction)
-// waits for a serve in progress; no report is served after it.
+// waits for a serve in progress; no report is served after it. The loop's own
+// thread cannot wait for its serve: a listener there that destroys its
+// plug-in, whose reports the serve is still reading, hands the destruction
+// over (DestroyHostedPlugin); Stop on the loop's thread during its own serve
+// is a failed assertion in debug builds.
 
 #include "core/base/Command.h"
 #include "core/timers/MessageLoop.h"
 
 #include <atomic>
 #include <cstddef>
+#include <functional>
 #include <memory>
+
+namespace Orvel::Audio::Plugin
+{
+class IAudioPlugin;
+}
 
 namespace Orvel::Audio::Hosting
 {
@@ -118,6 +128,13 @@ public:
     // Leaves the loop (waiting for a serve in progress); later reports are dropped.
     void Stop();
 
+    // Whether the calling thread is the report loop's.
+    static bool IsReportLoopThread();
+    // On the report loop's thread: runs `work` on a thread of its own once
+    // the serve in progress has ended (the loop kept meanwhile). Elsewhere at
+    // once, on the calling thread.
+    static void RunAfterServe(std::function<void()> work);
+
 private:
     // One queued call; `sequence` tells producers and the loop whose turn the cell is.
     struct SCall
@@ -148,5 +165,10 @@ private:
     System::CLoopSignal m_signal{&m_serve};
     System::CMessageLoop* m_loop = nullptr;
 };
+
+// Destroys a hosted plug-in (owned by the caller, null ignored): at once,
+// or, from a listener on the report loop, once the serve in progress has
+// ended, on a thread of its own (CHostedParamReports::RunAfterServe).
+void DestroyHostedPlugin(Plugin::IAudioPlugin* plugin);
 
 } // namespace Orvel::Audio::Hosting

@@ -43,6 +43,10 @@ public:
     virtual bool HostSideIdle() = 0;
     // The parameter's "display_changed" event.
     virtual Orvel::Core::IEventProvider* DisplayChanged() = 0;
+    // The plug-in, owned by the caller from now on (nothing else here may be asked then).
+    virtual Orvel::Audio::Plugin::IAudioPlugin* TakePlugin() = 0;
+    // Whether the plug-in taken was closed (any thread).
+    virtual bool Closed() = 0;
 
     double first = 0.0;
     double second = 0.0;
@@ -104,6 +108,8 @@ public:
         __atomic_store_n(&journal.gesturesInProcess, 0, __ATOMIC_SEQ_CST);
     }
     bool HostSideIdle() override { return m_adapter->GetVSTProcessor().GetParamsAdapter().GetReports().IsIdle(); }
+    Orvel::Audio::Plugin::IAudioPlugin* TakePlugin() override { return m_adapter.release(); }
+    bool Closed() override { return __atomic_load_n(&m_module.Journal().closes, __ATOMIC_SEQ_CST) > 0; }
     Orvel::Core::IEventProvider* DisplayChanged() override
     {
         return Orvel::Runtime::GetInterfaceAs<Orvel::Core::IEventProvider>(
@@ -156,6 +162,8 @@ public:
         __atomic_store_n(&journal->gesturesInProcess, 0, __ATOMIC_SEQ_CST);
         __atomic_store_n(&journal->restartInProcess, 0, __ATOMIC_SEQ_CST);
     }
+    Orvel::Audio::Plugin::IAudioPlugin* TakePlugin() override { return m_adapter.release(); }
+    bool Closed() override { return __atomic_load_n(&m_module.Journal()->componentTerminates, __ATOMIC_SEQ_CST) > 0; }
     Orvel::Core::IEventProvider* DisplayChanged() override
     {
         return Orvel::Runtime::GetInterfaceAs<Orvel::Core::IEventProvider>(
