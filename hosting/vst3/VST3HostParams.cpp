@@ -525,7 +525,8 @@ std::unique_ptr<Hosting::CStateChangeScope> CVST3HostParamsAdapter::ReadMovedVal
 
 void CVST3HostParamsAdapter::NotifyValueChanged(int index)
 {
-    if (index >= 0 && index < m_total && IndexOfEditableId(m_params[index].GetId()) >= 0)
+    // Every exposed parameter, automatable or not: the host shows them all.
+    if (index >= 0 && index < m_exposed)
         m_params[index].OnPluginEdit();
 }
 

@@ -22,7 +22,8 @@ namespace OrvelTests
 enum class EFormat
 {
     VST2,
-    VST3
+    VST3,
+    VST3Unautomated // a parameter exposed that the plug-in does not automate
 };
 
 // One hosted plug-in and the parameter the cases change, in the parameter's own scale.
@@ -123,10 +124,11 @@ private:
 };
 
 // TestVst3Stereo's gain (plain = 10 x normalised): a preset file of 2.0; process reports it through performEdit.
+// TestVst3Unautomated's gain is exposed but not automatable.
 class CHostedVST3 : public CHostedUnderTest
 {
 public:
-    CHostedVST3()
+    explicit CHostedVST3(const char* bundle = "TestVst3Stereo", unsigned tag = 0x01) : m_module(bundle)
     {
         first = 8.0;
         second = 4.0;
@@ -134,7 +136,7 @@ public:
         edited = 6.0;
         if (!m_module.IsLoaded())
             return;
-        m_adapter = LoadTestVst3(m_module, 0x01);
+        m_adapter = LoadTestVst3(m_module, tag);
         if (m_adapter != nullptr)
             Init(*m_adapter->GetAudioProcessor());
     }
@@ -177,7 +179,7 @@ public:
     }
 
 private:
-    CTestVst3Module m_module{"TestVst3Stereo"};
+    CTestVst3Module m_module;
     std::unique_ptr<Orvel::Audio::VST3Host::CVST3PluginAdapter> m_adapter;
     std::vector<unsigned char> m_preset;
 };
@@ -186,6 +188,8 @@ inline std::unique_ptr<CHostedUnderTest> MakeHostedUnderTest(EFormat format)
 {
     if (format == EFormat::VST2)
         return std::make_unique<CHostedVST2>();
+    if (format == EFormat::VST3Unautomated)
+        return std::make_unique<CHostedVST3>("TestVst3Unautomated", 0x23);
     return std::make_unique<CHostedVST3>();
 }
 

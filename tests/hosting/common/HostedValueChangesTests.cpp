@@ -78,6 +78,8 @@ constexpr SValueChangeCase kValueChangeCases[] = {
     {"VST 3, two threads set one value", EFormat::VST3, ESecondChange::SetOnAnotherThread},
     {"VST 3, a preset load beside a set", EFormat::VST3, ESecondChange::Load},
     {"VST 3, the plug-in's edit from processing beside a set", EFormat::VST3, ESecondChange::EditFromProcessing},
+    {"VST 3, a preset load beside a set of a value it does not automate", EFormat::VST3Unautomated,
+     ESecondChange::Load},
 };
 
 class HostedValueChanges : public CTestVst3AdapterTest
