@@ -319,17 +319,17 @@ void CVST3AudioProcessor::SetParamValue(int index, double value)
 
 void CVST3AudioProcessor::TakeRestoredValues()
 {
-    std::vector<int> moved;
+    // Left at the end, the processing lock free: the moved values fire then.
+    std::unique_ptr<Hosting::CStateChangeScope> change;
     {
         Core::CLockGuard guard(&m_processLock);
-        moved = m_params.ReadMovedValues(true);
+        change = m_params.ReadMovedValues(true);
         // A value the restore moved came with the state: the processing side
         // has it. One it left alone may still wait to be sent (a bypass set
         // just before the state, say), so it keeps its place.
-        for (int index : moved)
+        for (int index : change->End())
             m_lastSent[static_cast<std::size_t>(index)] = m_params.GetCurrentValue(index);
     }
-    m_params.NotifyMovedValues(moved);
 }
 
 bool CVST3AudioProcessor::IsUpdateThread() const
