@@ -1,6 +1,7 @@
 #include "audioio/network/NetworkLimits.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -42,6 +43,17 @@ std::string DescribeBlockOutOfBounds(std::int64_t channels, std::int64_t frames,
         return Format("a block of %lld frames at %g Hz (%.0f frames at %g Hz; at most %d are taken)",
                       static_cast<long long>(frames), rate, resampled, serverRate, kMaxResampledBlockFrames);
     return {};
+}
+
+int FrameDeadlineMs(std::int64_t length)
+{
+    const std::int64_t proportional = std::max<std::int64_t>(length, 0) * 1000 / kMinFrameBytesPerSecond;
+    return kFrameDeadlineFloorMs + static_cast<int>(std::min<std::int64_t>(proportional, INT_MAX / 2));
+}
+
+std::int64_t MaxFramePayloadOf(const std::string& type)
+{
+    return type == "Stream" ? kMaxFramedPayload : kMaxControlFramePayload;
 }
 
 double ClampResampleRatio(double ratio)
