@@ -91,6 +91,8 @@ ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int por
     m_channel.SetMIDIActivityDecay(0.1 * sampleRate);
     m_message = std::make_unique<CMemDataObject>();
     m_message->SetKeepStorage(true);
+    m_kindPeek = std::make_unique<CMemDataObject>();
+    m_kindPeek->SetKeepStorage(true);
 }
 
 ThreadedTCPAudioMIDIServer::~ThreadedTCPAudioMIDIServer()
@@ -178,6 +180,77 @@ void ThreadedTCPAudioMIDIServer::WaitForEnable()
                              [this] { return m_enabled.load() || m_stopRequested.load(); });
 }
 
+std::int64_t ThreadedTCPAudioMIDIServer::NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t ThreadedTCPAudioMIDIServer::HolderDeadlineMs()
+{
+    std::lock_guard conversation(m_conversationLock);
+    return m_holder.lastAudioMs < 0 ? m_holder.sinceMs + kFirstAudioDeadlineMs
+                                    : m_holder.lastAudioMs + kAudioGapDeadlineMs;
+}
+
+int ThreadedTCPAudioMIDIServer::HolderWaitMs(int readTimeoutMs)
+{
+    if (!m_server.HasWaitingConnection())
+        return readTimeoutMs;
+    const std::int64_t left = HolderDeadlineMs() - NowMs();
+    return static_cast<int>(std::clamp<std::int64_t>(left, 0, readTimeoutMs));
+}
+
+bool ThreadedTCPAudioMIDIServer::LetHolderGo()
+{
+    if (!m_server.HasWaitingConnection())
+        return false;
+    const std::string waiting = m_server.GetNextWaitingPeer();
+    const std::int64_t now = NowMs();
+    std::int64_t lastAudioMs = -1;
+    std::int64_t sinceMs = 0;
+    bool said = false;
+    {
+        std::lock_guard conversation(m_conversationLock);
+        lastAudioMs = m_holder.lastAudioMs;
+        sinceMs = m_holder.sinceMs;
+        said = m_holder.saidWaiting;
+        // Said of a holder that streams: one that does not is let go soon enough.
+        m_holder.saidWaiting = said || lastAudioMs >= 0;
+    }
+    const std::string holder = Net::GetPeerText(m_server.GetConnectionHandle());
+    const std::string port = std::to_string(m_server.GetBoundPort());
+    if (lastAudioMs < 0 && now - sinceMs >= kFirstAudioDeadlineMs)
+    {
+        m_server.GetConnectionLines().Say(holder + " on port " + port + " sent no audio within " +
+                                          std::to_string(kFirstAudioDeadlineMs) + " ms while " + waiting +
+                                          " waited; the connection was closed");
+        return true;
+    }
+    if (lastAudioMs >= 0 && now - lastAudioMs >= kAudioGapDeadlineMs)
+    {
+        m_server.GetConnectionLines().Say(holder + " on port " + port + " sent no audio for " +
+                                          std::to_string(kAudioGapDeadlineMs) + " ms while " + waiting +
+                                          " waited; the connection was closed");
+        return true;
+    }
+    if (!said && lastAudioMs >= 0 && !waiting.empty())
+        m_server.GetConnectionLines().Say(waiting + " waits on port " + port + " while " + holder +
+                                          " is received (one sender at a time)");
+    return false;
+}
+
+bool ThreadedTCPAudioMIDIServer::ServeStream(Net::ISocketStream& stream)
+{
+    {
+        // A conversation of its own, whatever the listening side served before.
+        std::lock_guard conversation(m_conversationLock);
+        m_holder = SHolder{m_holder.serial, NowMs()};
+    }
+    return HandleConnection(stream);
+}
+
 bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
 {
     if (m_stopRequested.load())
@@ -214,6 +287,15 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
         m_message->SetKeepStorage(false);
         m_message->Clear();
         m_message->SetKeepStorage(true);
+        const std::uint64_t serial = m_server.GetConnectionSerial();
+        if (serial != m_holder.serial)
+            m_holder = SHolder{serial, NowMs()};
+    }
+    if (LetHolderGo())
+    {
+        m_channel.SetConnected(false);
+        ReleaseHeldBuffers();
+        return false;
     }
     if (standby)
         m_standby.Attach(socket, m_server.GetReadTimeout(), m_server.GetWriteTimeout());
@@ -221,7 +303,15 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
     while (m_enabled.load())
     {
         const Net::EPollResult polled =
-            standby ? Net::PollSocket(socket, false, readTimeoutMs) : Net::EPollResult::Ready;
+            standby ? Net::PollSocket(socket, false, HolderWaitMs(readTimeoutMs)) : Net::EPollResult::Ready;
+        if (LetHolderGo())
+        {
+            end = EServed::Refused;
+            break;
+        }
+        // While another waits, the wait ended at the holder's deadline, not the read's.
+        if (polled == Net::EPollResult::TimedOut && m_server.HasWaitingConnection())
+            continue;
         std::lock_guard conversation(m_conversationLock);
         end = m_conversationEnd;
         if (end != EServed::Continue)
@@ -287,11 +377,14 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ServeMessage(Net
 ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net::ISocketStream& stream)
 {
     std::int64_t announced = -1;
-    const int length = ReadFramedMessage(stream, m_buffer, 1, &announced);
-    if (length == kFrameRefused && announced > kMaxFramedPayload)
+    // A connection begins with a Connect (or a Ping): its first frame is held to their bound.
+    const bool first = m_holder.messages == 0;
+    const std::int64_t bound = first ? kMaxControlFramePayload : kMaxFramedPayload;
+    const int length = ReadFramedMessage(stream, m_buffer, 1, &announced, bound);
+    if (length == kFrameRefused && announced > bound)
     {
-        RefuseOutOfBounds("a frame of " + std::to_string(announced) + " bytes (at most " +
-                          std::to_string(kMaxFramedPayload) + " are taken)");
+        RefuseOutOfBounds("a frame of " + std::to_string(announced) + " bytes (at most " + std::to_string(bound) +
+                          " are taken" + (first ? " as a connection's first message)" : ")"));
         return m_conversationEnd;
     }
     if (length == kFrameRefused)
@@ -313,6 +406,15 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
         return m_conversationEnd;
     }
     ++m_servedMessages;
+    ++m_holder.messages;
+    // A frame longer than a Connect, a Ping or a Flush may hold is taken only
+    // as a Stream: its kind is read from its first values before it is parsed whole.
+    if (length > static_cast<int>(kMaxControlFramePayload))
+    {
+        const std::string kind = PeekMessageType(m_buffer);
+        if (static_cast<std::int64_t>(length) > MaxFramePayloadOf(kind))
+            return RefuseOversized(kind, length);
+    }
     System::CPreciseCPUWatch watch;
     watch.Start();
     const bool stopBefore = m_stopRequested.load();
@@ -324,6 +426,8 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
     if (length > 0 && message.ReadFlat(m_buffer.data(), size))
         type = ReadTextValue(message, "msgType", typed);
     bool written = true;
+    if (typed && static_cast<std::int64_t>(length) > MaxFramePayloadOf(type))
+        return RefuseOversized(type, length);
     if (typed)
     {
         if (type == "Connect")
@@ -345,10 +449,31 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
     return m_conversationEnd;
 }
 
-void ThreadedTCPAudioMIDIServer::SayClosed(const std::string& what) const
+std::string ThreadedTCPAudioMIDIServer::PeekMessageType(const CMessageBuffer& frame)
 {
-    std::fprintf(stderr, "network: %s sent port %d %s; the connection was closed\n",
-                 Net::GetPeerText(m_server.GetConnectionHandle()).c_str(), m_server.GetBoundPort(), what.c_str());
+    // Senders write the kind first; its value ends within the first few dozen bytes.
+    constexpr std::size_t kKindPrefix = 64;
+    std::size_t size = std::min(frame.size(), kKindPrefix);
+    // A prefix ends inside a value: the read fails there, the values before it stay.
+    m_kindPeek->ReadFlat(frame.data(), size);
+    bool found = false;
+    return ReadTextValue(*m_kindPeek, "msgType", found);
+}
+
+ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::RefuseOversized(const std::string& kind,
+                                                                                int length)
+{
+    RefuseOutOfBounds("a " + (kind.empty() ? std::string("message of no kind") : kind) + " of " +
+                      std::to_string(length) + " bytes (at most " + std::to_string(MaxFramePayloadOf(kind)) +
+                      " are taken)");
+    return m_conversationEnd;
+}
+
+void ThreadedTCPAudioMIDIServer::SayClosed(const std::string& what)
+{
+    m_server.GetConnectionLines().Say(Net::GetPeerText(m_server.GetConnectionHandle()) + " sent port " +
+                                      std::to_string(m_server.GetBoundPort()) + " " + what +
+                                      "; the connection was closed");
 }
 
 bool ThreadedTCPAudioMIDIServer::RefuseOutOfBounds(const std::string& what)
@@ -360,9 +485,12 @@ bool ThreadedTCPAudioMIDIServer::RefuseOutOfBounds(const std::string& what)
 
 void ThreadedTCPAudioMIDIServer::GiveBackFreedMemory()
 {
-    // The allocator keeps what large messages freed in this thread's arena (its
-    // mapping threshold rises with every large block freed); handed back, the
-    // process comes down to what it held before the sender came.
+    // The allocator keeps what large messages freed (its mapping threshold
+    // rises with every large block freed); handed back, the process comes down
+    // to what it held before the sender came. malloc_trim(0) walks and trims
+    // every arena of the process, not only this thread's, under each arena's
+    // lock: a cost of the order of the heap's size, paid only after a large
+    // block and at a connection's end, never on the audio thread.
     malloc_trim(0);
 }
 
@@ -420,12 +548,9 @@ std::size_t ThreadedTCPAudioMIDIServer::GetHeldBlockBytes()
     return bytes;
 }
 
-void ThreadedTCPAudioMIDIServer::SayRefused() const
+void ThreadedTCPAudioMIDIServer::SayRefused()
 {
-    std::fprintf(stderr,
-                 "network: %s sent port %d something that is not a network audio stream; the connection was "
-                 "closed\n",
-                 Net::GetPeerText(m_server.GetConnectionHandle()).c_str(), m_server.GetBoundPort());
+    SayClosed("something that is not a network audio stream");
 }
 
 bool ThreadedTCPAudioMIDIServer::SendReply(Net::ISocketStream& stream, const CMemDataObject& reply)
@@ -461,6 +586,9 @@ bool ThreadedTCPAudioMIDIServer::OnConnect(Net::ISocketStream& stream, const CMe
         m_lastServerName = serverName;
         m_lastChannelCount = channels;
         m_channel.SetConnected(true);
+        // The sender's audio is awaited from its reply on.
+        m_holder.sinceMs = NowMs();
+        m_holder.lastAudioMs = -1;
     }
 
     m_rateRatio = 1.0;
@@ -584,6 +712,8 @@ bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMem
         return RefuseOutOfBounds(refusal);
     if (audio == nullptr)
         return true;
+    if (audio->GetSamplesCount() > 0)
+        m_holder.lastAudioMs = NowMs();
 
     CMIDIDataSerializer midi(*m_midi);
     midi.SetMaxEvents(kMaxNetworkMIDIEvents);

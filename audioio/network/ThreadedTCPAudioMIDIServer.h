@@ -78,6 +78,9 @@ public:
     // Whether the standby reader serves beside the server thread (on by
     // default). Set before Start; off keeps the receiver to one thread.
     void SetStandbyReader(bool on) { m_standbyWanted = on; }
+    // The shortest time between two lines about connections (1 s by default;
+    // 0 says every one, for a caller that reads each line).
+    void SetLineInterval(int intervalMs) { m_server.GetConnectionLines().SetInterval(intervalMs); }
     // Messages served by the standby reader since construction.
     std::int64_t GetStandbyServedCount() const { return m_standby.GetServedCount(); }
     void Enable() override;
@@ -106,7 +109,7 @@ public:
     // conversation on the caller's thread, without the standby reader, until it
     // ends; the server need not listen, but must be enabled and not serving a
     // connection of its own. False when the connection would have been closed.
-    bool ServeStream(Net::ISocketStream& stream) { return HandleConnection(stream); }
+    bool ServeStream(Net::ISocketStream& stream);
     // Bytes the server holds for the blocks it serves (message buffers, decoding,
     // resampling and output buffers, MIDI); any thread, under the conversation lock.
     std::size_t GetHeldBlockBytes();
@@ -128,10 +131,25 @@ private:
     // Reads one message and answers it (conversation lock held).
     EServed ServeMessage(Net::ISocketStream& stream);
     // One line on standard error for a connection refused as another protocol.
-    void SayRefused() const;
+    void SayRefused();
     // One line on standard error for a connection closed over what its sender sent
-    // (`what`: "sent port N <what>; the connection was closed").
-    void SayClosed(const std::string& what) const;
+    // (`what`: "sent port N <what>; the connection was closed"), paced with the
+    // server's other lines about connections.
+    void SayClosed(const std::string& what);
+    // The kind ("msgType") a frame's first values state, "" when they state none.
+    std::string PeekMessageType(const CMessageBuffer& frame);
+    // Ends the conversation for a frame longer than its kind may be.
+    EServed RefuseOversized(const std::string& kind, int length);
+    static std::int64_t NowMs();
+    // While another connection waits, whether the one served is let go (said
+    // in a line): it sent no audio within kFirstAudioDeadlineMs of its Connect
+    // reply (or of being served), or none for kAudioGapDeadlineMs. The first
+    // time one waits behind a sender that streams, says who waits.
+    bool LetHolderGo();
+    // When LetHolderGo would let the connection go, as a steady-clock time.
+    std::int64_t HolderDeadlineMs();
+    // How long the connection's reader may wait for data before LetHolderGo is asked again.
+    int HolderWaitMs(int readTimeoutMs);
     // Ends the conversation for a message beyond the bounds (said in one line).
     bool RefuseOutOfBounds(const std::string& what);
     // Reads, then serves one message (ServeMessage without its guard).
@@ -213,6 +231,20 @@ private:
 
     std::mutex m_enableLock;
     std::condition_variable m_enableChanged;
+
+    // The connection served (conversation lock): which one, since when it is
+    // awaited, its last audio and its messages.
+    struct SHolder
+    {
+        std::uint64_t serial = 0;
+        std::int64_t sinceMs = 0;
+        std::int64_t lastAudioMs = -1;
+        std::int64_t messages = 0;
+        bool saidWaiting = false;
+    };
+    SHolder m_holder;
+    // The first values of a long frame, for its kind.
+    std::unique_ptr<Serialization::CMemDataObject> m_kindPeek;
 
     // Held by whichever reader serves a message; guards everything the
     // conversation touches, and these two.
