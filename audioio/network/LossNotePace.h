@@ -58,7 +58,7 @@ public:
             return;
         }
         if (m_held > 0)
-            std::fprintf(stderr, "network: %s (and %lld more such lines held back)\n", text.c_str(),
+            std::fprintf(stderr, "network: %s (%lld more lines held back since the last)\n", text.c_str(),
                          static_cast<long long>(m_held));
         else
             std::fprintf(stderr, "network: %s\n", text.c_str());

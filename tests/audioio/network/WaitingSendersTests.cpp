@@ -215,7 +215,10 @@ TEST(WaitingSenders, AValidSenderBesideEightReconnectingSocketsIsAnswered)
         std::this_thread::sleep_for(std::chrono::milliseconds(kFirstMessageDeadlineMs / 2));
 
         STestSender valid(s.Port());
-        valid.client.SetReadTimeout({c.boundMs / 1000, (c.boundMs % 1000) * 1000});
+        // Connecting and the reply, each within the bound (the wait measured covers both).
+        const Orvel::Net::STimeout bound{c.boundMs / 1000, (c.boundMs % 1000) * 1000};
+        valid.client.SetConnectTimeout(bound);
+        valid.client.SetReadTimeout(bound);
         const auto start = std::chrono::steady_clock::now();
         ASSERT_TRUE(valid.Connect("Valid"));
         const std::unique_ptr<CMemDataObject> reply = valid.Receive();
@@ -382,7 +385,7 @@ TEST(WaitingSenders, ClosingLinesArePacedAndCountTheOthers)
         Orvel::Net::CloseSocket(raw);
     }
     // Each line says one closing and those held back before it; a last one says the rest.
-    const std::regex held(R"(\(and (\d+) more such lines held back\)|(\d+) more lines about connections)");
+    const std::regex held(R"(\((\d+) more lines held back since the last\)|(\d+) more lines about connections)");
     int accounted = 0;
     std::size_t lines = 0;
     const auto count = [&]
