@@ -89,8 +89,6 @@ ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int por
                 })
 {
     m_channel.SetMIDIActivityDecay(0.1 * sampleRate);
-    m_message = std::make_unique<CMemDataObject>();
-    m_message->SetKeepStorage(true);
     m_kindPeek = std::make_unique<CMemDataObject>();
     m_kindPeek->SetKeepStorage(true);
 }
@@ -284,9 +282,7 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
         m_conversationEnd = EServed::Continue;
         servedBefore = m_servedMessages;
         // A new sender does not inherit the storage the last one's messages left.
-        m_message->SetKeepStorage(false);
-        m_message->Clear();
-        m_message->SetKeepStorage(true);
+        m_held.ClearMessageStorage();
         const std::uint64_t serial = m_server.GetConnectionSerial();
         if (serial != m_holder.serial)
             m_holder = SHolder{serial, NowMs()};
@@ -380,7 +376,7 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
     // A connection begins with a Connect (or a Ping): its first frame is held to their bound.
     const bool first = m_holder.messages == 0;
     const std::int64_t bound = first ? kMaxControlFramePayload : kMaxFramedPayload;
-    const int length = ReadFramedMessage(stream, m_buffer, 1, &announced, bound);
+    const int length = ReadFramedMessage(stream, m_held.Frame(), 1, &announced, bound);
     if (length == kFrameRefused && announced > bound)
     {
         RefuseOutOfBounds("a frame of " + std::to_string(announced) + " bytes (at most " + std::to_string(bound) +
@@ -395,7 +391,7 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
     }
     if (length == kFrameLate)
     {
-        SayClosed("a frame too slowly (not whole within its deadline: " + std::to_string(m_buffer.size()) +
+        SayClosed("a frame too slowly (not whole within its deadline: " + std::to_string(m_held.Frame().size()) +
                   " bytes had come)");
         m_conversationEnd = EServed::Refused;
         return m_conversationEnd;
@@ -411,7 +407,7 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
     // as a Stream: its kind is read from its first values before it is parsed whole.
     if (length > static_cast<int>(kMaxControlFramePayload))
     {
-        const std::string kind = PeekMessageType(m_buffer);
+        const std::string kind = PeekMessageType(m_held.Frame());
         if (static_cast<std::int64_t>(length) > MaxFramePayloadOf(kind))
             return RefuseOversized(kind, length);
     }
@@ -419,11 +415,12 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
     watch.Start();
     const bool stopBefore = m_stopRequested.load();
 
-    CMemDataObject& message = *m_message;
-    std::size_t size = m_buffer.size();
+    CMemDataObject& message = m_held.Message();
+    const CMessageBuffer& frame = m_held.Frame();
+    std::size_t size = frame.size();
     bool typed = false;
     std::string type;
-    if (length > 0 && message.ReadFlat(m_buffer.data(), size))
+    if (length > 0 && message.ReadFlat(frame.data(), size))
         type = ReadTextValue(message, "msgType", typed);
     bool written = true;
     if (typed && static_cast<std::int64_t>(length) > MaxFramePayloadOf(type))
@@ -496,40 +493,13 @@ void ThreadedTCPAudioMIDIServer::GiveBackFreedMemory()
 
 void ThreadedTCPAudioMIDIServer::TrimHeldBuffers(std::size_t frameBytes)
 {
-    // Storage is kept from message to message so that a steady stream allocates
-    // nothing; after a frame that needed much less than what is held, the rest
-    // goes back.
-    constexpr std::size_t kKeptFrameBytes = std::size_t{1} << 20;
-    if (frameBytes > m_heldFrameBytes)
-        m_heldFrameBytes = frameBytes;
-    else if (m_heldFrameBytes > kKeptFrameBytes && frameBytes * 4 < m_heldFrameBytes)
-    {
-        m_buffer.shrink_to_fit();
-        m_message->SetKeepStorage(false);
-        m_message->Clear();
-        m_message->SetKeepStorage(true);
-        m_heldFrameBytes = frameBytes;
+    if (m_held.Trim(frameBytes))
         GiveBackFreedMemory();
-    }
-    constexpr int kKeptMIDIEvents = 4096;
-    if (m_midi->GetCapacity() > kKeptMIDIEvents && m_midi->GetCount() * 4 < m_midi->GetCapacity())
-        m_midi = std::make_unique<MIDI::CBufferMIDITarget>();
 }
 
 void ThreadedTCPAudioMIDIServer::ReleaseHeldBuffers()
 {
-    CMessageBuffer().swap(m_buffer);
-    CMessageBuffer().swap(m_replyBuffer);
-    m_message->SetKeepStorage(false);
-    m_message->Clear();
-    m_message->SetKeepStorage(true);
-    m_heldFrameBytes = 0;
-    std::vector<std::int32_t>().swap(m_decodeScratch);
-    m_midi = std::make_unique<MIDI::CBufferMIDITarget>();
-    m_outputSamples.clear();
-    m_outputSamples.shrink_to_fit();
-    m_outputStreams.clear();
-    m_outputView.reset();
+    m_held.Release();
     if (m_resampler != nullptr)
         m_resampler->TrimScratch(0, 1.0);
     GiveBackFreedMemory();
@@ -538,11 +508,7 @@ void ThreadedTCPAudioMIDIServer::ReleaseHeldBuffers()
 std::size_t ThreadedTCPAudioMIDIServer::GetHeldBlockBytes()
 {
     std::lock_guard conversation(m_conversationLock);
-    std::size_t bytes = m_buffer.capacity() + m_replyBuffer.capacity() + m_heldFrameBytes +
-                        m_decodeScratch.capacity() * sizeof(std::int32_t) +
-                        static_cast<std::size_t>(m_midi->GetCapacity()) * sizeof(MIDI::CMIDIEvent);
-    for (const auto& samples : m_outputSamples)
-        bytes += samples.capacity() * sizeof(float);
+    std::size_t bytes = m_held.GetHeldBytes();
     if (m_resampler != nullptr)
         bytes += m_resampler->GetScratchBytes();
     return bytes;
@@ -555,17 +521,17 @@ void ThreadedTCPAudioMIDIServer::SayRefused()
 
 bool ThreadedTCPAudioMIDIServer::SendReply(Net::ISocketStream& stream, const CMemDataObject& reply)
 {
-    m_replyBuffer.resize(reply.GetFlatSize());
+    CMessageBuffer& buffer = m_held.Reply();
+    buffer.resize(reply.GetFlatSize());
     std::size_t written = 0;
-    if (!reply.WriteFlat(m_replyBuffer.data(), written))
+    if (!reply.WriteFlat(buffer.data(), written))
         return false;
-    m_replyBuffer.resize(written);
-    return WriteFramedMessage(stream, m_replyBuffer) > 0;
+    buffer.resize(written);
+    return WriteFramedMessage(stream, buffer) > 0;
 }
 
 bool ThreadedTCPAudioMIDIServer::OnConnect(Net::ISocketStream& stream, const CMemDataObject& message)
 {
-    m_buffer.shrink_to_fit();
     bool found = false;
     const std::string client = ReadTextValue(message, "client", found);
     if (found)
@@ -610,8 +576,8 @@ bool ThreadedTCPAudioMIDIServer::OnConnect(Net::ISocketStream& stream, const CMe
 
 bool ThreadedTCPAudioMIDIServer::OnPing(Net::ISocketStream& stream)
 {
-    m_replyBuffer.assign({'O', 'k'});
-    const bool ok = WriteFramedMessage(stream, m_replyBuffer) > 0;
+    m_held.Reply().assign({'O', 'k'});
+    const bool ok = WriteFramedMessage(stream, m_held.Reply()) > 0;
     if (ok)
         m_channel.SetConnected(true);
     return ok;
@@ -696,7 +662,7 @@ bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMem
     std::string refusal;
     if (message.ReadData("wpsAudio", packed, packedSize) && packed != nullptr && packedSize > 0)
     {
-        audio.reset(DecodeWavpackBlock(m_decodeScratch, packed, packedSize, m_sampleRate, &refusal));
+        audio.reset(DecodeWavpackBlock(m_held.DecodeScratch(), packed, packedSize, m_sampleRate, &refusal));
         delete[] static_cast<char*>(packed);
     }
     else
@@ -715,14 +681,15 @@ bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMem
     if (audio->GetSamplesCount() > 0)
         m_holder.lastAudioMs = NowMs();
 
-    CMIDIDataSerializer midi(*m_midi);
+    MIDI::CBufferMIDITarget& events = m_held.MIDI();
+    CMIDIDataSerializer midi(events);
     midi.SetMaxEvents(kMaxNetworkMIDIEvents);
     if (!message.ReadObject("midi", midi))
-        m_midi->Clear();
+        events.Clear();
     if (midi.IsRefused())
         return RefuseOutOfBounds(std::to_string(midi.GetRefusedCount()) + " MIDI events in one block (at most " +
                                  std::to_string(kMaxNetworkMIDIEvents) + " are taken)");
-    m_midi->SeekTime(-1.0);
+    events.SeekTime(-1.0);
 
     WriteAudio(*audio, startMs + watch.GetElapsedMs());
     audio.reset();
@@ -756,30 +723,6 @@ bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMem
     return true;
 }
 
-Core::IVector<DSP::IAudioStream>& ThreadedTCPAudioMIDIServer::PrepareOutputs(int channels, int frames)
-{
-    if (static_cast<int>(m_outputStreams.size()) != channels || m_outputView == nullptr)
-    {
-        m_outputSamples.resize(static_cast<std::size_t>(channels));
-        m_outputStreams.resize(static_cast<std::size_t>(channels));
-        m_outputView = std::make_unique<DSP::CAudioStreams>(channels, m_outputStreams.data(), false);
-    }
-    // Kept from block to block, but not four times larger than the block needs
-    // (after a larger block) beyond a few thousand frames.
-    constexpr std::size_t kKeptFrames = 8192;
-    for (int c = 0; c < channels; ++c)
-    {
-        auto& samples = m_outputSamples[c];
-        const auto needed = static_cast<std::size_t>(std::max(frames, 0));
-        if (samples.capacity() > kKeptFrames && samples.capacity() > 4 * needed)
-            std::vector<float>(needed).swap(samples);
-        else if (samples.size() < needed)
-            samples.resize(needed);
-        m_outputStreams[c].Set(samples.data(), 0, frames, 1, false);
-    }
-    return *m_outputView;
-}
-
 void ThreadedTCPAudioMIDIServer::WriteAudio(DSP::IAudioData& audio, double latencyMs)
 {
     auto& streams = audio.GetStreams();
@@ -793,10 +736,11 @@ void ThreadedTCPAudioMIDIServer::WriteAudio(DSP::IAudioData& audio, double laten
     const int received = streams.GetCount();
     m_rateRatio = m_sampleRate / rate;
     const bool drift = m_driftCompensation.load();
-    auto& events = m_midi->GetAllEvents();
+    MIDI::CBufferMIDITarget& midi = m_held.MIDI();
+    auto& events = midi.GetAllEvents();
 
     SNetworkIOBlock block;
-    block.midiInputs = &m_midi->GetEvents();
+    block.midiInputs = &midi.GetEvents();
     if (drift || rate != m_sampleRate)
     {
         const int quality = m_quality.load();
@@ -813,7 +757,7 @@ void ThreadedTCPAudioMIDIServer::WriteAudio(DSP::IAudioData& audio, double laten
         const int outputs = std::min(received, m_channel.GetChannelsCount());
         const int capacity =
             std::min(Core::SaturatingCast<int>(std::ceil(frames * ratio)), kMaxResampledBlockFrames);
-        auto& out = PrepareOutputs(outputs, capacity);
+        auto& out = m_held.PrepareOutputs(outputs, capacity);
         const int produced = m_resampler->Process(audio.GetConstStreams(), out, frames, ratio);
         m_resampler->TrimScratch(frames, ratio);
         for (int i = 0; i < events.GetCount(); ++i)

@@ -24,6 +24,7 @@
 // when a connection ends.
 
 #include "audioio/network/AudioServerInterface.h"
+#include "audioio/network/ConnectionBuffers.h"
 #include "audioio/network/FramedMessage.h"
 #include "audioio/network/LightTCPServer.h"
 #include "audioio/network/LossNotePace.h"
@@ -173,8 +174,6 @@ private:
     double ComputeServerLatency();
     // Decodes and writes the block's audio and MIDI into the channel.
     void WriteAudio(DSP::IAudioData& audio, double latencyMs);
-    // Output streams of `frames` frames for `channels` channels; reused across blocks.
-    Core::IVector<DSP::IAudioStream>& PrepareOutputs(int channels, int frames);
     // One line on standard error, at most once a second, when playback lost audio
     // (the channel's dropouts and skipped frames since the last line).
     void NoteLosses();
@@ -191,10 +190,8 @@ private:
     const std::string m_host;
     std::atomic<bool> m_started = false;
     std::atomic<bool> m_stopRequested = false;
-    CMessageBuffer m_buffer;
-    CMessageBuffer m_replyBuffer;
-    // The message served, read from the buffer into the storage of the last one.
-    std::unique_ptr<Serialization::CMemDataObject> m_message;
+    // What the connection's blocks keep: frame, parsed values, reply, decoding, MIDI, outputs.
+    CConnectionBuffers m_held;
     // "chName<i>" for each channel, made once rather than for every Stream.
     std::vector<std::string> m_channelNameKeys;
     std::atomic<bool> m_enabled = false;
@@ -218,14 +215,6 @@ private:
     int m_senderVersion = 0;
     bool m_offline = false;
 
-    std::vector<std::int32_t> m_decodeScratch;
-    // Replaced rather than cleared to give back its room (a buffer never shrinks).
-    std::unique_ptr<MIDI::CBufferMIDITarget> m_midi = std::make_unique<MIDI::CBufferMIDITarget>();
-    // The longest frame whose storage the message and the frame buffer keep.
-    std::size_t m_heldFrameBytes = 0;
-    std::vector<std::vector<float>> m_outputSamples;
-    std::vector<DSP::CAudioStream> m_outputStreams;
-    std::unique_ptr<DSP::CAudioStreams> m_outputView;
     std::atomic<bool> m_hasResampler = false;
     std::atomic<double> m_resamplerLatencyShown = 0.0;
 
