@@ -64,7 +64,7 @@ std::int64_t ParseFrameHeader(const unsigned char* header)
 }
 
 int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int retries,
-                      std::int64_t* announced, std::int64_t maxPayload)
+                      std::int64_t* announced, std::int64_t maxPayload, const FrameHeadCheck* head)
 {
     buffer.clear();
     if (announced != nullptr)
@@ -114,7 +114,11 @@ int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int re
                 continue;
             return -1;
         }
+        const std::size_t before = buffer.size();
         buffer.insert(buffer.end(), chunk, chunk + std::min(static_cast<std::size_t>(got), wanted));
+        const std::size_t headBytes = std::min(total, kFrameHeadBytes);
+        if (head != nullptr && before < headBytes && buffer.size() >= headBytes && !(*head)(buffer, length))
+            return kFrameRefused;
         if (buffer.size() < total && late(length))
             return kFrameLate;
     }

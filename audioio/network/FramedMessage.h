@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Orvel::Net
@@ -61,8 +62,14 @@ inline constexpr int kFrameLate = -3;
 // read may overrun it by the stream's own time-out). On any of them the caller
 // closes the connection. `announced`, when given, receives the length that a
 // header with the magic announced (-1 for none), so that a refusal can say it.
+// `head`, when given, is asked once the payload's first kFrameHeadBytes (or
+// all of a shorter payload) are in the buffer, with the announced length:
+// false refuses the frame (kFrameRefused) before the rest is read.
+using FrameHeadCheck = std::function<bool(const CMessageBuffer& head, std::int64_t length)>;
+inline constexpr std::size_t kFrameHeadBytes = 64;
 int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int retries,
-                      std::int64_t* announced = nullptr, std::int64_t maxPayload = kMaxFramedPayload);
+                      std::int64_t* announced = nullptr, std::int64_t maxPayload = kMaxFramedPayload,
+                      const FrameHeadCheck* head = nullptr);
 
 // The payload length announced by a 12-byte header (all 64 bits; a length past
 // INT64_MAX reads as INT64_MAX), or -1 without the magic.

@@ -91,6 +91,20 @@ ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int por
     m_channel.SetMIDIActivityDecay(0.1 * sampleRate);
     m_kindPeek = std::make_unique<CMemDataObject>();
     m_kindPeek->SetKeepStorage(true);
+    // A frame longer than a Connect, a Ping or a Flush may hold is taken only as
+    // a Stream: its kind is read from its first values (senders write it first)
+    // before the rest is read.
+    m_headCheck = [this](const CMessageBuffer& head, std::int64_t length)
+    {
+        if (length <= kMaxControlFramePayload)
+            return true;
+        // A kind not among the first values is judged once the frame is parsed.
+        const std::string kind = PeekMessageType(head);
+        if (kind.empty() || length <= MaxFramePayloadOf(kind))
+            return true;
+        m_headRefusal = kind;
+        return false;
+    };
 }
 
 ThreadedTCPAudioMIDIServer::~ThreadedTCPAudioMIDIServer()
@@ -204,7 +218,6 @@ bool ThreadedTCPAudioMIDIServer::LetHolderGo()
 {
     if (!m_server.HasWaitingConnection())
         return false;
-    const std::string waiting = m_server.GetNextWaitingPeer();
     const std::int64_t now = NowMs();
     std::int64_t lastAudioMs = -1;
     std::int64_t sinceMs = 0;
@@ -217,23 +230,23 @@ bool ThreadedTCPAudioMIDIServer::LetHolderGo()
         // Said of a holder that streams: one that does not is let go soon enough.
         m_holder.saidWaiting = said || lastAudioMs >= 0;
     }
+    const bool silent = lastAudioMs < 0 && now - sinceMs >= kFirstAudioDeadlineMs;
+    const bool stopped = lastAudioMs >= 0 && now - lastAudioMs >= kAudioGapDeadlineMs;
+    if (!silent && !stopped && (said || lastAudioMs < 0))
+        return false;
+    // The names only for a line: a sender that streams is not slowed by their look-ups.
+    const std::string waiting = m_server.GetNextWaitingPeer();
     const std::string holder = Net::GetPeerText(m_server.GetConnectionHandle());
     const std::string port = std::to_string(m_server.GetBoundPort());
-    if (lastAudioMs < 0 && now - sinceMs >= kFirstAudioDeadlineMs)
+    if (silent || stopped)
     {
-        m_server.GetConnectionLines().Say(holder + " on port " + port + " sent no audio within " +
-                                          std::to_string(kFirstAudioDeadlineMs) + " ms while " + waiting +
-                                          " waited; the connection was closed");
+        const std::string what = silent ? "within " + std::to_string(kFirstAudioDeadlineMs) + " ms"
+                                        : "for " + std::to_string(kAudioGapDeadlineMs) + " ms";
+        m_server.GetConnectionLines().Say(holder + " on port " + port + " sent no audio " + what + " while " +
+                                          waiting + " waited; the connection was closed");
         return true;
     }
-    if (lastAudioMs >= 0 && now - lastAudioMs >= kAudioGapDeadlineMs)
-    {
-        m_server.GetConnectionLines().Say(holder + " on port " + port + " sent no audio for " +
-                                          std::to_string(kAudioGapDeadlineMs) + " ms while " + waiting +
-                                          " waited; the connection was closed");
-        return true;
-    }
-    if (!said && lastAudioMs >= 0 && !waiting.empty())
+    if (!waiting.empty())
         m_server.GetConnectionLines().Say(waiting + " waits on port " + port + " while " + holder +
                                           " is received (one sender at a time)");
     return false;
@@ -376,7 +389,10 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
     // A connection begins with a Connect (or a Ping): its first frame is held to their bound.
     const bool first = m_holder.messages == 0;
     const std::int64_t bound = first ? kMaxControlFramePayload : kMaxFramedPayload;
-    const int length = ReadFramedMessage(stream, m_held.Frame(), 1, &announced, bound);
+    m_headRefusal.clear();
+    const int length = ReadFramedMessage(stream, m_held.Frame(), 1, &announced, bound, &m_headCheck);
+    if (length == kFrameRefused && !m_headRefusal.empty())
+        return RefuseOversized(m_headRefusal, announced);
     if (length == kFrameRefused && announced > bound)
     {
         RefuseOutOfBounds("a frame of " + std::to_string(announced) + " bytes (at most " + std::to_string(bound) +
@@ -403,14 +419,6 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
     }
     ++m_servedMessages;
     ++m_holder.messages;
-    // A frame longer than a Connect, a Ping or a Flush may hold is taken only
-    // as a Stream: its kind is read from its first values before it is parsed whole.
-    if (length > static_cast<int>(kMaxControlFramePayload))
-    {
-        const std::string kind = PeekMessageType(m_held.Frame());
-        if (static_cast<std::int64_t>(length) > MaxFramePayloadOf(kind))
-            return RefuseOversized(kind, length);
-    }
     System::CPreciseCPUWatch watch;
     watch.Start();
     const bool stopBefore = m_stopRequested.load();
@@ -458,7 +466,7 @@ std::string ThreadedTCPAudioMIDIServer::PeekMessageType(const CMessageBuffer& fr
 }
 
 ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::RefuseOversized(const std::string& kind,
-                                                                                int length)
+                                                                                std::int64_t length)
 {
     RefuseOutOfBounds("a " + (kind.empty() ? std::string("message of no kind") : kind) + " of " +
                       std::to_string(length) + " bytes (at most " + std::to_string(MaxFramePayloadOf(kind)) +

@@ -1,7 +1,9 @@
 #pragma once
 
 // The TCP audio and MIDI server: listens on host:port on a thread of its own,
-// serves one sender at a time with the framed protocol, decodes each Stream
+// serves one sender at a time with the framed protocol (the others wait in
+// CLightTCPServer's queue; while one waits, a sender that sends no audio is
+// let go: see LetHolderGo), decodes each Stream
 // (WavPack or the plain record), resamples to its own rate when the rates
 // differ or drift compensation is on, and writes audio and MIDI into its
 // receive channel, which the consumer reads on the audio thread.
@@ -19,9 +21,10 @@
 // Whatever a sender states is held to audioio/network/NetworkLimits.h before
 // anything is sized for it; a message beyond those bounds, a frame that does
 // not arrive in time and anything thrown while a message is served each end
-// that connection with one line on standard error, and the server goes on.
-// The buffers sized for blocks shrink after a larger block and are given back
-// when a connection ends.
+// that connection with a line on standard error (paced with the server's
+// other lines about connections), and the server goes on. The buffers sized
+// for blocks (CConnectionBuffers) shrink after a larger block and are given
+// back when a connection ends.
 
 #include "audioio/network/AudioServerInterface.h"
 #include "audioio/network/ConnectionBuffers.h"
@@ -140,7 +143,7 @@ private:
     // The kind ("msgType") a frame's first values state, "" when they state none.
     std::string PeekMessageType(const CMessageBuffer& frame);
     // Ends the conversation for a frame longer than its kind may be.
-    EServed RefuseOversized(const std::string& kind, int length);
+    EServed RefuseOversized(const std::string& kind, std::int64_t length);
     static std::int64_t NowMs();
     // While another connection waits, whether the one served is let go (said
     // in a line): it sent no audio within kFirstAudioDeadlineMs of its Connect
@@ -232,8 +235,11 @@ private:
         bool saidWaiting = false;
     };
     SHolder m_holder;
-    // The first values of a long frame, for its kind.
+    // The first values of a long frame, for its kind; the check that reads
+    // them, and the kind it refused ("" when none).
     std::unique_ptr<Serialization::CMemDataObject> m_kindPeek;
+    FrameHeadCheck m_headCheck;
+    std::string m_headRefusal;
 
     // Held by whichever reader serves a message; guards everything the
     // conversation touches, and these two.

@@ -191,6 +191,12 @@ TEST(TCPServerBounds, MessagesBeyondTheBoundsCloseTheirConnectionWithOneLineAndT
         const CMessageBuffer payload = Flatten(message);
         return Framed(payload, payload.size());
     };
+    const auto headOnly = [&whole](const CMemDataObject& message)
+    {
+        CMessageBuffer wire = whole(message);
+        wire.resize(kFrameHeaderSize + kFrameChunk);
+        return wire;
+    };
     const struct
     {
         const char* label;
@@ -213,7 +219,8 @@ TEST(TCPServerBounds, MessagesBeyondTheBoundsCloseTheirConnectionWithOneLineAndT
         {"a frame of 2^32 + 10 bytes", Framed(CMessageBuffer(10), (std::uint64_t{1} << 32) + 10),
          "a frame of 4294967306 bytes"},
         {"a Connect of a MiB", whole(longConnect), "a Connect of 1048"},
-        {"a Ping of a MiB", whole(longPing), "a Ping of 1048"},
+        // Only its first chunk is sent: it is refused from it, not waited for until its deadline.
+        {"a Ping of a MiB, its first chunk sent", headOnly(longPing), "a Ping of 1048"},
     };
     for (const auto& c : cases)
     {
