@@ -8,6 +8,7 @@
 #include "audioio/network/FramedMessage.h"
 #include "audioio/network/NetworkLimits.h"
 #include "platform/net/Socket.h"
+#include "tests/audioio/network/PacedLines.h"
 #include "tests/audioio/network/ServerTestSupport.h"
 #include "tests/common/WaitFor.h"
 
@@ -16,13 +17,13 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -385,27 +386,10 @@ TEST(WaitingSenders, ClosingLinesArePacedAndCountTheOthers)
         Orvel::Net::CloseSocket(raw);
     }
     // Each line says one closing and those held back before it; a last one says the rest.
-    const std::regex held(R"(\((\d+) more lines held back since the last\)|(\d+) more lines about connections)");
-    int accounted = 0;
-    std::size_t lines = 0;
-    const auto count = [&]
-    {
-        const std::string text = said.Text();
-        accounted = 0;
-        lines = 0;
-        std::istringstream in(text);
-        for (std::string line; std::getline(in, line);)
-        {
-            std::smatch match;
-            ++lines;
-            if (std::regex_search(line, match, held))
-                accounted += std::atoi(match[match[1].matched ? 1 : 2].str().c_str()) + (match[1].matched ? 1 : 0);
-            else if (line.find("not a network audio stream") != std::string::npos)
-                ++accounted;
-        }
-        return accounted == kBurst;
-    };
-    EXPECT_TRUE(WaitFor(count, 20s)) << accounted << " of " << kBurst << "\n" << said.Text();
+    const std::string line = "not a network audio stream";
+    EXPECT_TRUE(WaitFor([&] { return CountPacedLines(said.Text(), line) == kBurst; }, 20s)) << said.Text();
+    const std::string text = said.Text();
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
     const auto seconds =
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LE(lines, static_cast<std::size_t>(seconds) + 2) << said.Text();
