@@ -54,9 +54,10 @@ inline constexpr int kFrameLate = -3;
 
 // Empties the buffer, reads the header and the payload into the buffer.
 // Returns the payload length; 0 for a length of 0 (nothing read past the
-// header); -1 when nothing came within the stream's read time-out, or when a
-// read of the header or the payload yielded nothing (each is tried `retries`
-// more times in all) or failed; kFrameRefused when the magic is wrong or the
+// header); -1 when nothing came within the stream's read time-out, or when
+// the rest of the header or of the payload stopped coming (a read that yields
+// nothing is tried again, `retries` times in all for the frame);
+// kFrameRefused when the magic is wrong or the
 // length exceeds `maxPayload` (nothing past the header is read); kFrameLate
 // when the frame was not whole within FrameDeadlineMs of its first bytes (a
 // read may overrun it by the stream's own time-out). On any of them the caller
