@@ -14,7 +14,7 @@
 // - rate: libsamplerate converts at ratios up to 256 either way;
 // - MIDI: one event a frame is far beyond any MIDI stream;
 // - names: shown in one line of the receiver's face;
-// - frames: a Stream holds the largest block as plain floats and its MIDI; the
+// - frame sizes: a Stream holds the largest block as plain floats and its MIDI; the
 //   other kinds hold a few names and values, so a few KiB are plenty;
 // - time: a frame must come at least at 8 MiB a second (a sender that streams in
 //   real time sends far faster); a new connection must send its first message
