@@ -9,6 +9,7 @@
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "platform/net/Socket.h"
 #include "tests/audioio/network/NetworkSendTestSupport.h"
+#include "tests/audioio/network/PacedLines.h"
 
 #include <algorithm>
 #include <csignal>
@@ -231,7 +232,7 @@ TEST_F(X11GritboxBadInput, ADamagedSettingsFileIsKeptAndAnUnwritableSettingsFold
 }
 
 // Random bytes and a web browser's request on the receive port: one line each in the
-// log, the connections closed, and a sender of the project's protocol served after them:
+// log (paced), the connections closed, and a sender of the project's protocol served after them:
 // its tone comes out of Tidewell's JACK outputs, which were silent before it.
 TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineEachAndTheNextSenderIsHeard)
 {
@@ -277,9 +278,12 @@ TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineEachAndT
         EXPECT_LE(got, 0) << "answered another protocol";
         Net::CloseSocket(raw);
     }
+    // One line each, or counted in the line said for those held back (at most one a second).
     const std::string line = "port " + std::to_string(port) + " something that is not a network audio stream";
-    EXPECT_TRUE(WaitFor([&] { return Count(Log(), line) >= 3 || !Running(); }, kWindowWait)) << Log();
-    EXPECT_EQ(Count(Log(), line), 3u) << Log();
+    const auto said = [&] { return Audio::Network::Test::CountPacedLines(Log(), line); };
+    EXPECT_TRUE(WaitFor([&] { return said() >= 3 || !Running(); }, kWindowWait)) << Log();
+    EXPECT_EQ(said(), 3u) << Log();
+    EXPECT_GE(Count(Log(), line), 1u) << Log();
     EXPECT_TRUE(listened()) << "the port is still served\n" << Log();
 
     CToneProbe probe;

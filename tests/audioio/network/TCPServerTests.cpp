@@ -324,15 +324,18 @@ TEST(TCPServer, StartedButNotEnabledHoldsTheSenderWithoutSpinning)
     EXPECT_EQ(Text(*reply, "server"), "Rack");
 }
 
-TEST(TCPServer, ASecondSenderWaitsInTheBacklog)
+TEST(TCPServer, ASecondSenderWaitsWhileTheFirstStreams)
 {
     SServer s(48000.0);
     STestSender first(s.Port());
     ASSERT_TRUE(first.Connect("First"));
     ASSERT_NE(first.Receive(), nullptr);
+    // A holder that streams audio keeps the receiver while another waits.
+    ASSERT_TRUE(first.Send(StreamMessage(2, 256, 48000.0, {})));
+    ASSERT_TRUE(WaitFor([&] { return s.server.GetChannel()->GetWrittenFrames() >= 256; }, kSettle));
 
     STestSender second(s.Port());
-    ASSERT_TRUE(second.Connect("Second")); // accepted by the kernel's backlog, not yet served
+    ASSERT_TRUE(second.Connect("Second")); // taken and queued, not yet served
     EXPECT_FALSE(WaitFor([&] { return second.client.HasIncomingData(); }, 300ms));
     EXPECT_EQ(s.server.GetChannel()->GetClientName(), "First");
 
@@ -388,6 +391,7 @@ TEST(TCPServer, BrokenFramesAndUnknownMessagesAreHandledApart)
 TEST(TCPServer, AnotherProtocolOnThePortIsSaidOnceAConnectionAndClosed)
 {
     SServer s(48000.0);
+    s.server.SetLineInterval(0); // each connection's line is read
     std::vector<unsigned char> noise(4096);
     std::uint32_t seed = 12345;
     for (unsigned char& byte : noise)
