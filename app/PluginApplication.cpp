@@ -270,21 +270,18 @@ int CPluginApplication::Exit()
 
 bool CPluginApplication::LoadDocument(const char* path)
 {
-    if (path == nullptr)
-        return false;
-    const char* dot = std::strrchr(path, '.');
-    if (dot == nullptr || std::strcmp(dot, ".preset") != 0)
+    if (!IsPresetArgument(path))
         return false;
     Audio::Plugin::IPresetsManager* presets = m_plugin->GetPresetsManager();
     if (presets == nullptr)
         return false;
-    if (LoadPresetArgument(*presets, path))
+    char* refusal = nullptr;
+    if (LoadPresetArgument(*presets, path, &refusal))
         return true;
     // The state stays as it was; the user learns why the preset did not come, in the
     // words the editor's own loads use.
-    char* said = presets->GetLoadErrorText(path);
-    const std::string text = said != nullptr ? said : "";
-    delete[] said;
+    const std::string text = refusal != nullptr ? refusal : "";
+    delete[] refusal;
     std::fprintf(stderr, "%s: %s\n", GetApplicationName(), text.c_str());
     if (m_editorShown)
         m_errorDisplay->ShowErrorMessage("Load Preset Error", text.c_str());
@@ -303,20 +300,26 @@ void CPluginApplication::TakePresetArgumentsState(GUI::IApplication& application
     for (int i = 1; presets != nullptr && i < arguments.GetCount(); ++i)
     {
         const char* path = arguments.GetAt(i);
-        const char* dot = path != nullptr ? std::strrchr(path, '.') : nullptr;
-        if (dot != nullptr && std::strcmp(dot, ".preset") == 0)
+        if (IsPresetArgument(path))
             presets->LoadPreset(path, "Init");
     }
+}
+
+bool CPluginApplication::IsPresetArgument(const char* path)
+{
+    const char* dot = path != nullptr ? std::strrchr(path, '.') : nullptr;
+    return dot != nullptr && std::strcmp(dot, ".preset") == 0;
 }
 
 // The editor loads it as its presets menu and "Load..." do, so that the preset starts
 // unchanged; the manager alone changes the state under the editor, which then takes
 // the load for an edit of the user's and marks the preset.
-bool CPluginApplication::LoadPresetArgument(Audio::Plugin::IPresetsManager& presets, const char* path)
+bool CPluginApplication::LoadPresetArgument(Audio::Plugin::IPresetsManager& presets, const char* path,
+                                            char** refusal)
 {
     if (auto* editor = dynamic_cast<Audio::Plugin::IPluginGUIPresetLoader*>(m_plugin->GetModel().GetGUI()))
-        return editor->LoadPresetFromFile(path, "Init");
-    return presets.LoadPreset(path, "Init");
+        return editor->LoadPresetFromFile(path, "Init", refusal);
+    return presets.TryLoadPreset(path, "Init", refusal);
 }
 
 } // namespace Orvel::App

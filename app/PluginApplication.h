@@ -79,8 +79,8 @@ public:
     // "Init", through the editor as its own commands load presets; the answer is the
     // load's. Other paths are ignored (false). A preset that does not load leaves the
     // state as it was and says so in one error box over the editor (a path that names
-    // no file is not found, a file that is there is not a preset file) and one line on
-    // standard error.
+    // no file is not found, a file that is there is not a preset file or another
+    // program's; the current preset, named, stays) and one line on standard error.
     bool LoadDocument(const char* path);
     // The product's name.
     const char* GetApplicationName() const;
@@ -98,7 +98,9 @@ public:
     bool HadSplash() const { return m_hadSplash; }
 
 private:
-    bool LoadPresetArgument(Audio::Plugin::IPresetsManager& presets, const char* path);
+    // Whether a command-line word names a preset (ends in ".preset", case-sensitive).
+    static bool IsPresetArgument(const char* path);
+    bool LoadPresetArgument(Audio::Plugin::IPresetsManager& presets, const char* path, char** refusal);
     void TakePresetArgumentsState(GUI::IApplication& application);
     void ShowEditor();
     void AskFirstRunQuestion();

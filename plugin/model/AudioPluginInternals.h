@@ -306,7 +306,7 @@ public:
     void SetCurrentPresetPath(const char* path) override;
     bool SavePreset(const char* path, const char* context) override;
     bool LoadPreset(const char* path, const char* context) override;
-    char* GetLoadErrorText(const char* path) const override;
+    bool TryLoadPreset(const char* path, const char* context, char** refusal) override;
     bool SaveAsUserDefault() override;
     bool LoadInitialPreset() override;
     void ClearUserDefault() override;

@@ -112,9 +112,11 @@ TEST_F(X11GritboxBadInput, APresetArgumentThatIsNoPresetIsSaidOnceInABoxAndTheLo
     PressCtrlKeyIn(editor, XK_p);
     ASSERT_NE(WaitForWindow("Audio/MIDI Preferences"), 0u) << Log();
     EXPECT_EQ(FindWindowByTitle(m_display, "Load Preset Error"), 0u) << "said twice";
-    EXPECT_EQ(Count(Log(), "Gritbox: Could not load the preset file \"" + garbage.string() +
-                               "\": it is not a preset file, or it is damaged. The current preset stays."),
-              1u)
+    EXPECT_EQ(
+        Count(Log(),
+              "Gritbox: Could not load the preset file \"" + garbage.string() +
+                  "\": it is not a preset file, or it is damaged. The current preset \"Default\" stays."),
+        1u)
         << Log();
     ASSERT_TRUE(Running()) << Log();
     kill(m_child, SIGTERM);
@@ -154,7 +156,7 @@ TEST_P(X11OtherProgramsPreset, IsRefusedInABoxAndTheLogNamingItsProgram)
     const Window box = WaitForWindow("Load Preset Error");
     ASSERT_NE(box, 0u) << "the other program's preset was not refused in a window\n" << Log();
     EXPECT_EQ(Count(Log(), std::string(c.program) + ": Could not load the preset file \"" + preset.string() +
-                               "\": it is a " + c.other + " preset. The current preset stays."),
+                               "\": it is a " + c.other + " preset. The current preset \"Default\" stays."),
               1u)
         << Log();
     RequestClose(box);
