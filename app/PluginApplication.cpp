@@ -250,8 +250,8 @@ void CPluginApplication::SayUnwritableSettingsFolder()
                           : "the folder does not exist and cannot be made";
     const std::string text = Core::FileMessage("write to the settings folder", folder.string(), why,
                                                "The audio/MIDI setup of this run will not be kept");
-    std::fprintf(stderr, "%s: %s\n", GetApplicationName(), text.c_str());
-    m_errorDisplay->ShowErrorMessage("Settings Folder", text.c_str());
+    GUI::ShowFileErrorMessageBox(GUI::GetActivePopupWindow(), GetApplicationName(), text.c_str(),
+                                 "Settings Folder");
 }
 
 int CPluginApplication::Exit()
@@ -279,20 +279,23 @@ bool CPluginApplication::LoadDocument(const char* path)
     if (LoadPresetArgument(*presets, path, &refusal))
         return true;
     // The state stays as it was; the user learns why the preset did not come, in the
-    // words the editor's own loads use.
+    // words and the ways of the editor's own loads.
     const std::string text = refusal != nullptr ? refusal : "";
     delete[] refusal;
-    std::fprintf(stderr, "%s: %s\n", GetApplicationName(), text.c_str());
     if (m_editorShown)
-        m_errorDisplay->ShowErrorMessage("Load Preset Error", text.c_str());
+        GUI::ShowFileErrorMessageBox(GUI::GetActivePopupWindow(), GetApplicationName(), text.c_str(),
+                                     "Load Preset Error");
+    else
+        std::fprintf(stderr, "%s: %s\n", GetApplicationName(), text.c_str());
     return false;
 }
 
-// The presets on the command line open as documents once the editor shows (where one
-// that does not load is said); their state goes in before the engine starts as well, so
-// that the processing starts with their settings and not the default preset's (Tidewell
-// would first listen on the default preset's port). A file that does not load changes
-// nothing here and is said when it opens.
+// The presets on the command line open as documents once the editor shows, in order,
+// each one that does not load said as it comes; their state goes in before the engine
+// starts as well, so that the processing starts with their settings and not the default
+// preset's (Tidewell would first listen on the default preset's port). That stops at the
+// first one that does not load: its box names the preset that stays, which must be the
+// current one then, and the presets after it load only once it was said.
 void CPluginApplication::TakePresetArgumentsState(GUI::IApplication& application)
 {
     Audio::Plugin::IPresetsManager* presets = m_plugin->GetPresetsManager();
@@ -300,8 +303,8 @@ void CPluginApplication::TakePresetArgumentsState(GUI::IApplication& application
     for (int i = 1; presets != nullptr && i < arguments.GetCount(); ++i)
     {
         const char* path = arguments.GetAt(i);
-        if (IsPresetArgument(path))
-            presets->LoadPreset(path, "Init");
+        if (IsPresetArgument(path) && !presets->LoadPreset(path, "Init"))
+            return;
     }
 }
 

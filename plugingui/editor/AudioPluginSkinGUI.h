@@ -236,7 +236,7 @@ public:
     }
     // LoadPresetFromFile, saying why a file did not load as every way of loading one
     // does ("Load...", the presets menu, the "LoadPresetFile" action, revert): an error
-    // box over the editor.
+    // box over the editor and the same line on standard error.
     bool OpenPresetFile(const char* path, const char* context);
     // Takes the current preset's name and paths from the presets manager.
     void RefreshCurrentPresetInfo();
@@ -548,7 +548,7 @@ private:
     // Saves the state to `path` without the changed mark (the mark comes back, and a
     // box says so, when the save fails). Needs the presets manager.
     bool SavePresetUnmarked(const char* path);
-    // A preset file error in a box over the editor.
+    // A preset file error in a box over the editor and on standard error.
     void SayPresetError(const std::string& text, const char* title);
     void UpdateSavePresetEnabled();
     Core::TCommand<CAudioPluginSkinGUI> m_presetInfoUpdater{this, &CAudioPluginSkinGUI::OnPresetsChanged};

@@ -130,7 +130,10 @@ bool CAudioPluginSkinGUI::OpenPresetFile(const char* path, const char* context)
 
 void CAudioPluginSkinGUI::SayPresetError(const std::string& text, const char* title)
 {
-    GUI::ShowErrorMessageBox(m_skinWidget->GetNativeHandle(), text.c_str(), title);
+    const DataModel::Objects::IConstProductInfo* product = m_connections.GetProductInfo();
+    const char* program = product != nullptr ? product->GetName() : nullptr;
+    GUI::ShowFileErrorMessageBox(m_skinWidget->GetNativeHandle(), program != nullptr ? program : "",
+                                 text.c_str(), title);
 }
 
 void CAudioPluginSkinGUI::ApplyPreset(IPreset* preset)

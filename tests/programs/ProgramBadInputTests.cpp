@@ -176,6 +176,101 @@ INSTANTIATE_TEST_SUITE_P(Programs, X11OtherProgramsPreset, testing::ValuesIn(kOt
                          [](const testing::TestParamInfo<SOtherPresetCase>& info)
                          { return info.param.program; });
 
+// The preset bar's name as Gritbox's skin draws it, read as the one of `names` it shows:
+// the text in the bar's name panel, the first run of the panel's colour in the face's
+// top row (the face fills the window's bottom, below any menu bar).
+std::string GritboxBarPresetName(Display* display, Window editor, const std::vector<std::string>& names)
+{
+    constexpr int kFaceHeight = 340;
+    constexpr int kTopRowHeight = 48;
+    constexpr std::uint32_t kPanel = 0x140C07;
+    constexpr std::uint32_t kText = 0xF5E6C8;
+    const SPixels pixels = CaptureWindow(display, editor);
+    const SBox panel =
+        FindColour(pixels, kPanel, {0, pixels.height - kFaceHeight, pixels.width, kTopRowHeight});
+    if (panel.width <= 0)
+        return "";
+    return ReadText(pixels, panel, kText, kPanel, names, false).text;
+}
+
+// Several presets on the command line are taken in order once the first-run question is
+// gone: one that does not load is said when its turn comes, while the preset before it is
+// the current one, shown in the bar and named in the box as the one that stays; the
+// presets after it load only once its box was closed. The log says each in the same order.
+TEST_F(X11GritboxBadInput, SeveralPresetArgumentsComeInOrderEachBoxNamingThePresetThatStays)
+{
+    const std::filesystem::path writer = m_configHome / "writer";
+    setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
+    const std::filesystem::path good = m_configHome / "old-gritbox.preset";
+    {
+        const auto plugin = MakeProgramPlugin(MakeGritboxSetup());
+        ASSERT_TRUE(plugin->GetPresetsManager()->SavePreset(good.c_str(), "Init"));
+    }
+    const std::filesystem::path other = std::filesystem::path(ORVEL_PROGRAMS_DIR) / "Tidewell data" /
+                                        "Presets" / "Factory Presets" / "Local Machine.preset";
+    const std::filesystem::path garbage = m_configHome / "garbage.preset";
+    std::ofstream(garbage) << "not a preset";
+    Start("Gritbox", true, {other.string(), good.string(), garbage.string()});
+    ASSERT_TRUE(CloseQuestion()) << Log();
+    const Window editor = WaitForWindow("Gritbox");
+    ASSERT_NE(editor, 0u) << Log();
+
+    struct SBoxCase
+    {
+        std::filesystem::path file;
+        std::string why;
+        std::string stays;
+    };
+    const SBoxCase boxes[] = {
+        {other, "it is a Tidewell preset", "Default"},
+        {garbage, "it is not a preset file, or it is damaged", "old-gritbox"},
+    };
+    const std::vector<std::string> names = {"Default", "old-gritbox"};
+    // The box's text as a user copies it (Ctrl+C), once it holds `said`.
+    const auto copiedText = [&](Window box, const std::string& said)
+    {
+        std::string copied;
+        WaitFor(
+            [&]
+            {
+                PressCtrlKeyIn(box, XK_c);
+                copied = ClipboardText(m_display);
+                return copied.find(said) != std::string::npos || !Running();
+            },
+            kWindowWait);
+        return copied;
+    };
+    std::size_t logged = 0;
+    for (const SBoxCase& c : boxes)
+    {
+        SCOPED_TRACE(c.file.filename().string());
+        const Window box = WaitForWindow("Load Preset Error");
+        ASSERT_NE(box, 0u) << Log();
+        const std::string said = "Could not load the preset file \"" + c.file.string() + "\": " + c.why +
+                                 ". The current preset \"" + c.stays + "\" stays.";
+        const std::string copied = copiedText(box, said);
+        EXPECT_NE(copied.find(said), std::string::npos) << copied;
+        EXPECT_EQ(GritboxBarPresetName(m_display, editor, names), c.stays);
+        const std::size_t line = Log().find("Gritbox: " + said + "\n");
+        EXPECT_NE(line, std::string::npos) << Log();
+        EXPECT_GE(line, logged) << "said out of order\n" << Log();
+        logged = line;
+        RequestClose(box);
+        ASSERT_TRUE(
+            WaitFor([&] { return FindWindowByTitle(m_display, "Load Preset Error") != box || !Running(); },
+                    kWindowWait));
+    }
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Load Preset Error") == 0 || !Running(); },
+                        kWindowWait));
+    // Nothing after the last box: the preset that loaded stays.
+    EXPECT_EQ(GritboxBarPresetName(m_display, editor, names), "old-gritbox");
+    EXPECT_EQ(Count(Log(), "Could not load the preset file"), 2u) << Log();
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
 // A settings file cut short is kept beside the new one, whole, and the question says so;
 // a settings folder that cannot be made is said in a box before the question.
 TEST_F(X11GritboxBadInput, ADamagedSettingsFileIsKeptAndAnUnwritableSettingsFolderIsSaid)

@@ -287,9 +287,10 @@ TEST_F(PresetCommandsTest, FailedLoadsAndSavesKeepTheModifiedFlag)
 
 // A preset file that no longer loads (damaged since the menu listed it, or another
 // program's) is said the same way whichever command loads it, the presets menu's pick
-// or revert: one error box naming the file, why, and the preset that stays; the state
-// and the current preset stay as they were. A good pick says nothing.
-TEST_F(PresetCommandsTest, APresetFileThatDoesNotLoadIsSaidInABoxFromEveryCommand)
+// or revert: one error box and one line on standard error after the program's name,
+// each naming the file, why, and the preset that stays; the state and the current
+// preset stay as they were. A good pick says nothing.
+TEST_F(PresetCommandsTest, APresetFileThatDoesNotLoadIsSaidInABoxAndOnStderrFromEveryCommand)
 {
     const std::string good = SavePresetFile(UserFolder() + "Good.preset");
     const std::string broken = SavePresetFile(UserFolder() + "Broken.preset");
@@ -305,6 +306,8 @@ TEST_F(PresetCommandsTest, APresetFileThatDoesNotLoadIsSaidInABoxFromEveryComman
     };
     ASSERT_NE(find("Good"), nullptr);
     ASSERT_NE(find("Broken"), nullptr);
+    const std::string program = Model().GetProductInfo().GetName();
+    ASSERT_FALSE(program.empty());
     const std::string file = std::filesystem::path(broken).lexically_normal().string();
 
     struct SCase
@@ -341,6 +344,7 @@ TEST_F(PresetCommandsTest, APresetFileThatDoesNotLoadIsSaidInABoxFromEveryComman
         const std::string text = "Could not load the preset file \"" + file + "\": " + c.why +
                                  ". The current preset \"" + c.stays + "\" stays.";
         EXPECT_NE(said.find("Load Preset Error: " + text + "\n"), std::string::npos) << "no box\n" << said;
+        EXPECT_NE(said.find(program + ": " + text + "\n"), std::string::npos) << "no line\n" << said;
         EXPECT_EQ(Param(1), 6.0);
         Pump();
         EXPECT_EQ(gui->GetPresetName(), c.stays);
