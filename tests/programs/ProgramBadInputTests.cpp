@@ -1,8 +1,10 @@
-// The programs given bad input, as a user meets it: a preset argument that is no preset,
-// a settings file that was cut short, a settings folder that cannot be made, and another
+// The programs given bad input, as a user meets it: a preset that is no preset or the
+// other program's, from the command line (several in a row too) or the preset bar, a
+// settings file that was cut short, a settings folder that cannot be made, and another
 // protocol on Tidewell's receive port. Each is said once, in a window where the user
 // looks and in one line of the program's log, and nothing the user had is lost.
 
+#include "tests/programs/GritboxPresetBarFixture.h"
 #include "tests/programs/ProgramProcessFixture.h"
 #include "tests/programs/WindowPixels.h"
 
@@ -15,6 +17,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +27,7 @@ namespace
 {
 
 using X11GritboxBadInput = CProgramProcessTest;
+using X11GritboxPresetBar = CGritboxPresetBarTest;
 using X11TidewellBadInput = CProgramProcessTest;
 
 std::size_t Count(const std::string& text, const std::string& part)
@@ -176,12 +180,28 @@ INSTANTIATE_TEST_SUITE_P(Programs, X11OtherProgramsPreset, testing::ValuesIn(kOt
                          [](const testing::TestParamInfo<SOtherPresetCase>& info)
                          { return info.param.program; });
 
+// The text of a message box as a user copies it (Ctrl+C), once it holds `said` or the
+// program ended.
+std::string CopiedBoxText(Display* display, Window box, const std::string& said,
+                          const std::function<bool()>& running)
+{
+    std::string copied;
+    WaitFor(
+        [&]
+        {
+            TypeKeyIn(display, box, XK_c, true);
+            copied = ClipboardText(display);
+            return copied.find(said) != std::string::npos || !running();
+        },
+        kWindowWait);
+    return copied;
+}
+
 // The preset bar's name as Gritbox's skin draws it, read as the one of `names` it shows:
 // the text in the bar's name panel, the first run of the panel's colour in the face's
 // top row (the face fills the window's bottom, below any menu bar).
 std::string GritboxBarPresetName(Display* display, Window editor, const std::vector<std::string>& names)
 {
-    constexpr int kFaceHeight = 340;
     constexpr int kTopRowHeight = 48;
     constexpr std::uint32_t kPanel = 0x140C07;
     constexpr std::uint32_t kText = 0xF5E6C8;
@@ -227,20 +247,6 @@ TEST_F(X11GritboxBadInput, SeveralPresetArgumentsComeInOrderEachBoxNamingThePres
         {garbage, "it is not a preset file, or it is damaged", "old-gritbox"},
     };
     const std::vector<std::string> names = {"Default", "old-gritbox"};
-    // The box's text as a user copies it (Ctrl+C), once it holds `said`.
-    const auto copiedText = [&](Window box, const std::string& said)
-    {
-        std::string copied;
-        WaitFor(
-            [&]
-            {
-                PressCtrlKeyIn(box, XK_c);
-                copied = ClipboardText(m_display);
-                return copied.find(said) != std::string::npos || !Running();
-            },
-            kWindowWait);
-        return copied;
-    };
     std::size_t logged = 0;
     for (const SBoxCase& c : boxes)
     {
@@ -249,7 +255,7 @@ TEST_F(X11GritboxBadInput, SeveralPresetArgumentsComeInOrderEachBoxNamingThePres
         ASSERT_NE(box, 0u) << Log();
         const std::string said = "Could not load the preset file \"" + c.file.string() + "\": " + c.why +
                                  ". The current preset \"" + c.stays + "\" stays.";
-        const std::string copied = copiedText(box, said);
+        const std::string copied = CopiedBoxText(m_display, box, said, [&] { return Running(); });
         EXPECT_NE(copied.find(said), std::string::npos) << copied;
         EXPECT_EQ(GritboxBarPresetName(m_display, editor, names), c.stays);
         const std::size_t line = Log().find("Gritbox: " + said + "\n");
@@ -269,6 +275,53 @@ TEST_F(X11GritboxBadInput, SeveralPresetArgumentsComeInOrderEachBoxNamingThePres
     ASSERT_TRUE(Running()) << Log();
     kill(m_child, SIGTERM);
     EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// A file refused from the preset bar, by a pick in its presets menu or through its
+// "Load...", is said as one from the command line is: a box whose text names the file,
+// why and the preset that stays, and the same line, once, in the log.
+TEST_F(X11GritboxPresetBar, AFileRefusedFromItsMenuOrLoadIsSaidInABoxAndTheLog)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(Window editor)> load;
+    } ways[] = {
+        {"a pick in the presets menu, below \"Factory Presets\"",
+         [this](Window editor)
+         {
+             if (const Window menu = OpenPresetsMenu(editor))
+                 PickMenuEntry(menu, 1);
+         }},
+        {"Load...",
+         [this](Window editor)
+         {
+             if (const Window dialog = OpenLoadDialog(editor))
+                 ChooseBadPresetIn(dialog);
+         }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        const Window editor = StartWithoutQuestion();
+        ASSERT_NE(editor, 0u) << Log();
+        ASSERT_TRUE(PlaceBadPreset()) << Log();
+        way.load(editor);
+        const Window box = WaitForWindow("Load Preset Error");
+        ASSERT_NE(box, 0u) << "the refused file was not said in a box\n" << Log();
+        const std::filesystem::path file = m_configHome / "Documents/Zentrik/Gritbox/Presets" / kBadPreset;
+        const std::string said =
+            "Could not load the preset file \"" + file.string() +
+            "\": it is not a preset file, or it is damaged. The current preset \"Default\" stays.";
+        const std::string copied = CopiedBoxText(m_display, box, said, [&] { return Running(); });
+        EXPECT_NE(copied.find(said), std::string::npos) << copied;
+        EXPECT_EQ(Count(Log(), "Gritbox: " + said + "\n"), 1u) << Log();
+        RequestClose(box);
+        ASSERT_TRUE(Gone("Load Preset Error")) << Log();
+        ASSERT_TRUE(Running()) << Log();
+        kill(m_child, SIGTERM);
+        EXPECT_EQ(WaitForExit(), 0) << Log();
+    }
 }
 
 // A settings file cut short is kept beside the new one, whole, and the question says so;
