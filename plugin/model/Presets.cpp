@@ -116,7 +116,7 @@ private:
 
 int FindPresetRoot(const CAudioPluginInternalsBase& model, std::string& path)
 {
-    auto& settings = const_cast<CAudioPluginInternalsBase&>(model).GetStaticSettings();
+    const auto& settings = model.GetStaticSettings();
     const char* roots[] = {settings.GetDataPath().GetFactoryPresetsFolder(),
                            settings.GetDataPath().GetUserPresetsFolder()};
     for (int root = 0; root < 2; ++root)
@@ -138,7 +138,7 @@ std::string ResolvePresetPath(const CAudioPluginInternalsBase& model, const std:
     Core::NormalizePath(text);
     if (Core::IsAbsolutePath(text))
         return text.GetString();
-    auto& settings = const_cast<CAudioPluginInternalsBase&>(model).GetStaticSettings();
+    const auto& settings = model.GetStaticSettings();
     const char* roots[] = {settings.GetDataPath().GetFactoryPresetsFolder(),
                            settings.GetDataPath().GetUserPresetsFolder()};
     // The preferred root first, then the others; the first whose file exists
