@@ -212,7 +212,7 @@ TEST_F(X11GritboxControls, APresetArgumentThatNamesNoFileIsSaidNotFoundWithItsPa
     const ::Window box = WaitForWindow("Load Preset Error");
     ASSERT_NE(box, 0u) << "the missing preset was not said in a window\n" << Log();
     const std::string said = "Could not load the preset file \"" + missing.string() +
-                             "\": the file was not found. The current preset stays.";
+                             "\": the file was not found. The current preset \"Default\" stays.";
     std::string copied;
     WaitFor(
         [&]
