@@ -107,7 +107,7 @@ CAudioSession::~CAudioSession()
         {
             std::optional<IO::CJackPortsLeavingScope> leaving;
             if (onlyStream)
-                leaving.emplace();
+                leaving.emplace(JackClientName());
             closed = CallUnlessServerGoes(&Pa_CloseStream) == paNoError;
         }
         if (m_onJack)
