@@ -441,8 +441,8 @@ int CancelTypesOfLibjacksThreads()
     activator.join();
     const bool ran = activation.load() == 0 &&
                      WaitFor([] { return g_realTimeCancelType.load() != -1; }, std::chrono::seconds(60));
-    // Said before the clients close: a notification thread cancelled anywhere may hold
-    // up the close for ever.
+    // Said before any close: a notification thread cancelled anywhere may hold up the
+    // close for ever.
     if (!underWay)
         return Failed("the activation never started the client's real-time thread");
     if (!told)
@@ -455,8 +455,10 @@ int CancelTypesOfLibjacksThreads()
     if (g_realTimeCancelType.load() != PTHREAD_CANCEL_ASYNCHRONOUS)
         return Failed(std::string("the real-time thread is cancelled ") +
                       CancelTypeName(g_realTimeCancelType.load()) + "ly, not anywhere");
-    jack_client_close(notified);
-    jack_client_close(activating);
+    // Left to the process's end, which closes nothing: libjack cancels the real-time
+    // thread anywhere as the client closes, and under the address sanitizer that cut
+    // it off in the sanitizer's own bookkeeping of threads now and then, so that the
+    // close waited for ever.
     return 0;
 }
 
