@@ -74,6 +74,11 @@ inline constexpr int kMaxWaitingConnections = 16;
 inline constexpr int kFirstAudioDeadlineMs = 1000;
 // ... or none for this long since its last audio.
 inline constexpr int kAudioGapDeadlineMs = 3000;
+// How long a sender waits for the reply to its Connect: a busy server answers
+// Connects in the order they came, after letting each waiting one ahead try
+// (each may hold it until its first-audio deadline), so a sender that gave up
+// sooner and connected again would only go to the back of the queue.
+inline constexpr int kConnectReplyWaitMs = (kMaxWaitingConnections + 2) * kFirstAudioDeadlineMs;
 
 // The time a frame of `length` payload bytes gets to arrive whole, in milliseconds.
 int FrameDeadlineMs(std::int64_t length);
