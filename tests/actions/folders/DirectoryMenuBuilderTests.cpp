@@ -55,12 +55,12 @@ private:
     Core::IEventProvider& m_event;
 };
 
-class DirectoryMenu : public OrvelTest::TempFolderTest
+class DirectoryMenu : public Orvel::Tests::TempFolderTest
 {
 protected:
     void SetUp() override
     {
-        OrvelTest::TempFolderTest::SetUp();
+        Orvel::Tests::TempFolderTest::SetUp();
         W::Testing::UseMemoryBackend();
         selection.GetWritableInfo().CopyFrom(Obj::CParamInfo(2, -1.0, -1.0, -1.0, "Selection"));
         rootIndex.GetWritableInfo().CopyFrom(Obj::CParamInfo(2, -1.0, 10.0, -1.0, "Root"));

@@ -30,7 +30,7 @@
 #include <future>
 #include <thread>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 namespace SlotMenus
 {
@@ -121,4 +121,4 @@ protected:
 };
 
 } // namespace SlotMenus
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -5,9 +5,9 @@
 
 #include "core/objects/StaticFactory.h"
 
-ORVEL_REGISTER_CLASS(OrvelTests::CSlotTestValue, Orvel::Audio::PluginHost::IAudioPluginPropertyValue);
+ORVEL_REGISTER_CLASS(Orvel::Tests::CSlotTestValue, Orvel::Audio::PluginHost::IAudioPluginPropertyValue);
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 namespace
 {
@@ -207,9 +207,9 @@ TEST_F(SlotMenuTest, ExtraActionsWithAnEmptyEntryAndTheirCheckMarks)
 }
 
 } // namespace
-} // namespace OrvelTests
+} // namespace Orvel::Tests
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 namespace
 {
@@ -544,4 +544,4 @@ TEST_F(SlotCommandsTest, SelectColorOpensOnTheClampedBytesAndCancelRestores)
 }
 
 } // namespace
-} // namespace OrvelTests
+} // namespace Orvel::Tests

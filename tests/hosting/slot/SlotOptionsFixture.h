@@ -31,9 +31,9 @@
 #include <string>
 #include <vector>
 
-namespace SlotOptionsTest
+namespace Orvel::Tests::SlotOptionsTest
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel;
 using namespace Orvel::WinUi;
 using Audio::Hosting::CAudioPluginIOWindow;
@@ -176,7 +176,7 @@ private:
     System::IThreadInvoker& m_target;
 };
 
-class SlotOptions : public WidgetTests::CMemoryHostTest
+class SlotOptions : public Orvel::Tests::WidgetTests::CMemoryHostTest
 {
 protected:
     void SetUp() override
@@ -289,4 +289,4 @@ protected:
 };
 
 
-} // namespace SlotOptionsTest
+} // namespace Orvel::Tests::SlotOptionsTest

@@ -8,7 +8,7 @@
 
 namespace
 {
-using namespace SlotOptionsTest;
+using namespace Orvel::Tests::SlotOptionsTest;
 
 TEST_F(SlotOptions, MIDIRoutesChangeTheSharedTableOnceOrNotAtAll)
 {
