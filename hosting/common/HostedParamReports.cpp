@@ -1,6 +1,6 @@
 #include "hosting/common/HostedParamReports.h"
 
-#include "plugin/bridge/SingletonInstance.h"
+#include "core/threads/SingletonInstance.h"
 #include "plugin/interfaces/AudioPlugin.h"
 
 #include <cassert>
@@ -14,7 +14,7 @@ namespace
 
 // The host's report loop, shared by every hosted plug-in of the process.
 using CHostedReportLoop =
-    Plugin::TSingletonInstance<System::CMessageLoopThread, CHostedParamReports, System::CCriticalSection>;
+    Core::TSingletonInstance<System::CMessageLoopThread, CHostedParamReports, System::CCriticalSection>;
 
 thread_local bool t_hostedBlockThread = false;
 

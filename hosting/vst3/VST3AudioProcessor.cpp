@@ -1,10 +1,10 @@
 #include "hosting/vst3/VST3AudioProcessor.h"
 
 #include "core/timers/MessageLoop.h"
+#include "core/threads/SingletonInstance.h"
 #include "hosting/common/HostedParamReports.h"
 #include "hosting/common/HostedStreams.h"
 #include "datamodel/processing/TransportInfo.h"
-#include "plugin/bridge/SingletonInstance.h"
 #include "plugin/midi/MIDIMessage.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ namespace
 {
 
 using CVST3MessageLoopInstance =
-    Plugin::TSingletonInstance<System::CMessageLoopThread, CVST3AudioProcessor, System::CCriticalSection>;
+    Core::TSingletonInstance<System::CMessageLoopThread, CVST3AudioProcessor, System::CCriticalSection>;
 
 constexpr int kVST3MaxMIDIEventsPerBlock = 4096;
 

@@ -117,7 +117,7 @@ TEST(PluginFromCoreSettings, BuiltFromTheProductFunctionsInOrder)
     CProductFunctions functions;
     functions.createProductFilter = []() -> Orvel::Audio::DSP::IFilter* {
         g_calls += "F";
-        return new OrvelTests::CTestFilter(1, 1);
+        return new Orvel::Tests::CTestFilter(1, 1);
     };
     functions.createProductGUI = []() -> IPluginGUI* {
         g_calls += "G";

@@ -23,7 +23,7 @@
 namespace
 {
 using namespace Orvel::Audio;
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 
 // Far longer than any listener runs here: reached only when the block waited for the held listener.
 constexpr int kCallsLatchDeadlineMs = 10000;

@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 enum class EFormat
@@ -193,4 +193,4 @@ inline std::unique_ptr<CHostedUnderTest> MakeHostedUnderTest(EFormat format)
     return std::make_unique<CHostedVST3>();
 }
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

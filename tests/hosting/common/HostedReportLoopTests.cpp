@@ -15,7 +15,7 @@
 namespace
 {
 using namespace Orvel::Audio;
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 
 // Destroys the plug-in from its first event, on the thread the event fires on.
 class CDestroyingListener : public Orvel::Core::ICommand

@@ -24,7 +24,7 @@
 namespace
 {
 using namespace Orvel::Audio;
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 
 // Far longer than any listener runs here: reached only when a change waited for the held listener.
 constexpr int kValueLatchDeadlineMs = 10000;

@@ -18,7 +18,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 namespace T = Orvel::WinUi::Testing;
 
 void Append(HMENU menu, const char16_t* text, UINT state = 0, HMENU subMenu = nullptr, UINT_PTR data = 0,

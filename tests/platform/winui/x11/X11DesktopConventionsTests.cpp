@@ -26,7 +26,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 
 constexpr unsigned long kFill = 0xC8285A; // what the recording class paints
 

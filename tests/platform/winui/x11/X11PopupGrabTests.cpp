@@ -15,7 +15,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 
 class X11PopupGrab : public X11Backend
 {
