@@ -176,6 +176,7 @@ private:
     void FollowKeymap(const XKeymapEvent& keymap);
     static std::vector<char32_t> DecodeUtf8(const std::string& text);
     bool IsStaleFocusIn(HWND window);
+    void FocusArrived(HWND window);
     void Mapped(HWND window);
     void FocusLeft(HWND window, const XFocusChangeEvent& change);
     void FollowDesktopGrab();
