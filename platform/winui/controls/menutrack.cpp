@@ -684,6 +684,29 @@ void Detail::MenuLoopCaptureChanged(HWND window, HWND newCapture)
     PostMessageA(window, WM_NULL, 0, 0);
 }
 
+BOOL EndMenu()
+{
+    using namespace Controls;
+    if (t_tracking == nullptr || t_tracking->done)
+        return FALSE;
+    Tracking& tracking = *t_tracking;
+    tracking.done = true;
+    // The loop may lie below the caller (a box opened by a message it dispatched), and
+    // sees that it is done only once control is back there: the windows go now.
+    CloseLevelsAbove(tracking, 0);
+    if (tracking.bar != nullptr)
+    {
+        tracking.barIndex = -1;
+        InvalidateRect(tracking.bar, nullptr, FALSE);
+    }
+    Detail::SetGrabsWhileCapturing(tracking.capture, false);
+    if (GetCapture() == tracking.capture)
+        ReleaseCapture();
+    // The box may open a menu of its own meanwhile.
+    t_tracking = nullptr;
+    return TRUE;
+}
+
 int Detail::MenuBarHotItem(HWND bar)
 {
     using namespace Controls;

@@ -441,6 +441,9 @@ int RunBox(HWND owner, const std::string& caption, BoxState& state, int defaultI
     // it above its owner. Only a box without an owner, or one asked for so, stays
     // above every window.
     const DWORD exStyle = owner == nullptr || (state.style & MB_TOPMOST) != 0 ? WS_EX_TOPMOST : 0;
+    // A menu open beside the box could not answer until the box has (its loop lies
+    // below this one): it closes.
+    EndMenu();
     HWND box = CreateWindowExA(exStyle, BoxClass(), caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
                                x, y, size.x, size.y, owner, nullptr, nullptr, &state);
     if (box == nullptr)
