@@ -7,7 +7,8 @@
 // without a window manager), the wheel turns the control under the pointer in the
 // window that does not have the keyboard, Gritbox's menu closes on a press anywhere
 // else, on Escape and when Gritbox loses the keyboard, and opens on the first click
-// while Tidewell has the keyboard.
+// while Tidewell has the keyboard; the editor keeps its size as the first-run question
+// closes.
 
 #include "tests/programs/GritboxFaceFixture.h"
 #include "tests/programs/WindowPixels.h"
@@ -28,6 +29,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace Orvel::Tests
@@ -300,9 +302,8 @@ TEST_F(X11GritboxOnASmallScreen, A200PercentZoomIsLimitedToWhatFitsTheWorkArea)
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 
-// Gritbox and Tidewell side by side on a server of the test's own, without and with a
-// window manager (openbox).
-class X11TwoProgramsSideBySide : public X11GritboxOnItsOwnServer, public testing::WithParamInterface<bool>
+// Gritbox on a server of the test's own, without and with a window manager (openbox).
+class X11GritboxOnEitherDesktop : public X11GritboxOnItsOwnServer, public testing::WithParamInterface<bool>
 {
 protected:
     void SetUp() override
@@ -312,7 +313,49 @@ protected:
             return;
         StartServer(1920, 1080, GetParam());
     }
+};
 
+// The editor shows with its menu bar, at its whole size, while the first-run question is
+// open, and keeps that size once the question has gone: nothing moves under the user.
+TEST_P(X11GritboxOnEitherDesktop, TheEditorKeepsItsSizeAsTheFirstRunQuestionCloses)
+{
+    constexpr int kMenuStrip = 20;
+    Start("Gritbox");
+    m_editor = WaitForWindow("Gritbox");
+    ASSERT_NE(m_editor, 0u) << "no Gritbox window\n" << Log();
+    const ::Window question = WaitForWindow(kQuestion);
+    ASSERT_NE(question, 0u) << Log();
+    const auto size = [&]
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(m_display, m_editor, &attributes);
+        return std::pair{attributes.width, attributes.height};
+    };
+    const std::pair asked = size();
+    EXPECT_EQ(asked.second, kFaceHeight + kMenuStrip) << "the editor shows without its menu bar";
+    RequestClose(question);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, kQuestion) == 0; }, kWindowWait));
+    // The Edit menu opens from the bar: the program's own message loop runs.
+    Tests::ClickIn(m_display, m_editor, kEditX, kEditY);
+    ASSERT_NE(WaitForWindow(kMainMenu), 0u) << "no Edit menu\n" << Log();
+    EXPECT_EQ(size(), asked) << "the editor's size changed after the question";
+    TypeKeyIn(m_display, m_editor, XK_Escape, false);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, kMainMenu) == 0; }, kWindowWait));
+
+    ASSERT_TRUE(Running()) << Log();
+    RequestClose(m_editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, X11GritboxOnEitherDesktop, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return info.param ? "UnderOpenbox" : "WithoutWindowManager"; });
+
+// Gritbox and Tidewell side by side on a server of the test's own, without and with a
+// window manager (openbox).
+class X11TwoProgramsSideBySide : public X11GritboxOnEitherDesktop
+{
+protected:
     // Gritbox, then Tidewell (its output in `tidewellLog`), each past its first-run
     // question, side by side with Gritbox at the left.
     void StartBothSideBySide(std::unique_ptr<CSecondProgram>& tidewell, const std::filesystem::path& tidewellLog)
