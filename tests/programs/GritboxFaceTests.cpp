@@ -180,9 +180,9 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
     // The model from its menu, then Drive dragged up: each brings more harmonics.
     PointAt(kModelDisplay);
     Click(1);
-    ASSERT_TRUE(PointAtMenuEntry("#OrvelMenu:0", kModernDrive)) << "the model menu did not open";
+    ASSERT_TRUE(PointAtMenuEntry(0, kModernDrive)) << "the model menu did not open";
     Click(1);
-    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "#OrvelMenu:0") == 0; }, kWindowWait));
+    ASSERT_TRUE(WaitFor([&] { return FindMenu(m_display) == 0; }, kWindowWait));
     ASSERT_TRUE(Record(probe)) << Log();
     ASSERT_TRUE(Record(probe)) << Log();
     const std::vector<double> modelled = probe.HarmonicsDb();
@@ -211,10 +211,10 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
     PointAt(kBackground);
     Click(3);
     for (int level = 0; level < 3; ++level)
-        ASSERT_TRUE(PointAtMenuEntry("#OrvelMenu:" + std::to_string(level), 0)) << "menu " << level;
-    ASSERT_TRUE(PointAtMenuEntry("#OrvelMenu:3", kFactoryPresetIndex)) << "the Amps presets";
+        ASSERT_TRUE(PointAtMenuEntry(level, 0)) << "menu " << level;
+    ASSERT_TRUE(PointAtMenuEntry(3, kFactoryPresetIndex)) << "the Amps presets";
     Click(1);
-    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "#OrvelMenu:0") == 0; }, kWindowWait));
+    ASSERT_TRUE(WaitFor([&] { return FindMenu(m_display) == 0; }, kWindowWait));
     XTestFakeMotionEvent(m_display, -1, 0, 0, CurrentTime);
     XSync(m_display, False);
     // Drive runs 0 to 11 and Bass -20 to +20 dB over 64 frames: a frame either way is

@@ -221,6 +221,7 @@ bool OpenLevel(Tracking& tracking, HMENU menu, int x, int y, HWND owner)
                                    owner, nullptr, nullptr, nullptr);
     if (level.window == nullptr)
         return false;
+    Detail::SetPopupKind(level.window, Detail::EPopupKind::Menu);
     tracking.levels.push_back(std::move(level));
     ShowWindow(tracking.levels.back().window, SW_SHOWNA);
     return true;
