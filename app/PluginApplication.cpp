@@ -161,9 +161,7 @@ bool CPluginApplication::Init(GUI::IApplication& application)
     }
     m_editorWindow.SetVisible(false);
     if (!m_hadSplash)
-        ShowEditor();
-    if (m_menuBar)
-        application.SetMainMenu(m_menuBar.get());
+        ShowEditor(application);
 
     m_settingsRead = m_prefsWindow->ReadSettings();
     TakePresetArgumentsState(application);
@@ -174,7 +172,7 @@ bool CPluginApplication::Init(GUI::IApplication& application)
     if (m_hadSplash)
     {
         splash.SetStatusText("Loading user interface...");
-        ShowEditor();
+        ShowEditor(application);
     }
     // The splash goes as soon as the editor shows; the first-run question then opens
     // over the editor, its owner.
@@ -192,13 +190,18 @@ bool CPluginApplication::Init(GUI::IApplication& application)
     return true;
 }
 
-void CPluginApplication::ShowEditor()
+void CPluginApplication::ShowEditor(GUI::IApplication& application)
 {
     m_editorShown =
         m_editorWindow.Open(m_plugin->GetModel().GetGUI(), m_plugin->GetProductInfo(), nullptr, 0) &&
         m_editorWindow.IsEditorOpen();
     if (!m_editorShown)
         return;
+    // The menu bar before the window shows: it is centred and first shown at its whole
+    // size, and keeps it when the first-run question (which runs before the message
+    // loop) closes.
+    if (m_menuBar)
+        application.SetMainMenu(m_menuBar.get());
     GUI::CenterWindow(m_editorWindow);
     m_editorWindow.SetVisible(true);
 }

@@ -103,7 +103,7 @@ private:
     static bool IsPresetArgument(const char* path);
     bool LoadPresetArgument(Audio::Plugin::IPresetsManager& presets, const char* path, char** refusal);
     void TakePresetArgumentsState(GUI::IApplication& application);
-    void ShowEditor();
+    void ShowEditor(GUI::IApplication& application);
     void AskFirstRunQuestion();
     // The engine lost its running device: a warning over the preferences when they
     // are open, else over the editor. Posted, so the engine's restart has ended.
