@@ -80,6 +80,13 @@ SJackState GetJackState(EJackAsk ask = EJackAsk::Known);
 // it, or a stream PortAudio marked inactive on its own.
 void NoteJackServerGone();
 
+// Whether the server that JACK_DEFAULT_SERVER names (or the default one) takes
+// connections on its socket now, asked without libjack: no client opens, so that a
+// server that went away frees none of the process's clients (an open would). A server
+// that turns clients away for a while, or is stopped, still listens; one that ended
+// or was killed does not.
+bool IsJackServerListening();
+
 // A PortAudio stream of the process lost its server and is kept as it is (never closed).
 void NoteJackStreamOrphaned();
 
