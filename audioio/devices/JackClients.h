@@ -150,7 +150,8 @@ jack_client_t* OpenJackClient(const char* name, jack_options_t options, jack_sta
 void CloseJackClient(jack_client_t* client);
 
 // Closes the process's watch unless the server has gone (then nothing is closed); a
-// later open or watch opens it again. For the end of the process's use of JACK: a
+// later open or watch opens it again. Also closed while PortAudio opens its client
+// (PortAudioSystem.cpp says why). For the end of the process's use of JACK: a
 // process that ends with a libjack client open leaves its share of libjack's
 // metadata database (in /dev/shm, one per user) locked for good, and after about
 // 160 such processes every JACK client of the user is refused that database.
