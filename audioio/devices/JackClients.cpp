@@ -64,6 +64,8 @@ public:
     CLocked& operator=(const CLocked&) = delete;
 
 private:
+    // From before the lock is taken: its holder may wait on a server that stopped answering.
+    System::CLibraryWaitScope m_wait;
     std::lock_guard<std::recursive_mutex> m_guard;
 };
 

@@ -25,6 +25,8 @@
 // away for a while is asked again with the lock let go between the attempts.
 // JackLibraryLayer.h says what the process puts in front of libjack itself.
 
+#include "core/threads/LibraryWaits.h"
+
 #include <jack/types.h>
 
 namespace Orvel::Audio::IO
@@ -125,7 +127,10 @@ private:
 };
 
 // Holds the process's libjack lock (recursive) for its lifetime: no client of ours
-// opens or closes meanwhile, so a client opened in the scope stays valid in it.
+// opens or closes meanwhile, so a client opened in the scope stays valid in it. Every
+// libjack and PortAudio call of ours that waits for the server runs in one, so the
+// scope is also a library wait of the thread (core/threads/LibraryWaits.h): a GUI thread
+// held there by a server that stopped answering does not hold a quit for ever.
 class CJackClientsScope
 {
 public:
@@ -133,6 +138,9 @@ public:
     ~CJackClientsScope();
     CJackClientsScope(const CJackClientsScope&) = delete;
     CJackClientsScope& operator=(const CJackClientsScope&) = delete;
+
+private:
+    System::CLibraryWaitScope m_wait;
 };
 
 // Whether this thread holds the process's libjack lock (a CJackClientsScope): then
