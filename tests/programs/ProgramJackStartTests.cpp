@@ -2,7 +2,8 @@
 // that opens and closes a client every 10 ms, and a graph poller (a client every
 // 100 ms that reads every connection). Each start plays (its ports connected, a tone
 // through) and ends with 0 on SIGTERM. Each start gets a private server of its own,
-// as a session manager starts a studio.
+// as a session manager starts a studio. And SIGTERM ends a start held by a server that
+// stopped answering.
 
 #include "tests/programs/ProgramProcessFixture.h"
 
@@ -136,6 +137,63 @@ TEST_F(X11ProgramJackStart, EachProgramPlaysBesideClientsThatComeAndGoAndQuitsOn
         std::printf("%s beside %s: %d starts, %d played, %d silent, %d hung, %d other exits\n", c.program,
                     c.neighbour, rounds, tally.plays, tally.silent, tally.hung, tally.badExit);
         EXPECT_EQ(tally.plays, rounds) << c.program << " beside " << c.neighbour;
+    }
+}
+
+// When the server stops answering (SIGSTOP): before the program reaches it, so that
+// its first opens wait; or once its window shows, so that what it asks the server next
+// waits (its readings of the graph, its quit's close).
+struct SStopCase
+{
+    const char* program;
+    bool onceShown;
+};
+
+const SStopCase kStopCases[] = {
+    {"Gritbox", false},
+    {"Gritbox", true},
+    {"Tidewell", false},
+    {"Tidewell", true},
+};
+
+// A server that stops answering while a program starts holds the program's waits on it
+// for as long as it is stopped. SIGTERM ends the program all the same: in order, or,
+// while its GUI thread is held in such a wait, with 128 + SIGTERM and a line that says so.
+TEST_F(X11ProgramJackStart, SigtermEndsAStartThatWaitsOnAServerThatStoppedAnswering)
+{
+    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "jackd is not installed";
+    for (const SStopCase& c : kStopCases)
+    {
+        SCOPED_TRACE(std::string(c.program) + (c.onceShown ? ", stopped once its window shows" : ", stopped before"));
+        CPrivateJackServer server("orvel-stopped-" + std::to_string(getpid()));
+        ASSERT_TRUE(server.Start()) << "the private jackd " << server.GetName() << " did not answer";
+        // A stopped server ends only once it runs again.
+        struct SResume
+        {
+            pid_t pid;
+            ~SResume() { kill(pid, SIGCONT); }
+        } resume{server.GetPid()};
+        if (!c.onceShown)
+            kill(server.GetPid(), SIGSTOP);
+        Start(c.program);
+        if (c.onceShown)
+        {
+            ASSERT_NE(WaitForWindow(c.program), 0u) << "no editor window\n" << Log();
+            kill(server.GetPid(), SIGSTOP);
+        }
+        ASSERT_TRUE(WaitFor([&] { return HandlesTermination(m_child) || !Running(); }, kWindowWait)) << Log();
+        ASSERT_TRUE(Running()) << Log();
+        kill(m_child, SIGTERM);
+        const int exit = WaitForExit();
+        EXPECT_TRUE(exit == 0 || exit == 128 + SIGTERM)
+            << c.program << " did not end on SIGTERM beside a stopped server (" << exit << ")\n"
+            << Log();
+        if (exit == 128 + SIGTERM)
+        {
+            EXPECT_NE(Log().find("the quit waits for an audio library that does not answer"), std::string::npos)
+                << Log();
+        }
     }
 }
 
