@@ -163,10 +163,13 @@ TEST_F(X11ProgramJackStart, SigtermEndsAStartThatWaitsOnAServerThatStoppedAnswer
 {
     if (std::system("command -v jackd >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "jackd is not installed";
+    // One name for every case: a stopped jackd that runs again after its clients' process
+    // ended may end without freeing its entry in JACK's table of servers (a handful per
+    // machine), and the next server of its name frees it; the last one runs no program.
+    CPrivateJackServer server("orvel-stopped-" + std::to_string(getpid()));
     for (const SStopCase& c : kStopCases)
     {
         SCOPED_TRACE(std::string(c.program) + (c.onceShown ? ", stopped once its window shows" : ", stopped before"));
-        CPrivateJackServer server("orvel-stopped-" + std::to_string(getpid()));
         ASSERT_TRUE(server.Start()) << "the private jackd " << server.GetName() << " did not answer";
         // A stopped server ends only once it runs again.
         struct SResume
@@ -195,6 +198,7 @@ TEST_F(X11ProgramJackStart, SigtermEndsAStartThatWaitsOnAServerThatStoppedAnswer
                 << Log();
         }
     }
+    EXPECT_TRUE(server.Start()) << "the private jackd " << server.GetName() << " did not answer";
 }
 
 } // namespace
