@@ -1,10 +1,13 @@
 #include "app/ProcessSignals.h"
 
+#include "core/threads/LibraryWaits.h"
 #include "gui/core/application/Application.h"
 #include "platform/winui/api/winui.h"
 
 #include <csignal>
+#include <ctime>
 #include <pthread.h>
+#include <cstring>
 #include <unistd.h>
 
 namespace Orvel::App
@@ -38,6 +41,7 @@ bool CTerminationSignals::Start()
         return false;
     m_invoker = std::make_unique<GUI::CMainThreadInvoker>();
     m_invoker->AttachToCurrentThread();
+    System::MarkQuitThread();
     m_stopping.store(false);
     try
     {
@@ -80,21 +84,40 @@ void CTerminationSignals::Run()
     for (;;)
     {
         int signal = 0;
-        if (sigwait(&set, &signal) != 0)
-            continue;
+        if (m_received.load() == 0)
+        {
+            if (sigwait(&set, &signal) != 0)
+                continue;
+        }
+        else
+        {
+            // The quit was posted: the GUI thread takes it unless it waits in a library
+            // call that does not return (a JACK server that stopped answering), where
+            // neither the quit nor the program's end would ever come.
+            if (System::GetQuitThreadLibraryWaitSeconds() >= kLibraryWaitSeconds)
+                EndNow("the quit waits for an audio library that does not answer\n", m_received.load());
+            const timespec tick{0, 100 * 1000 * 1000};
+            signal = sigtimedwait(&set, nullptr, &tick);
+            if (signal <= 0)
+                continue;
+        }
         if (m_stopping.load())
             return;
         int expected = 0;
         if (!m_received.compare_exchange_strong(expected, signal))
         {
             // A second signal: whatever the first one's quit is waiting for, stop now.
-            static const char line[] = "terminated by a second signal\n";
-            ssize_t written = write(STDERR_FILENO, line, sizeof line - 1);
-            (void)written;
-            _exit(128 + signal);
+            EndNow("terminated by a second signal\n", signal);
         }
         m_invoker->Post(&m_quit, false);
     }
+}
+
+void CTerminationSignals::EndNow(const char* line, int signal)
+{
+    ssize_t written = write(STDERR_FILENO, line, std::strlen(line));
+    (void)written;
+    _exit(128 + signal);
 }
 
 } // namespace Orvel::App

@@ -5,7 +5,10 @@
 // their own, which posts the quit to the GUI thread through its invoker (the post
 // wakes the loop through the queue's eventfd; the application then quits, so the
 // settings are written and the audio client closes through the normal exit). A
-// second signal ends the process at once.
+// second signal ends the process at once, and so does the first once the GUI thread
+// has waited a few seconds in a library call that does not return
+// (core/threads/LibraryWaits.h): its quit would never come. Both exit with 128 + the
+// signal's number and say why on standard error.
 
 #include "core/base/Command.h"
 #include "gui/win32/system/ThreadInvokers.h"
@@ -39,6 +42,10 @@ public:
 
 private:
     void Run();
+    // Ends the process at once with 128 + `signal`, saying `line` on standard error.
+    [[noreturn]] static void EndNow(const char* line, int signal);
+    // How long the GUI thread may wait in one library call, once a quit was asked.
+    static constexpr double kLibraryWaitSeconds = 3.0;
     // GUI thread: the application quits (or the thread's loop, without one).
     void Quit();
 

@@ -6,8 +6,12 @@
 #include <jack/jack.h>
 
 #include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -60,6 +64,8 @@ public:
     CLocked& operator=(const CLocked&) = delete;
 
 private:
+    // From before the lock is taken: its holder may wait on a server that stopped answering.
+    System::CLibraryWaitScope m_wait;
     std::lock_guard<std::recursive_mutex> m_guard;
 };
 
@@ -240,6 +246,27 @@ SJackState GetJackState(EJackAsk ask)
 void NoteJackServerGone()
 {
     NotifyGone();
+}
+
+bool IsJackServerListening()
+{
+    // jackd's request socket, where this system's jackd2 keeps it (its tmpdir).
+    std::string server = NamedServer();
+    if (server.empty())
+        server = "default";
+    const std::string path = "/dev/shm/jack_" + server + "_" + std::to_string(getuid()) + "_0";
+    sockaddr_un address{};
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, path.size());
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return true;
+    const bool listens = connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
+                         (errno != ECONNREFUSED && errno != ENOENT);
+    close(socket);
+    return listens;
 }
 
 void NoteJackStreamOrphaned()

@@ -25,6 +25,8 @@
 // away for a while is asked again with the lock let go between the attempts.
 // JackLibraryLayer.h says what the process puts in front of libjack itself.
 
+#include "core/threads/LibraryWaits.h"
+
 #include <jack/types.h>
 
 namespace Orvel::Audio::IO
@@ -80,6 +82,13 @@ SJackState GetJackState(EJackAsk ask = EJackAsk::Known);
 // it, or a stream PortAudio marked inactive on its own.
 void NoteJackServerGone();
 
+// Whether the server that JACK_DEFAULT_SERVER names (or the default one) takes
+// connections on its socket now, asked without libjack: no client opens, so that a
+// server that went away frees none of the process's clients (an open would). A server
+// that turns clients away for a while, or is stopped, still listens; one that ended
+// or was killed does not.
+bool IsJackServerListening();
+
 // A PortAudio stream of the process lost its server and is kept as it is (never closed).
 void NoteJackStreamOrphaned();
 
@@ -118,7 +127,10 @@ private:
 };
 
 // Holds the process's libjack lock (recursive) for its lifetime: no client of ours
-// opens or closes meanwhile, so a client opened in the scope stays valid in it.
+// opens or closes meanwhile, so a client opened in the scope stays valid in it. Every
+// libjack and PortAudio call of ours that waits for the server runs in one, so the
+// scope is also a library wait of the thread (core/threads/LibraryWaits.h): a GUI thread
+// held there by a server that stopped answering does not hold a quit for ever.
 class CJackClientsScope
 {
 public:
@@ -126,6 +138,9 @@ public:
     ~CJackClientsScope();
     CJackClientsScope(const CJackClientsScope&) = delete;
     CJackClientsScope& operator=(const CJackClientsScope&) = delete;
+
+private:
+    System::CLibraryWaitScope m_wait;
 };
 
 // Whether this thread holds the process's libjack lock (a CJackClientsScope): then
@@ -143,7 +158,8 @@ jack_client_t* OpenJackClient(const char* name, jack_options_t options, jack_sta
 void CloseJackClient(jack_client_t* client);
 
 // Closes the process's watch unless the server has gone (then nothing is closed); a
-// later open or watch opens it again. For the end of the process's use of JACK: a
+// later open or watch opens it again. Also closed while PortAudio opens its client
+// (PortAudioSystem.cpp says why). For the end of the process's use of JACK: a
 // process that ends with a libjack client open leaves its share of libjack's
 // metadata database (in /dev/shm, one per user) locked for good, and after about
 // 160 such processes every JACK client of the user is refused that database.

@@ -271,14 +271,23 @@ bool CAudioSystem::Init()
     IO::InstallJackMessageHandler();
     // PortAudio's JACK host API opens a libjack client: after a loss of the server
     // libjack frees every client the process holds as it does (JackClients.h), so the
-    // loss must be known first, and no client of ours may open or close meanwhile.
-    // The watch opens first (before the lock is taken: a refused watch is asked again
-    // without it): a loss that PortAudio's client learns of before ours is still found
-    // by asking the watch.
+    // loss must be known first (the watch asked, opened for it when none runs), and no
+    // client of ours may open or close meanwhile. PortAudio's client then opens alone
+    // in the process: libjack keeps one table of the server's clients' wake-ups per
+    // process, filled by every client's notification thread as clients come and go. A
+    // notice about another program's client that left, handled late by the watch's
+    // thread, reaches the slot PortAudio's new client was given in its place: its
+    // real-time thread then waits on the departed client's wake-up, the server never
+    // runs it, and PortAudio's open waits for ever for a cycle (a client that opens
+    // and closes every few milliseconds beside a starting program shows it).
     IO::GetJackState(IO::EJackAsk::Watch);
-    IO::CJackClientsScope scope;
-    IO::GetJackState(IO::EJackAsk::Server);
-    const PaError error = Pa_Initialize();
+    const PaError error = [&]
+    {
+        IO::CJackClientsScope scope;
+        if (IO::GetJackState(IO::EJackAsk::Server).server == IO::EJackReach::Answers)
+            IO::CloseJackWatch();
+        return Pa_Initialize();
+    }();
     if (error != paNoError)
     {
         quiet.Fail();
@@ -315,11 +324,15 @@ bool CAudioSystem::Init()
     if (m_extraSubSystem)
         m_subSystemPointers[hostApis] = m_extraSubSystem;
     // While PortAudio holds a client on a server, the process's watch runs too: it
-    // finds a loss that PortAudio's client learnt of first.
-    // Without one beside it, its server went away as PortAudio reached it.
+    // finds a loss that PortAudio's client learnt of first. A server that turns the
+    // watch away for a while (it is still telling its clients of PortAudio's) is asked
+    // again; only a server that is gone is the loss (and then no watch may open: libjack
+    // would free PortAudio's client in that open).
     for (int i = 0; i < hostApis; ++i)
         if (const PaHostApiInfo* info = Pa_GetHostApiInfo(i); info != nullptr && info->type == paJACK)
-            if (IO::GetJackState(IO::EJackAsk::Watch).server != IO::EJackReach::Answers)
+            if (!IO::IsJackServerListening() ||
+                (IO::GetJackState(IO::EJackAsk::Watch).server != IO::EJackReach::Answers &&
+                 !IO::IsJackServerListening()))
                 IO::NoteJackServerGone();
     return true;
 }

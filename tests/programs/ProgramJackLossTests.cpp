@@ -43,20 +43,6 @@ bool ListsPortsOf(const std::string& server, const std::string& client)
     return listed.find(client + ":out_1") != std::string::npos;
 }
 
-// Whether the process has taken SIGTERM over (blocked for its signals' thread, caught or
-// ignored), as a program does at the top of its main; before that, a loaded machine
-// may still be loading it, and SIGTERM's default ends it as it ends any process.
-bool HandlesTermination(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    const unsigned long long bit = 1ull << (SIGTERM - 1);
-    for (std::string line; std::getline(status, line);)
-        if (line.rfind("SigBlk:", 0) == 0 || line.rfind("SigIgn:", 0) == 0 || line.rfind("SigCgt:", 0) == 0)
-            if ((std::stoull(line.substr(7), nullptr, 16) & bit) != 0)
-                return true;
-    return false;
-}
-
 std::size_t Count(const std::string& text, const std::string& what)
 {
     std::size_t count = 0;
