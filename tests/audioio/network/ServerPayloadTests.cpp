@@ -154,17 +154,9 @@ struct SRawSender
     }
 };
 
-// A sender of the protocol is connected, answered, and its block reaches the channel.
 void ExpectReceived(SServer& s, const std::string& label)
 {
-    CNetworkAudioChannel& channel = *s.server.GetChannel();
-    const std::int64_t before = channel.GetWrittenFrames();
-    STestSender sender(s.Port());
-    ASSERT_TRUE(sender.Connect("Valid")) << label;
-    ASSERT_NE(sender.Receive(), nullptr) << "no Connect reply after " << label;
-    ASSERT_TRUE(sender.Send(StreamMessage(2, 256, 48000.0, {}))) << label;
-    EXPECT_TRUE(WaitFor([&] { return channel.GetWrittenFrames() >= before + 256; }, kPayloadWait))
-        << "the valid block after " << label << " was not received";
+    Orvel::Audio::Network::Test::ExpectReceived(s, label, kPayloadWait);
 }
 
 // Forty Stream messages of 256 frames, each with one event in its block and

@@ -13,7 +13,11 @@
 #include "dsp/midi/BufferMIDITarget.h"
 #include "serialization/MemDataObject.h"
 
+#include "tests/common/WaitFor.h"
+
 #include <gtest/gtest.h>
+
+#include <chrono>
 
 #include <cstdint>
 #include <memory>
@@ -133,6 +137,21 @@ inline CMemDataObject StreamMessage(int channels, int frames, double rate, const
     CMIDIDataSerializer midi(events);
     message.WriteObject("midi", midi);
     return message;
+}
+
+// A sender of the protocol is connected, answered, and its block reaches the
+// channel within `wait`: what every refusal must leave possible.
+inline void ExpectReceived(SServer& s, const std::string& label, std::chrono::milliseconds wait)
+{
+    CNetworkAudioChannel& channel = *s.server.GetChannel();
+    const std::int64_t before = channel.GetWrittenFrames();
+    STestSender sender(s.Port());
+    ASSERT_TRUE(sender.Connect("Valid")) << label;
+    ASSERT_NE(sender.Receive(), nullptr) << "no Connect reply after " << label;
+    ASSERT_TRUE(sender.Send(StreamMessage(2, 256, 48000.0, {}))) << label;
+    EXPECT_TRUE(Orvel::Tests::WaitFor([&] { return channel.GetWrittenFrames() >= before + 256; }, wait))
+        << "the valid block after " << label << " was not received";
+    EXPECT_EQ(channel.GetClientName(), "Valid") << label;
 }
 
 } // namespace Orvel::Audio::Network::Test
