@@ -115,7 +115,7 @@ void RunCallbackBlock(SCallbackRig& rig)
 // and a failed start is retried every block). The port.
 int ListenLocally(SCallbackRig& rig)
 {
-    const int port = Network::Test::UnusedPort();
+    const int port = Network::Testing::UnusedPort();
     Plugin::CParamObjects& params = rig.plugin->GetInputParams();
     for (int i = 0; i < params.GetCount(); ++i)
     {

@@ -312,7 +312,7 @@ void EditorIdle(benchmark::State& state)
     }
     const SFace& face = kFaces[state.range(0)];
     const bool receiver = std::string(face.program) == "Tidewell";
-    const int port = Orvel::Audio::Network::Test::UnusedPort();
+    const int port = Orvel::Audio::Network::Testing::UnusedPort();
     const std::filesystem::path preset = Environment().folder / "receive.preset";
     if (receiver && !Orvel::Tests::WriteReceiverPreset(preset, port, 9600))
     {
@@ -459,7 +459,7 @@ void JackLoad(benchmark::State& state)
         }
         else if (which == 3)
         {
-            const int port = Orvel::Audio::Network::Test::UnusedPort();
+            const int port = Orvel::Audio::Network::Testing::UnusedPort();
             const pid_t receiver =
                 Spawn({"zita-n2j", "--chan", "1,2", "127.0.0.1", std::to_string(port)}, "/dev/null");
             // The sender on a server of its own: only the receiver loads the measured one.
@@ -484,7 +484,7 @@ void JackLoad(benchmark::State& state)
         }
         else
         {
-            const int port = Orvel::Audio::Network::Test::UnusedPort();
+            const int port = Orvel::Audio::Network::Testing::UnusedPort();
             const std::filesystem::path preset = Environment().folder / "receive.preset";
             if (!Orvel::Tests::WriteReceiverPreset(preset, port))
             {

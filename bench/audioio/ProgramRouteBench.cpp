@@ -403,9 +403,9 @@ private:
     }
 
     static constexpr std::size_t kMaxWindows = 2000;
-    Orvel::Audio::Network::Test::SSender m_sender;
+    Orvel::Audio::Network::Testing::SSender m_sender;
     const double m_periodMs;
-    Orvel::Audio::Network::Test::SStreams m_received;
+    Orvel::Audio::Network::Testing::SStreams m_received;
     std::unique_ptr<Orvel::Audio::Network::ThreadedTCPAudioMIDIServer> m_receiver;
     int m_dropoutsBefore = 0;
     jack_nframes_t m_lastCycleStart = 0;
@@ -541,8 +541,8 @@ void Route(benchmark::State& state)
         state.SkipWithError("Xvfb or jackd (jackd2) did not start");
         return;
     }
-    const int tidewellPort = Orvel::Audio::Network::Test::UnusedPort();
-    const int gritboxPort = Orvel::Audio::Network::Test::UnusedPort();
+    const int tidewellPort = Orvel::Audio::Network::Testing::UnusedPort();
+    const int gritboxPort = Orvel::Audio::Network::Testing::UnusedPort();
     const std::filesystem::path preset = folder / "receive.preset";
     const char* const buffer = std::getenv("BENCH_RCV_BUFFER");
     const int receiveBuffer = buffer != nullptr ? std::max(std::atoi(buffer), 0) : 0;

@@ -35,7 +35,7 @@
 namespace
 {
 
-using namespace Orvel::Tidewell::Test;
+using namespace Orvel::Tidewell::Testing;
 using F = Orvel::Audio::DSP::Filters::CNetworkServerFilter;
 
 constexpr int kChannels = 32;

@@ -64,7 +64,7 @@ TEST_F(PrefsPanesTest, TheNetworkDeviceWaitsForAStreamAndRunsWhileOneComes)
     const std::pair<std::string, std::string> waiting{"Audio Engine Is Waiting for a Network Stream", ""};
     EXPECT_EQ(StatusOf(General()), waiting);
 
-    Audio::Network::Test::SSender sender(2, 256, false);
+    Audio::Network::Testing::SSender sender(2, 256, false);
     sender.Target(session->GetServerPort(), 0);
     bool sending = true;
     const auto send = [&]

@@ -389,7 +389,7 @@ TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineEachAndT
     const std::filesystem::path writer = m_configHome / "writer";
     setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
-    const int port = Audio::Network::Test::UnusedPort();
+    const int port = Audio::Network::Testing::UnusedPort();
     ASSERT_GT(port, 0);
     const std::filesystem::path preset = m_configHome / "receive.preset";
     ASSERT_TRUE(WriteReceiverPreset(preset, port));
@@ -430,7 +430,7 @@ TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineEachAndT
     }
     // One line each, or counted in the line said for those held back (at most one a second).
     const std::string line = "port " + std::to_string(port) + " something that is not a network audio stream";
-    const auto said = [&] { return Audio::Network::Test::CountPacedLines(Log(), line); };
+    const auto said = [&] { return Audio::Network::Testing::CountPacedLines(Log(), line); };
     EXPECT_TRUE(WaitFor([&] { return said() >= 3 || !Running(); }, kWindowWait)) << Log();
     EXPECT_EQ(said(), 3u) << Log();
     EXPECT_GE(Count(Log(), line), 1u) << Log();

@@ -60,7 +60,7 @@ protected:
         int port = 0;
         if (!gritbox)
         {
-            port = Audio::Network::Test::UnusedPort();
+            port = Audio::Network::Testing::UnusedPort();
             ASSERT_GT(port, 0);
             const std::filesystem::path preset = m_configHome / "receive.preset";
             ASSERT_TRUE(WriteReceiverPreset(preset, port));

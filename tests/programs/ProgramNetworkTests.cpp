@@ -37,7 +37,7 @@ TEST_F(X11TidewellProcess, PlaysAToneStreamedToThePortOfItsPresetArgumentAndQuit
     const std::filesystem::path writer = m_configHome / "writer";
     setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
-    const int port = Audio::Network::Test::UnusedPort();
+    const int port = Audio::Network::Testing::UnusedPort();
     ASSERT_GT(port, 0);
     const std::filesystem::path preset = m_configHome / "receive.preset";
     ASSERT_TRUE(WriteReceiverPreset(preset, port));
@@ -95,8 +95,8 @@ TEST_F(X11TidewellProcess, PlaysGritboxsDistortedToneSentThroughTheNetworkAudioD
     const std::filesystem::path writer = m_configHome / "writer";
     setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
-    const int tidewellPort = Audio::Network::Test::UnusedPort();
-    const int gritboxPort = Audio::Network::Test::UnusedPort();
+    const int tidewellPort = Audio::Network::Testing::UnusedPort();
+    const int gritboxPort = Audio::Network::Testing::UnusedPort();
     ASSERT_GT(tidewellPort, 0);
     ASSERT_GT(gritboxPort, 0);
     ASSERT_NE(tidewellPort, gritboxPort);
@@ -275,7 +275,7 @@ TEST_F(X11TidewellProcess, PassesOnTheMIDIClockGritboxSendsIntoItsNetworkMIDIOut
     {
         int port = 0;
         while (port <= 0 || ports.count(port) != 0)
-            port = Audio::Network::Test::UnusedPort();
+            port = Audio::Network::Testing::UnusedPort();
         ports.insert(port);
         return port;
     };
@@ -291,7 +291,7 @@ TEST_F(X11TidewellProcess, PassesOnTheMIDIClockGritboxSendsIntoItsNetworkMIDIOut
 
     // What the test's receiver has read: frames, MIDI clock messages and the test's notes.
     constexpr int kKey = 60;
-    Audio::Network::Test::SChannelReader reader;
+    Audio::Network::Testing::SChannelReader reader;
     std::size_t frames = 0;
     int clocks = 0, notes = 0;
     const auto drain = [&]
@@ -386,7 +386,7 @@ TEST_F(X11TidewellProcess, ASecondReceiverOnATakenPortSaysSoAndRunsOn)
     const std::filesystem::path writer = m_configHome / "writer";
     setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
-    const int port = Audio::Network::Test::UnusedPort();
+    const int port = Audio::Network::Testing::UnusedPort();
     ASSERT_GT(port, 0);
     const std::filesystem::path preset = m_configHome / "receive.preset";
     ASSERT_TRUE(WriteReceiverPreset(preset, port));
@@ -490,7 +490,7 @@ TEST_F(X11GritboxProcess, ANetworkDevicePortHeldByAReceiverGivesOneMessageNaming
     Audio::Network::ThreadedTCPAudioMIDIServer holder("localhost", 0, 48000.0);
     ASSERT_TRUE(holder.Start());
     const int port = holder.GetBoundPort();
-    const int sendPort = Audio::Network::Test::UnusedPort();
+    const int sendPort = Audio::Network::Testing::UnusedPort();
     const std::filesystem::path writer = m_configHome / "writer";
     setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
@@ -565,8 +565,8 @@ bool ChooseDriverType(Display* display, Window prefs, int steps, std::size_t sho
 // left black where the shorter pane moved it).
 TEST_F(X11GritboxProcess, ChoosingNetworkAudioOnAHeldPortGivesOneMessageAndThePreferencesPaintWhole)
 {
-    const int port = Audio::Network::Test::UnusedPort();
-    const int sendPort = Audio::Network::Test::UnusedPort();
+    const int port = Audio::Network::Testing::UnusedPort();
+    const int sendPort = Audio::Network::Testing::UnusedPort();
     const std::filesystem::path writer = m_configHome / "writer";
     setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);

@@ -215,7 +215,7 @@ private:
         }
     }
 
-    Audio::Network::Test::SSender m_sender;
+    Audio::Network::Testing::SSender m_sender;
     const double m_step;
     double m_phase = 0.0;
     std::atomic<bool> m_stop{false};

@@ -174,7 +174,7 @@ protected:
         setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
         const std::filesystem::path setup = m_configHome / "Zentrik/Gritbox/audio-midi-setup.xml";
         ASSERT_TRUE(WriteNetworkRouteSetup(setup, MakeGritboxSetup(), "Gritbox Server", port,
-                                           Audio::Network::Test::UnusedPort()));
+                                           Audio::Network::Testing::UnusedPort()));
     }
 
     Window OpenPrefs(Window editor)
@@ -217,7 +217,7 @@ TEST_F(X11ProgramStatus, ANetworkDeviceThatDoesNotRunOnATakenPortShowsNoLatency)
 // the sender has gone (after the few seconds of silence that let the meters fall).
 TEST_F(X11ProgramStatus, TheNetworkDeviceWaitsForAStreamRunsWhileOneComesAndWaitsAgain)
 {
-    const int port = Audio::Network::Test::UnusedPort();
+    const int port = Audio::Network::Testing::UnusedPort();
     SetUpNetworkGritbox(port);
     Start("Gritbox");
     const Window editor = WaitForWindow("Gritbox");

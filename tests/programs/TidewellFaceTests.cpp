@@ -31,7 +31,7 @@ TEST_F(X11TidewellFace, ShowsTheSendersNameAndBufferAndCountsDropoutsThatItsButt
     const std::filesystem::path writer = m_configHome / "writer";
     setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
-    const int port = Audio::Network::Test::UnusedPort();
+    const int port = Audio::Network::Testing::UnusedPort();
     ASSERT_GT(port, 0);
     // A buffer of 200 ms: a busy machine's jitter drops nothing out, a second's
     // interruption does.

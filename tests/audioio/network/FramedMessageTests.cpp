@@ -13,7 +13,7 @@ namespace
 {
 
 using namespace Orvel::Audio::Network;
-using Orvel::Audio::Network::Test::SSocketPair;
+using Orvel::Audio::Network::Testing::SSocketPair;
 
 std::vector<unsigned char> Header(std::uint64_t length, const char* magic = "Ovcp")
 {

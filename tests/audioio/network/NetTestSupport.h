@@ -8,7 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace Orvel::Audio::Network::Test
+namespace Orvel::Audio::Network::Testing
 {
 
 struct SSocketPair
@@ -38,4 +38,4 @@ struct SSocketPair
     }
 };
 
-} // namespace Orvel::Audio::Network::Test
+} // namespace Orvel::Audio::Network::Testing

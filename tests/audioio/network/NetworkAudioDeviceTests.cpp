@@ -29,7 +29,7 @@ namespace
 
 using namespace Orvel::Audio::IO;
 using namespace Orvel::Audio::Network;
-using namespace Orvel::Audio::Network::Test;
+using namespace Orvel::Audio::Network::Testing;
 using Orvel::Audio::MIDI::CMIDIEvent;
 using Orvel::Audio::MIDI::IMIDIEvent;
 using Orvel::Serialization::CMemDataObject;

@@ -23,7 +23,7 @@ namespace
 {
 
 using namespace Orvel::Audio::Network;
-using namespace Orvel::Audio::Network::Test;
+using namespace Orvel::Audio::Network::Testing;
 using Orvel::Audio::DSP::Filters::CNetworkClientFilter;
 using Orvel::Audio::MIDI::CMIDIEvent;
 using F = CNetworkClientFilter;

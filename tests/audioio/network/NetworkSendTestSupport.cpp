@@ -9,7 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace Orvel::Audio::Network::Test
+namespace Orvel::Audio::Network::Testing
 {
 
 using Serialization::CMemDataObject;
@@ -214,4 +214,4 @@ int UnusedPort()
     return port;
 }
 
-} // namespace Orvel::Audio::Network::Test
+} // namespace Orvel::Audio::Network::Testing

@@ -26,7 +26,7 @@
 #include <thread>
 #include <vector>
 
-namespace Orvel::Audio::Network::Test
+namespace Orvel::Audio::Network::Testing
 {
 
 using DSP::Filters::CNetworkClientFilter;
@@ -175,4 +175,4 @@ struct SChannelReader
 // A free loopback port with nothing listening on it.
 int UnusedPort();
 
-} // namespace Orvel::Audio::Network::Test
+} // namespace Orvel::Audio::Network::Testing

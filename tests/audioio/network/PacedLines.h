@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-namespace Orvel::Audio::Network::Test
+namespace Orvel::Audio::Network::Testing
 {
 
 // The lines written that hold `part`, plus every line a count says was held
@@ -32,4 +32,4 @@ inline std::size_t CountPacedLines(const std::string& log, const std::string& pa
     return count;
 }
 
-} // namespace Orvel::Audio::Network::Test
+} // namespace Orvel::Audio::Network::Testing

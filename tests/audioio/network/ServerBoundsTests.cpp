@@ -33,7 +33,7 @@ namespace
 {
 
 using namespace Orvel::Audio::Network;
-using namespace Orvel::Audio::Network::Test;
+using namespace Orvel::Audio::Network::Testing;
 using Orvel::Tests::WaitFor;
 using namespace std::chrono_literals;
 
@@ -140,7 +140,7 @@ Orvel::Net::SocketHandle ConnectedSender(int port)
 
 void ExpectReceived(SServer& s, const std::string& label)
 {
-    Orvel::Audio::Network::Test::ExpectReceived(s, label, kBoundsWait);
+    Orvel::Audio::Network::Testing::ExpectReceived(s, label, kBoundsWait);
 }
 
 TEST(TCPServerBounds, MessagesBeyondTheBoundsCloseTheirConnectionWithOneLineAndTheNextSenderIsReceived)

@@ -38,7 +38,7 @@ namespace ServerPayloadTests
 {
 
 using namespace Orvel::Audio::Network;
-using namespace Orvel::Audio::Network::Test;
+using namespace Orvel::Audio::Network::Testing;
 using Orvel::Tests::WaitFor;
 using namespace std::chrono_literals;
 
@@ -156,7 +156,7 @@ struct SRawSender
 
 void ExpectReceived(SServer& s, const std::string& label)
 {
-    Orvel::Audio::Network::Test::ExpectReceived(s, label, kPayloadWait);
+    Orvel::Audio::Network::Testing::ExpectReceived(s, label, kPayloadWait);
 }
 
 // Forty Stream messages of 256 frames, each with one event in its block and

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-namespace Orvel::Audio::Network::Test
+namespace Orvel::Audio::Network::Testing
 {
 
 using Orvel::Audio::CAudioData;
@@ -154,4 +154,4 @@ inline void ExpectReceived(SServer& s, const std::string& label, std::chrono::mi
     EXPECT_EQ(channel.GetClientName(), "Valid") << label;
 }
 
-} // namespace Orvel::Audio::Network::Test
+} // namespace Orvel::Audio::Network::Testing

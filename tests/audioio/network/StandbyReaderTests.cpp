@@ -14,7 +14,7 @@ namespace
 {
 
 using namespace Orvel::Audio::Network;
-using Orvel::Audio::Network::Test::SSocketPair;
+using Orvel::Audio::Network::Testing::SSocketPair;
 using Orvel::Tests::WaitFor;
 
 // A conversation of numbered one-byte messages: whoever serves one appends its

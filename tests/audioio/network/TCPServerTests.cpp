@@ -33,7 +33,7 @@ namespace
 {
 
 using namespace Orvel::Audio::Network;
-using namespace Orvel::Audio::Network::Test;
+using namespace Orvel::Audio::Network::Testing;
 using Orvel::Audio::CAudioData;
 using Orvel::Audio::DSP::CAudioStream;
 using Orvel::Audio::DSP::CAudioStreams;

@@ -33,7 +33,7 @@ namespace
 {
 
 using namespace Orvel::Audio::Network;
-using namespace Orvel::Audio::Network::Test;
+using namespace Orvel::Audio::Network::Testing;
 using Orvel::Net::SocketHandle;
 using Orvel::Tests::WaitFor;
 using namespace std::chrono_literals;

@@ -65,7 +65,7 @@ TEST(Level, DescribesOnePercentParameterWithItsTextAndProductRecord)
     EXPECT_EQ(param.GetMin(), 0.0);
     EXPECT_EQ(param.GetMax(), 100.0);
     EXPECT_EQ(param.GetDefault(), 100.0);
-    EXPECT_EQ(Orvel::Tidewell::Test::ParamText(param, 42.4), "42");
+    EXPECT_EQ(Orvel::Tidewell::Testing::ParamText(param, 42.4), "42");
     EXPECT_STREQ(level.GetProductInfo().GetName(), "Level");
     EXPECT_STREQ(level.GetProductInfo().GetVersion(), "1.0");
     EXPECT_EQ(level.GetProductInfo().GetCategory(), 13);

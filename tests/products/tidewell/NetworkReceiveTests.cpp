@@ -26,9 +26,9 @@
 namespace
 {
 
-using namespace Orvel::Tidewell::Test;
+using namespace Orvel::Tidewell::Testing;
 using Orvel::Audio::DSP::Filters::CNetworkClientFilter;
-using Orvel::Audio::Network::Test::SSender;
+using Orvel::Audio::Network::Testing::SSender;
 
 using F = CNetworkServerFilter;
 using S = CNetworkClientFilter;

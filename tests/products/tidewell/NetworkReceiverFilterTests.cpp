@@ -18,8 +18,8 @@ namespace
 {
 
 using namespace Orvel::Audio::DSP;
-using namespace Orvel::Tidewell::Test;
-using Orvel::Audio::Network::Test::SSender;
+using namespace Orvel::Tidewell::Testing;
+using Orvel::Audio::Network::Testing::SSender;
 using PluginsFilters::CNetworkReceiverFilter;
 
 std::vector<std::string> Names(const CParamInfos& infos)

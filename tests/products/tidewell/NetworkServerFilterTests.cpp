@@ -18,7 +18,7 @@
 namespace
 {
 
-using namespace Orvel::Tidewell::Test;
+using namespace Orvel::Tidewell::Testing;
 using Orvel::Serialization::CMemDataObject;
 
 using F = CNetworkServerFilter;

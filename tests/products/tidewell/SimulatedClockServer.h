@@ -16,7 +16,7 @@
 #include <cmath>
 #include <string>
 
-namespace Orvel::Tidewell::Test
+namespace Orvel::Tidewell::Testing
 {
 
 class CSimulatedClockServer : public virtual Audio::Network::AudioServerInterface
@@ -105,4 +105,4 @@ private:
     std::atomic<CSimulatedClockServer*> m_created = nullptr;
 };
 
-} // namespace Orvel::Tidewell::Test
+} // namespace Orvel::Tidewell::Testing

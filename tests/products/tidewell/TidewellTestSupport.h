@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace Orvel::Tidewell::Test
+namespace Orvel::Tidewell::Testing
 {
 
 // The text a parameter description gives for a value.
@@ -19,7 +19,7 @@ inline std::string ParamText(const DataModel::Objects::IConstParamInfo& info, do
     return result;
 }
 
-} // namespace Orvel::Tidewell::Test
+} // namespace Orvel::Tidewell::Testing
 
 #include "datamodel/processing/AudioStream.h"
 #include "datamodel/processing/Filter.h"
@@ -37,7 +37,7 @@ inline std::string ParamText(const DataModel::Objects::IConstParamInfo& info, do
 #include <thread>
 #include <unistd.h>
 
-namespace Orvel::Tidewell::Test
+namespace Orvel::Tidewell::Testing
 {
 
 using namespace std::chrono_literals;
@@ -153,4 +153,4 @@ struct TReceiver
 
 using SReceiver = TReceiver<>;
 
-} // namespace Orvel::Tidewell::Test
+} // namespace Orvel::Tidewell::Testing
