@@ -161,9 +161,7 @@ bool CPluginApplication::Init(GUI::IApplication& application)
     }
     m_editorWindow.SetVisible(false);
     if (!m_hadSplash)
-        ShowEditor();
-    if (m_menuBar)
-        application.SetMainMenu(m_menuBar.get());
+        ShowEditor(application);
 
     m_settingsRead = m_prefsWindow->ReadSettings();
     TakePresetArgumentsState(application);
@@ -174,7 +172,7 @@ bool CPluginApplication::Init(GUI::IApplication& application)
     if (m_hadSplash)
     {
         splash.SetStatusText("Loading user interface...");
-        ShowEditor();
+        ShowEditor(application);
     }
     // The splash goes as soon as the editor shows; the first-run question then opens
     // over the editor, its owner.
@@ -192,13 +190,18 @@ bool CPluginApplication::Init(GUI::IApplication& application)
     return true;
 }
 
-void CPluginApplication::ShowEditor()
+void CPluginApplication::ShowEditor(GUI::IApplication& application)
 {
     m_editorShown =
         m_editorWindow.Open(m_plugin->GetModel().GetGUI(), m_plugin->GetProductInfo(), nullptr, 0) &&
         m_editorWindow.IsEditorOpen();
     if (!m_editorShown)
         return;
+    // The menu bar before the window shows: it is centred and first shown at its whole
+    // size, and keeps it when the first-run question (which runs before the message
+    // loop) closes.
+    if (m_menuBar)
+        application.SetMainMenu(m_menuBar.get());
     GUI::CenterWindow(m_editorWindow);
     m_editorWindow.SetVisible(true);
 }
@@ -250,8 +253,8 @@ void CPluginApplication::SayUnwritableSettingsFolder()
                           : "the folder does not exist and cannot be made";
     const std::string text = Core::FileMessage("write to the settings folder", folder.string(), why,
                                                "The audio/MIDI setup of this run will not be kept");
-    std::fprintf(stderr, "%s: %s\n", GetApplicationName(), text.c_str());
-    m_errorDisplay->ShowErrorMessage("Settings Folder", text.c_str());
+    GUI::ShowFileErrorMessageBox(GUI::GetActivePopupWindow(), GetApplicationName(), text.c_str(),
+                                 "Settings Folder");
 }
 
 int CPluginApplication::Exit()
@@ -270,32 +273,32 @@ int CPluginApplication::Exit()
 
 bool CPluginApplication::LoadDocument(const char* path)
 {
-    if (path == nullptr)
-        return false;
-    const char* dot = std::strrchr(path, '.');
-    if (dot == nullptr || std::strcmp(dot, ".preset") != 0)
+    if (!IsPresetArgument(path))
         return false;
     Audio::Plugin::IPresetsManager* presets = m_plugin->GetPresetsManager();
     if (presets == nullptr)
         return false;
-    if (LoadPresetArgument(*presets, path))
+    char* refusal = nullptr;
+    if (LoadPresetArgument(*presets, path, &refusal))
         return true;
     // The state stays as it was; the user learns why the preset did not come, in the
-    // words the editor's own loads use.
-    char* said = presets->GetLoadErrorText(path);
-    const std::string text = said != nullptr ? said : "";
-    delete[] said;
-    std::fprintf(stderr, "%s: %s\n", GetApplicationName(), text.c_str());
+    // words and the ways of the editor's own loads.
+    const std::string text = refusal != nullptr ? refusal : "";
+    delete[] refusal;
     if (m_editorShown)
-        m_errorDisplay->ShowErrorMessage("Load Preset Error", text.c_str());
+        GUI::ShowFileErrorMessageBox(GUI::GetActivePopupWindow(), GetApplicationName(), text.c_str(),
+                                     "Load Preset Error");
+    else
+        std::fprintf(stderr, "%s: %s\n", GetApplicationName(), text.c_str());
     return false;
 }
 
-// The presets on the command line open as documents once the editor shows (where one
-// that does not load is said); their state goes in before the engine starts as well, so
-// that the processing starts with their settings and not the default preset's (Tidewell
-// would first listen on the default preset's port). A file that does not load changes
-// nothing here and is said when it opens.
+// The presets on the command line open as documents once the editor shows, in order,
+// each one that does not load said as it comes; their state goes in before the engine
+// starts as well, so that the processing starts with their settings and not the default
+// preset's (Tidewell would first listen on the default preset's port). That stops at the
+// first one that does not load: its box names the preset that stays, which must be the
+// current one then, and the presets after it load only once it was said.
 void CPluginApplication::TakePresetArgumentsState(GUI::IApplication& application)
 {
     Audio::Plugin::IPresetsManager* presets = m_plugin->GetPresetsManager();
@@ -303,20 +306,26 @@ void CPluginApplication::TakePresetArgumentsState(GUI::IApplication& application
     for (int i = 1; presets != nullptr && i < arguments.GetCount(); ++i)
     {
         const char* path = arguments.GetAt(i);
-        const char* dot = path != nullptr ? std::strrchr(path, '.') : nullptr;
-        if (dot != nullptr && std::strcmp(dot, ".preset") == 0)
-            presets->LoadPreset(path, "Init");
+        if (IsPresetArgument(path) && !presets->LoadPreset(path, "Init"))
+            return;
     }
+}
+
+bool CPluginApplication::IsPresetArgument(const char* path)
+{
+    const char* dot = path != nullptr ? std::strrchr(path, '.') : nullptr;
+    return dot != nullptr && std::strcmp(dot, ".preset") == 0;
 }
 
 // The editor loads it as its presets menu and "Load..." do, so that the preset starts
 // unchanged; the manager alone changes the state under the editor, which then takes
 // the load for an edit of the user's and marks the preset.
-bool CPluginApplication::LoadPresetArgument(Audio::Plugin::IPresetsManager& presets, const char* path)
+bool CPluginApplication::LoadPresetArgument(Audio::Plugin::IPresetsManager& presets, const char* path,
+                                            char** refusal)
 {
     if (auto* editor = dynamic_cast<Audio::Plugin::IPluginGUIPresetLoader*>(m_plugin->GetModel().GetGUI()))
-        return editor->LoadPresetFromFile(path, "Init");
-    return presets.LoadPreset(path, "Init");
+        return editor->LoadPresetFromFile(path, "Init", refusal);
+    return presets.TryLoadPreset(path, "Init", refusal);
 }
 
 } // namespace Orvel::App

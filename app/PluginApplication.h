@@ -78,9 +78,10 @@ public:
     // A path ending in ".preset" (case-sensitive) is loaded as a preset in the context
     // "Init", through the editor as its own commands load presets; the answer is the
     // load's. Other paths are ignored (false). A preset that does not load leaves the
-    // state as it was and says so in one error box over the editor (a path that names
-    // no file is not found, a file that is there is not a preset file) and one line on
-    // standard error.
+    // state as it was and says so as the editor's own loads do: one error box over the
+    // editor (a path that names no file is not found, a file that is there is not a
+    // preset file or another program's; the current preset, named, stays) and one line
+    // on standard error.
     bool LoadDocument(const char* path);
     // The product's name.
     const char* GetApplicationName() const;
@@ -98,9 +99,11 @@ public:
     bool HadSplash() const { return m_hadSplash; }
 
 private:
-    bool LoadPresetArgument(Audio::Plugin::IPresetsManager& presets, const char* path);
+    // Whether a command-line word names a preset (ends in ".preset", case-sensitive).
+    static bool IsPresetArgument(const char* path);
+    bool LoadPresetArgument(Audio::Plugin::IPresetsManager& presets, const char* path, char** refusal);
     void TakePresetArgumentsState(GUI::IApplication& application);
-    void ShowEditor();
+    void ShowEditor(GUI::IApplication& application);
     void AskFirstRunQuestion();
     // The engine lost its running device: a warning over the preferences when they
     // are open, else over the editor. Posted, so the engine's restart has ended.

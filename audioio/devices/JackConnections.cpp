@@ -211,8 +211,8 @@ TJackConnections GetJackDeviceConnections(const char* clientName, const char* in
     TJackConnections made;
     if (clientName == nullptr || *clientName == '\0')
         return made;
-    CJackHelperClient helper;
-    CJackGraphScope graph(helper);
+    // A reading: through the watch.
+    CJackGraphScope graph;
     if (!graph)
         return made;
     for (const bool input : {true, false})
@@ -236,14 +236,15 @@ void RememberJackConnections(const char* clientName, const TJackConnections& own
 {
     if (clientName == nullptr || *clientName == '\0')
         return;
-    CJackHelperClient helper;
+    // Readings only: through the watch (a helper client would be one more open and
+    // close for the server to tell every client of, and to clear from its metadata).
     TJackConnections found;
-    if (!helper || !WaitUntilShown(&helper, clientName, unseen, found))
+    if (!WaitUntilShown(nullptr, clientName, unseen, found))
         return;
     // No connection at all, where the stream made none either, tells nothing.
     if (IsEmpty(found) && IsEmpty(own))
         return;
-    CJackGraphScope graph(helper);
+    CJackGraphScope graph;
     if (!graph)
         return;
     SKept& kept = Kept();
@@ -267,7 +268,8 @@ void RememberJackConnections(const char* clientName, const TJackConnections& own
     }
 }
 
-TJackConnections RestoreJackConnections(const char* clientName, const TJackConnections& own)
+TJackConnections RestoreJackConnections(const char* clientName, const TJackConnections& own,
+                                        const CJackHelperClient* helper)
 {
     if (clientName == nullptr || *clientName == '\0')
         return {};
@@ -287,9 +289,11 @@ TJackConnections RestoreJackConnections(const char* clientName, const TJackConne
         return {};
     TJackConnections made = own;
     RemoveConnections(made, undone);
-    CJackHelperClient helper;
+    std::optional<CJackHelperClient> ownHelper;
+    if (helper == nullptr)
+        helper = &ownHelper.emplace();
     {
-        CJackGraphScope graph(helper);
+        CJackGraphScope graph(*helper);
         // Nothing could be made again: a view without it must not be learnt as the
         // user's undoing.
         if (!graph)
@@ -301,7 +305,7 @@ TJackConnections RestoreJackConnections(const char* clientName, const TJackConne
         Connect(graph.Get(), wanted, undone, made);
     }
     TJackConnections shown;
-    WaitUntilShown(&helper, clientName, made, shown, undone);
+    WaitUntilShown(helper, clientName, made, shown, undone);
     RemoveConnections(made, shown);
     return made;
 }

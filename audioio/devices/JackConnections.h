@@ -5,9 +5,10 @@
 // Every stream PortAudio opens registers the client's ports anew, and the
 // connections made to them (by hand, a patchbay or a session manager) would be
 // gone: these functions remember what the ports are connected to before a stream
-// stops, and make those connections again once the next stream runs. Through a
-// helper client (JackGraph.h), each look at the graph under the process's libjack
-// lock on its own, the waits between them without it. Any thread but a
+// stops, and make those connections again once the next stream runs. What they read
+// goes through the process's watch and what they change through a helper client
+// (JackGraph.h), each look at the graph under the process's libjack lock on its own,
+// the waits between them without it. Any thread but a
 // JACK callback; every function does nothing (and answers nothing) without a server.
 //
 // A stream connects its ports to the chosen device's ports (another client's, such
@@ -47,11 +48,14 @@ void RememberJackConnections(const char* clientName, const TJackConnections& own
                              const TJackConnections& unseen = {});
 
 // Connects the client's ports again to what was kept for them, and undoes what of
-// `own` (what the stream made itself) was kept as undone; ports still connected and
-// ports that are gone are left as they are. Then waits (some hundreds of server
-// cycles at most) until the server shows all that to every client, so that a stop
-// right after reads it back. Returns what it did not show connected by then.
-TJackConnections RestoreJackConnections(const char* clientName, const TJackConnections& own = {});
+// `own` (what the stream made itself) was kept as undone, all in one pass through one
+// client: `helper` (a caller's that made other changes through it already), or one of
+// its own when null. Ports still connected and ports that are gone are left as they
+// are. Then waits (some hundreds of server cycles at most) until the server shows all
+// that to every client, so that a stop right after reads it back. Returns what it did
+// not show connected by then.
+TJackConnections RestoreJackConnections(const char* clientName, const TJackConnections& own = {},
+                                        const CJackHelperClient* helper = nullptr);
 
 // Waits until the server shows none of `undone` among the client's connections (a
 // stream's stop undid them), and a cycle more, in which the server works out the

@@ -8,10 +8,15 @@
 #include <errno.h>
 #include <pthread.h>
 
+#include <link.h>
+
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace Orvel::Audio::IO
@@ -162,17 +167,12 @@ auto LibjacksOnInfoShutdown()
     return libjacks;
 }
 
-// jack_activate calls in progress in the process.
-std::atomic<int> g_activations{0};
-
-// The clients of the process that are active, and what a CJackPortsLeavingScope
-// deactivated (to activate again at its end).
+// The clients of the process that are active (a CJackPortsLeavingScope activates
+// again only a client that was).
 struct SActivity
 {
     std::mutex lock;
     std::vector<jack_client_t*> active;
-    bool leaving = false;
-    std::vector<jack_client_t*> deactivated;
 };
 
 SActivity& Activity()
@@ -192,54 +192,155 @@ void NoteActive(jack_client_t* client, bool active)
         clients.push_back(client);
 }
 
-// Within a CJackPortsLeavingScope, whether `client` is to be deactivated before its
-// port leaves (it is active and was not yet); noted as deactivated.
-bool DeactivateBeforeLeaving(jack_client_t* client)
+bool IsActive(jack_client_t* client)
 {
     SActivity& activity = Activity();
     std::lock_guard<std::mutex> guard(activity.lock);
-    if (!activity.leaving ||
-        std::find(activity.active.begin(), activity.active.end(), client) == activity.active.end())
-        return false;
-    activity.deactivated.push_back(client);
-    return true;
+    return std::find(activity.active.begin(), activity.active.end(), client) != activity.active.end();
 }
 
-// Whether `address` lies in libjack's own code.
+// The real-time threads of the process's clients, as the thread that activates a
+// client marks them: while its jack_activate runs, the client's thread is the one
+// libjack names (jack_client_thread_id: libjack keeps the thread's handle as it
+// creates it, before the thread runs); once the activation returned, the one noted
+// then. Until the client deactivates or closes, which ends that thread.
+struct SRealTimeThreads
+{
+    std::mutex lock;
+    std::vector<jack_client_t*> activating;
+    std::vector<std::pair<jack_client_t*, pthread_t>> running;
+};
+
+SRealTimeThreads& RealTimeThreads()
+{
+    // Never destroyed: libjack's threads may start during static teardown.
+    static SRealTimeThreads* threads = new SRealTimeThreads;
+    return *threads;
+}
+
+void BeginActivation(jack_client_t* client)
+{
+    SRealTimeThreads& threads = RealTimeThreads();
+    std::lock_guard<std::mutex> guard(threads.lock);
+    threads.activating.push_back(client);
+}
+
+void ForgetRealTimeThreadLocked(SRealTimeThreads& threads, jack_client_t* client)
+{
+    threads.running.erase(std::remove_if(threads.running.begin(), threads.running.end(),
+                                         [client](const auto& entry) { return entry.first == client; }),
+                          threads.running.end());
+}
+
+// Whatever libjack answered: a thread it started late (its start waits a second at
+// most for the thread) is the client's all the same.
+void EndActivation(jack_client_t* client)
+{
+    SRealTimeThreads& threads = RealTimeThreads();
+    std::lock_guard<std::mutex> guard(threads.lock);
+    ForgetRealTimeThreadLocked(threads, client);
+    if (const pthread_t thread = jack_client_thread_id(client); thread != pthread_t())
+        threads.running.emplace_back(client, thread);
+    threads.activating.erase(std::find(threads.activating.begin(), threads.activating.end(), client));
+}
+
+// After libjack deactivated or closed `client`: its real-time thread has ended, and
+// a later thread may get its handle.
+void ForgetRealTimeThread(jack_client_t* client)
+{
+    SRealTimeThreads& threads = RealTimeThreads();
+    std::lock_guard<std::mutex> guard(threads.lock);
+    ForgetRealTimeThreadLocked(threads, client);
+}
+
+bool IsRealTimeThread(pthread_t thread)
+{
+    SRealTimeThreads& threads = RealTimeThreads();
+    std::lock_guard<std::mutex> guard(threads.lock);
+    return std::any_of(threads.running.begin(), threads.running.end(),
+                       [thread](const auto& entry) { return pthread_equal(entry.second, thread) != 0; }) ||
+           std::any_of(threads.activating.begin(), threads.activating.end(),
+                       [thread](jack_client_t* client)
+                       { return pthread_equal(jack_client_thread_id(client), thread) != 0; });
+}
+
+// Whether `address` lies in libjack's code: the executable segments of the object
+// that holds libjack's jack_client_open, found once.
+struct SCodeRange
+{
+    std::uintptr_t begin = 0;
+    std::uintptr_t end = 0;
+};
+
+struct SCodeSearch
+{
+    std::uintptr_t inside = 0;
+    std::vector<SCodeRange> code;
+};
+
+int FindCodeAround(dl_phdr_info* info, size_t, void* data)
+{
+    auto* search = static_cast<SCodeSearch*>(data);
+    std::vector<SCodeRange> code;
+    bool holds = false;
+    for (int k = 0; k < info->dlpi_phnum; ++k)
+        if (info->dlpi_phdr[k].p_type == PT_LOAD && (info->dlpi_phdr[k].p_flags & PF_X) != 0)
+        {
+            const std::uintptr_t begin = info->dlpi_addr + info->dlpi_phdr[k].p_vaddr;
+            code.push_back({begin, begin + info->dlpi_phdr[k].p_memsz});
+            holds = holds || (search->inside >= begin && search->inside < code.back().end);
+        }
+    if (!holds)
+        return 0;
+    search->code = std::move(code);
+    return 1;
+}
+
 bool IsLibjacksCode(const void* address)
 {
-    static const void* const libjack = []() -> const void*
+    static const std::vector<SCodeRange> code = []
     {
-        Dl_info info{};
-        void* open = dlsym(RTLD_NEXT, "jack_client_open");
-        return open != nullptr && dladdr(open, &info) != 0 ? info.dli_fbase : nullptr;
+        SCodeSearch search;
+        search.inside = reinterpret_cast<std::uintptr_t>(dlsym(RTLD_NEXT, "jack_client_open"));
+        if (search.inside != 0)
+            dl_iterate_phdr(&FindCodeAround, &search);
+        return search.code;
     }();
-    Dl_info info{};
-    return libjack != nullptr && dladdr(address, &info) != 0 && info.dli_fbase == libjack;
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    return std::any_of(code.begin(), code.end(),
+                       [at](const SCodeRange& range) { return at >= range.begin && at < range.end; });
 }
+
+// This thread's CJackPortsLeavingScope, innermost first.
+thread_local CJackPortsLeavingScope* t_leaving = nullptr;
 
 } // namespace
 
-CJackPortsLeavingScope::CJackPortsLeavingScope()
+CJackPortsLeavingScope::CJackPortsLeavingScope(const char* clientName)
+    : m_clientName(clientName != nullptr ? clientName : ""), m_outer(t_leaving)
 {
-    SActivity& activity = Activity();
-    std::lock_guard<std::mutex> guard(activity.lock);
-    activity.leaving = true;
+    t_leaving = this;
 }
 
 CJackPortsLeavingScope::~CJackPortsLeavingScope()
 {
-    std::vector<jack_client_t*> deactivated;
-    {
-        SActivity& activity = Activity();
-        std::lock_guard<std::mutex> guard(activity.lock);
-        activity.leaving = false;
-        deactivated.swap(activity.deactivated);
-    }
+    t_leaving = m_outer;
     // Not after the loss: libjack may have freed the client.
-    for (jack_client_t* client : deactivated)
-        if (GetJackState().server != EJackReach::LostThisRun)
-            jack_activate(client);
+    if (m_deactivated != nullptr && GetJackState().server != EJackReach::LostThisRun)
+        jack_activate(m_deactivated);
+}
+
+bool CJackPortsLeavingScope::DeactivatesBeforeLeaving(jack_client_t* client)
+{
+    CJackPortsLeavingScope* scope = t_leaving;
+    if (scope == nullptr || scope->m_deactivated != nullptr || scope->m_clientName.empty() || client == nullptr ||
+        !IsActive(client))
+        return false;
+    const char* name = jack_get_client_name(client);
+    if (name == nullptr || scope->m_clientName != name)
+        return false;
+    scope->m_deactivated = client;
+    return true;
 }
 
 void TellLossOnShutdown(jack_client_t* client)
@@ -297,7 +398,7 @@ extern "C" int jack_port_unregister(jack_client_t* client, jack_port_t* port)
     // latencies, and the port taken out of the list meanwhile crashes it. Deactivated,
     // the client is in no latency round of the server (the deactivation waits for the
     // one in progress), and its thread walks nothing.
-    if (Orvel::Audio::IO::DeactivateBeforeLeaving(client))
+    if (Orvel::Audio::IO::CJackPortsLeavingScope::DeactivatesBeforeLeaving(client))
         jack_deactivate(client);
     return TakenAsDone(libjacks(client, port));
 }
@@ -308,7 +409,9 @@ extern "C" int jack_deactivate(jack_client_t* client)
     if (libjacks == nullptr)
         return -1;
     Orvel::Audio::IO::NoteActive(client, false);
-    return TakenAsDone(libjacks(client));
+    const int result = libjacks(client);
+    Orvel::Audio::IO::ForgetRealTimeThread(client);
+    return TakenAsDone(result);
 }
 
 extern "C" int jack_client_close(jack_client_t* client)
@@ -320,6 +423,7 @@ extern "C" int jack_client_close(jack_client_t* client)
         return -1;
     Orvel::Audio::IO::NoteActive(client, false);
     const int result = libjacks(client);
+    Orvel::Audio::IO::ForgetRealTimeThread(client);
     Orvel::Audio::IO::ForgetRelays(client);
     return TakenAsDone(result);
 }
@@ -330,9 +434,9 @@ extern "C" int jack_activate(jack_client_t* client)
     static const auto libjacks = Libjacks<int (*)(jack_client_t*)>("jack_activate");
     if (libjacks == nullptr)
         return -1;
-    g_activations.fetch_add(1);
+    BeginActivation(client);
     const int result = libjacks(client);
-    g_activations.fetch_sub(1);
+    EndActivation(client);
     if (result == 0)
         NoteActive(client, true);
     return result;
@@ -341,20 +445,20 @@ extern "C" int jack_activate(jack_client_t* client)
 // libjack makes each thread it starts cancellable anywhere, and cancels a client's
 // notification thread when the client closes. Every notification is handled under one
 // process-wide lock of libjack's: a thread cut off there leaves it held for good, and
-// the close, then every libjack call of the process, waits for it. So the notification
-// threads, started while no activation runs, are cancelled only at a cancellation
-// point instead: where they wait for the server's next notification, or (the one place
-// left under that lock) as they let go of a client that left the server. The
-// real-time thread, started in jack_activate, stays as libjack makes it: it waits where
-// no cancellation point is, and libjack cancels it when a real-time client deactivates.
+// the close, then every libjack call of the process, waits for it. So a thread of
+// libjack's that is no client's real-time thread (JackLibraryLayer.h) is cancelled only
+// at a cancellation point instead: where it waits for the server's next notification,
+// or (the one place left under that lock) as it lets go of a client that left the
+// server. A real-time thread stays as libjack makes it: it waits where no cancellation
+// point is, and libjack cancels it when a real-time client deactivates.
 extern "C" int pthread_setcanceltype(int type, int* oldtype)
 {
     using namespace Orvel::Audio::IO;
     static const auto libcs = Libjacks<int (*)(int, int*)>("pthread_setcanceltype");
     if (libcs == nullptr)
         return ENOSYS;
-    if (type == PTHREAD_CANCEL_ASYNCHRONOUS && g_activations.load() == 0 &&
-        IsLibjacksCode(__builtin_return_address(0)))
+    if (type == PTHREAD_CANCEL_ASYNCHRONOUS && IsLibjacksCode(__builtin_return_address(0)) &&
+        !IsRealTimeThread(pthread_self()))
         type = PTHREAD_CANCEL_DEFERRED;
     return libcs(type, oldtype);
 }

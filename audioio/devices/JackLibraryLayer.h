@@ -35,10 +35,18 @@
 // libjack cancels a client's notification thread when the client closes, and makes it
 // cancellable anywhere: cut off while it handles a notification, under a process-wide
 // lock of libjack's, it leaves that lock held and the close and every later libjack
-// call of the process wait for ever. So a thread libjack starts outside jack_activate
-// (a notification thread) is cancelled only at a cancellation point; the real-time
-// thread jack_activate starts stays as libjack makes it (it waits where no
-// cancellation point is, and libjack cancels it when a real-time client deactivates).
+// call of the process wait for ever. So a thread of libjack's (its request comes from
+// libjack's code) is cancelled only at a cancellation point, unless it is a client's
+// real-time thread, which stays as libjack makes it (it waits where no cancellation
+// point is, and libjack cancels it when a real-time client deactivates). Which thread
+// is a client's real-time thread is decided per thread, by what the thread that
+// activates the client marks in jack_activate: while the activation runs, the client's
+// thread is the one libjack names for it (jack_client_thread_id; libjack keeps the
+// handle as it creates the thread, before the thread runs), and from its return until
+// the client deactivates or closes, the one noted then. So the rule holds however late
+// the real-time thread asks (libjack waits a second at most for it to start), and a
+// notification thread started for another client meanwhile, on any thread, is no
+// real-time thread.
 //
 // The layer also counts what reaches libjack after the loss of the server was found
 // by a check made under the process's libjack lock (JackClients.h): a client opened
@@ -51,6 +59,8 @@
 // clean-up after a step that met the loss (its open, its start), is no fault.
 
 #include <jack/types.h>
+
+#include <string>
 
 namespace Orvel::Audio::IO
 {
@@ -69,21 +79,32 @@ SJackLayerCounts GetJackLayerCounts();
 // For JackClients.cpp: a check under the process's libjack lock found the server gone.
 void NoteJackLossFoundUnderLock();
 
-// While it lives, the first port taken out of an active client of the process
-// (jack_port_unregister) deactivates that client first; at its end the client is
-// activated again, unless the server was lost. libjack's notification thread walks an
-// active client's ports as it works out latencies, with no lock against the client's
-// own thread taking a port out of that list: PortAudio closing a stream does, and the
-// server works latencies out just then (the stream's ports were just disconnected).
-// Deactivating disconnects every port of the client: for a client whose only stream
-// closes. Held by the one closing thread, with the process's libjack lock.
+// While it lives, the first port that this thread takes out of the active client named
+// `clientName` (jack_port_unregister) deactivates that client first; at its end the
+// client is activated again, unless the server was lost. libjack's notification thread
+// walks an active client's ports as it works out latencies, with no lock against the
+// client's own thread taking a port out of that list: PortAudio closing a stream does,
+// and the server works latencies out just then (the stream's ports were just
+// disconnected). Deactivating disconnects every port of the client: for PortAudio's
+// client (PaJack_GetClientName) as its only stream closes, on the closing thread, with
+// the process's libjack lock. Ports of any other client, and those any other thread
+// takes out meanwhile (a hosted plug-in's), leave as libjack has them.
 class CJackPortsLeavingScope
 {
 public:
-    CJackPortsLeavingScope();
+    explicit CJackPortsLeavingScope(const char* clientName);
     ~CJackPortsLeavingScope();
     CJackPortsLeavingScope(const CJackPortsLeavingScope&) = delete;
     CJackPortsLeavingScope& operator=(const CJackPortsLeavingScope&) = delete;
+
+    // For the layer's jack_port_unregister: whether `client` is to be deactivated
+    // before its port leaves (noted so, for this thread's scope).
+    static bool DeactivatesBeforeLeaving(jack_client_t* client);
+
+private:
+    std::string m_clientName;
+    jack_client_t* m_deactivated = nullptr;
+    CJackPortsLeavingScope* m_outer;
 };
 
 // Has `client`'s shutdown notice make the loss the process's, for a client that sets

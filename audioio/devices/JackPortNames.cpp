@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -60,12 +61,14 @@ bool RenameDirection(jack_client_t* client, const std::vector<std::string>& port
 
 } // namespace
 
-bool NameJackPortsByChannel(const char* clientName)
+bool NameJackPortsByChannel(const char* clientName, const CJackHelperClient* helper)
 {
     if (clientName == nullptr || *clientName == '\0')
         return false;
-    CJackHelperClient helper;
-    CJackGraphScope graph(helper);
+    std::optional<CJackHelperClient> own;
+    if (helper == nullptr)
+        helper = &own.emplace();
+    CJackGraphScope graph(*helper);
     if (!graph)
         return false;
     const std::vector<std::string> ports = GetJackClientPorts(graph.Get(), clientName);

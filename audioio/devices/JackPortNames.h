@@ -11,9 +11,12 @@
 namespace Orvel::Audio::IO
 {
 
+class CJackHelperClient;
+
 // Renames the client's input ports to in_1.. and its output ports to out_1.., in
-// the order of the numbers PortAudio gave them. False when no port was renamed
-// (no server, no such client or the names were right already).
-bool NameJackPortsByChannel(const char* clientName);
+// the order of the numbers PortAudio gave them, through `helper` (a caller's that
+// makes further changes through it), or one of its own when null. False when no
+// port was renamed (no server, no such client or the names were right already).
+bool NameJackPortsByChannel(const char* clientName, const CJackHelperClient* helper = nullptr);
 
 } // namespace Orvel::Audio::IO

@@ -82,6 +82,7 @@ std::vector<void*>& KeptLinks()
 
 CAudioSession::~CAudioSession()
 {
+    m_changes.reset();
     bool closed = m_stream == nullptr;
     if (m_stream != nullptr)
     {
@@ -107,7 +108,7 @@ CAudioSession::~CAudioSession()
         {
             std::optional<IO::CJackPortsLeavingScope> leaving;
             if (onlyStream)
-                leaving.emplace();
+                leaving.emplace(JackClientName());
             closed = CallUnlessServerGoes(&Pa_CloseStream) == paNoError;
         }
         if (m_onJack)
@@ -209,8 +210,10 @@ void CAudioSession::OnJackServerGone()
 
 void CAudioSession::NameJackPorts()
 {
-    if (m_onJack)
-        IO::NameJackPortsByChannel(JackClientName());
+    if (!m_onJack)
+        return;
+    m_changes = std::make_unique<IO::CJackHelperClient>();
+    IO::NameJackPortsByChannel(JackClientName(), m_changes.get());
 }
 
 void CAudioSession::RememberJackConnections()
@@ -395,7 +398,8 @@ bool CAudioSession::Start()
         m_ownConnections = IO::GetJackDeviceConnections(
             JackClientName(), m_inputDevice != nullptr ? m_inputDevice->GetName() : nullptr, m_inputCount,
             m_outputDevice != nullptr ? m_outputDevice->GetName() : nullptr, m_outputCount);
-        m_unseenConnections = IO::RestoreJackConnections(JackClientName(), m_ownConnections);
+        m_unseenConnections = IO::RestoreJackConnections(JackClientName(), m_ownConnections, m_changes.get());
+        m_changes.reset();
     }
     return true;
 }

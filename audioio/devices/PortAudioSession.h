@@ -158,6 +158,9 @@ private:
     IO::IAudioDevice* m_outputDevice;
     std::atomic<IO::IAudioSessionEventsCallback*> m_eventsCallback{nullptr};
     IO::CJackLossSubscription m_lossSubscription{*this};
+    // On a JACK device, from the open to the end of the first start: the one helper
+    // client through which the stream's ports are named and their connections put back.
+    std::unique_ptr<IO::CJackHelperClient> m_changes;
     // What the stream connected its ports to when it started (the device's ports),
     // and what of that and of the connections made again the server did not show by
     // the end of the start.

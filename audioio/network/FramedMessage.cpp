@@ -57,54 +57,69 @@ std::int64_t ParseFrameHeader(const unsigned char* header)
 {
     if (std::memcmp(header, kFrameMagic, 4) != 0)
         return -1;
-    std::uint32_t length = 0;
-    for (int i = 0; i < 4; ++i)
-        length |= static_cast<std::uint32_t>(header[4 + i]) << (8 * i);
-    return length;
-}
-
-int FrameDeadlineMs(std::int64_t length)
-{
-    const std::int64_t proportional = std::max<std::int64_t>(length, 0) * 1000 / kMinFrameBytesPerSecond;
-    return kFrameDeadlineFloorMs + static_cast<int>(std::min<std::int64_t>(proportional, INT_MAX / 2));
+    std::uint64_t length = 0;
+    for (int i = 0; i < 8; ++i)
+        length |= static_cast<std::uint64_t>(header[4 + i]) << (8 * i);
+    return static_cast<std::int64_t>(std::min<std::uint64_t>(length, INT64_MAX));
 }
 
 int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int retries,
-                      std::int64_t* announced)
+                      std::int64_t* announced, std::int64_t maxPayload, const FrameHeadCheck* head)
 {
     buffer.clear();
     if (announced != nullptr)
         *announced = -1;
     unsigned char header[kFrameHeaderSize];
-    if (stream.Read(header, kFrameHeaderSize) != static_cast<long>(kFrameHeaderSize))
+    long got = stream.Read(header, kFrameHeaderSize);
+    if (got <= 0)
         return -1;
-    const std::int64_t length = ParseFrameHeader(header);
-    if (announced != nullptr)
-        *announced = length;
-    if (length < 0 || length > kMaxFramedPayload)
-        return kFrameRefused;
-    if (length == 0)
-        return 0;
-
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(FrameDeadlineMs(length));
-    // The buffer grows with what actually arrives, not with what was announced.
-    const std::size_t total = static_cast<std::size_t>(length);
-    buffer.reserve(std::min(total, kInitialReserve));
-    unsigned char chunk[kFrameChunk];
+    // The frame's time runs from its first bytes: the header's floor, then its whole length's.
+    const auto start = std::chrono::steady_clock::now();
+    const auto late = [&start](std::int64_t length)
+    { return std::chrono::steady_clock::now() > start + std::chrono::milliseconds(FrameDeadlineMs(length)); };
     int attemptsLeft = std::max(retries, 0);
-    while (buffer.size() < total)
+    std::size_t have = static_cast<std::size_t>(got);
+    while (have < kFrameHeaderSize)
     {
-        const std::size_t wanted = std::min(kFrameChunk, total - buffer.size());
-        const long got = stream.Read(chunk, wanted);
+        if (late(0))
+            return kFrameLate;
+        got = stream.Read(header + have, kFrameHeaderSize - have);
         if (got <= 0)
         {
             if (attemptsLeft-- > 0)
                 continue;
             return -1;
         }
+        have += static_cast<std::size_t>(got);
+    }
+    const std::int64_t length = ParseFrameHeader(header);
+    if (announced != nullptr)
+        *announced = length;
+    if (length < 0 || length > std::min<std::int64_t>(maxPayload, kMaxFramedPayload))
+        return kFrameRefused;
+    if (length == 0)
+        return 0;
+
+    // The buffer grows with what actually arrives, not with what was announced.
+    const std::size_t total = static_cast<std::size_t>(length);
+    buffer.reserve(std::min(total, kInitialReserve));
+    unsigned char chunk[kFrameChunk];
+    while (buffer.size() < total)
+    {
+        const std::size_t wanted = std::min(kFrameChunk, total - buffer.size());
+        got = stream.Read(chunk, wanted);
+        if (got <= 0)
+        {
+            if (attemptsLeft-- > 0)
+                continue;
+            return -1;
+        }
+        const std::size_t before = buffer.size();
         buffer.insert(buffer.end(), chunk, chunk + std::min(static_cast<std::size_t>(got), wanted));
-        if (buffer.size() < total && std::chrono::steady_clock::now() > deadline)
+        const std::size_t headBytes = std::min(total, kFrameHeadBytes);
+        if (head != nullptr && before < headBytes && buffer.size() >= headBytes && !(*head)(buffer, length))
+            return kFrameRefused;
+        if (buffer.size() < total && late(length))
             return kFrameLate;
     }
     return static_cast<int>(length);

@@ -5,12 +5,15 @@
 // followed by the payload. Payloads are moved in chunks of at most 4096 bytes.
 //
 // The length comes from the peer, so a reader never allocates what it is told
-// blindly: a length above kMaxFramedPayload, or a header without the magic,
-// means the stream is no longer in step (or hostile), and the reader reports
-// the connection broken (-1) rather than read on or allocate. A frame must
-// also arrive whole within a deadline that grows with its length: a peer that
-// sends it a byte at a time would otherwise hold the connection (and a server
-// that serves one sender at a time) for as long as it likes.
+// blindly: a length above the reader's bound (at most kMaxFramedPayload, see
+// NetworkLimits.h), or a header without the magic, means the stream is no
+// longer in step (or hostile), and the reader refuses the frame
+// (kFrameRefused) rather than read on or allocate. TCP may cut a frame
+// anywhere, the header included: a read that yields part of it is carried on.
+// But a frame must arrive whole, header and payload, within a deadline that
+// grows with its length: a peer that sends it a byte at a time would otherwise
+// hold the connection (and a server that serves one sender at a time) for as
+// long as it likes (kFrameLate).
 //
 // No locks: one connection is used by one thread at a time.
 
@@ -18,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace Orvel::Net
@@ -32,16 +36,6 @@ using CMessageBuffer = std::vector<unsigned char>;
 
 inline constexpr char kFrameMagic[4] = {'O', 'v', 'c', 'p'};
 inline constexpr std::size_t kFrameHeaderSize = 12;
-// The largest payload a reader accepts: the largest block a receiver takes as
-// plain floats, its MIDI events at 12 bytes each, and a MiB for the names and
-// values beside them (about 18.5 MiB).
-inline constexpr std::uint32_t kMaxFramedPayload = static_cast<std::uint32_t>(
-    kMaxNetworkBlockFloats * 4 + std::int64_t{kMaxNetworkMIDIEvents} * 12 + (1 << 20));
-// A frame's deadline: the floor, and a second more for every kMinFrameBytesPerSecond
-// of its length (a frame of the largest size gets about 4.3 s; a sender that
-// streams in real time sends far faster than this).
-inline constexpr int kFrameDeadlineFloorMs = 2000;
-inline constexpr std::int64_t kMinFrameBytesPerSecond = std::int64_t{8} << 20;
 inline constexpr std::size_t kFrameChunk = 4096;
 
 // Writes the header with the buffer's byte count, then the payload (the
@@ -52,29 +46,34 @@ inline constexpr std::size_t kFrameChunk = 4096;
 int WriteFramedMessage(Net::ISocketStream& stream, const CMessageBuffer& buffer);
 
 // ReadFramedMessage's answer for a whole header that is no frame of this
-// protocol: the peer speaks something else (random bytes, an HTTP request...).
+// protocol (the peer speaks something else: random bytes, an HTTP request...)
+// or that announces more than the reader takes.
 inline constexpr int kFrameRefused = -2;
 // ReadFramedMessage's answer for a frame that did not arrive whole within its deadline.
 inline constexpr int kFrameLate = -3;
 
-// The time a frame of `length` payload bytes gets to arrive whole, in milliseconds.
-int FrameDeadlineMs(std::int64_t length);
-
 // Empties the buffer, reads the header and the payload into the buffer.
 // Returns the payload length; 0 for a length of 0 (nothing read past the
-// header); -1 when the header could not be read whole or the payload could
-// not be read (a chunk read that yields nothing is tried `retries` more
-// times); kFrameRefused when the magic is wrong or the length (its low 32
-// bits, the high ones are ignored) exceeds kMaxFramedPayload; kFrameLate when
-// the payload was not whole within FrameDeadlineMs of the header (a read may
-// overrun it by the stream's own time-out). On any of them the caller closes
-// the connection. `announced`, when given, receives the length that a header
-// with the magic announced (-1 for none), so that a refusal can say it.
+// header); -1 when nothing came within the stream's read time-out, or when
+// the rest of the header or of the payload stopped coming (a read that yields
+// nothing is tried again, `retries` times in all for the frame);
+// kFrameRefused when the magic is wrong or the
+// length exceeds `maxPayload` (nothing past the header is read); kFrameLate
+// when the frame was not whole within FrameDeadlineMs of its first bytes (a
+// read may overrun it by the stream's own time-out). On any of them the caller
+// closes the connection. `announced`, when given, receives the length that a
+// header with the magic announced (-1 for none), so that a refusal can say it.
+// `head`, when given, is asked once the payload's first kFrameHeadBytes (or
+// all of a shorter payload) are in the buffer, with the announced length:
+// false refuses the frame (kFrameRefused) before the rest is read.
+using FrameHeadCheck = std::function<bool(const CMessageBuffer& head, std::int64_t length)>;
+inline constexpr std::size_t kFrameHeadBytes = 64;
 int ReadFramedMessage(Net::ISocketStream& stream, CMessageBuffer& buffer, int retries,
-                      std::int64_t* announced = nullptr);
+                      std::int64_t* announced = nullptr, std::int64_t maxPayload = kMaxFramedPayload,
+                      const FrameHeadCheck* head = nullptr);
 
-// The payload length announced by a 12-byte header (low 32 bits), or -1
-// without the magic.
+// The payload length announced by a 12-byte header (all 64 bits; a length past
+// INT64_MAX reads as INT64_MAX), or -1 without the magic.
 std::int64_t ParseFrameHeader(const unsigned char* header);
 
 } // namespace Orvel::Audio::Network

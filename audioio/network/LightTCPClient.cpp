@@ -12,7 +12,7 @@ CLightTCPClient::~CLightTCPClient()
 
 bool CLightTCPClient::EnsureConnected()
 {
-    if (m_socket != Net::kInvalidSocket && Net::PollSocket(m_socket, true, 0) != Net::EPollResult::Ready)
+    if (m_socket != Net::kInvalidSocket && Net::PollSocket(m_socket, true, 0) == Net::EPollResult::Error)
         Close();
     if (m_socket == Net::kInvalidSocket)
         m_socket = Net::ConnectTcp(m_host, m_port, m_connectTimeout, m_noDelay, m_options);
@@ -42,6 +42,12 @@ bool CLightTCPClient::Receive(CMessageBuffer& buffer, int retries)
 bool CLightTCPClient::HasIncomingData() const
 {
     return m_socket != Net::kInvalidSocket && Net::PollSocket(m_socket, false, 0) == Net::EPollResult::Ready;
+}
+
+bool CLightTCPClient::WaitForIncomingData(int timeoutMs) const
+{
+    return m_socket != Net::kInvalidSocket &&
+           Net::PollSocket(m_socket, false, timeoutMs) != Net::EPollResult::TimedOut;
 }
 
 void CLightTCPClient::Close()

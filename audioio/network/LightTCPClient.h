@@ -28,8 +28,9 @@ public:
     void SetNoDelay(bool noDelay) { m_noDelay = noDelay; }
     void SetSocketOptions(Net::SocketOptions options) { m_options = std::move(options); }
 
-    // Drops an open socket that can no longer be written (the peer went away),
-    // then connects when no socket is open. True when a socket is open.
+    // Drops an open socket that failed (the peer went away; a socket whose send
+    // buffer is only full is kept, the next write waits for room), then
+    // connects when no socket is open. True when a socket is open.
     bool EnsureConnected();
     // True when the whole framed message was written (an empty one counts as failed).
     bool Send(const CMessageBuffer& buffer);
@@ -38,6 +39,9 @@ public:
     bool Receive(CMessageBuffer& buffer, int retries);
     // A socket is open and data is waiting.
     bool HasIncomingData() const;
+    // Waits up to `timeoutMs` for data, or a failure, on the open socket (a read
+    // then tells which); false when neither came in time or no socket is open.
+    bool WaitForIncomingData(int timeoutMs) const;
     bool IsOpen() const { return m_socket != Net::kInvalidSocket; }
     void Close();
 

@@ -173,6 +173,7 @@ private:
     void DoFlush();
     void DoStream();
     bool ReceiveConnectReply(int previousVersion);
+    bool AwaitConnectReply();
     void ReadServerUpdate();
     void ApplyServerUpdate(const Serialization::CMemDataObject& update);
     // The message's flat form into the message buffer; false when it failed.

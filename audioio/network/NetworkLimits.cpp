@@ -1,6 +1,7 @@
 #include "audioio/network/NetworkLimits.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
@@ -52,6 +53,17 @@ double BoundStatedDelay(double ms)
 double BoundClockOffset(double ms)
 {
     return std::isnan(ms) ? 0.0 : std::clamp(ms, -kMaxStatedDelayMs, kMaxStatedDelayMs);
+}
+
+int FrameDeadlineMs(std::int64_t length)
+{
+    const std::int64_t proportional = std::max<std::int64_t>(length, 0) * 1000 / kMinFrameBytesPerSecond;
+    return kFrameDeadlineFloorMs + static_cast<int>(std::min<std::int64_t>(proportional, INT_MAX / 2));
+}
+
+std::int64_t MaxFramePayloadOf(const std::string& type)
+{
+    return type == "Stream" ? kMaxFramedPayload : kMaxControlFramePayload;
 }
 
 double ClampResampleRatio(double ratio)

@@ -22,7 +22,12 @@
 //   for what a later version of the protocol adds;
 // - stated delays: a sender's round trip, latency, extra delay or clock
 //   offset beyond 10 s is no live stream; a latency compensated beyond it
-//   would only move the receiver's audio out of reach.
+//   would only move the receiver's audio out of reach;
+// - frame sizes: a Stream holds the largest block as plain floats and its MIDI; the
+//   other kinds hold a few names and values, so a few KiB are plenty;
+// - time: a frame must come at least at 8 MiB a second (a sender that streams in
+//   real time sends far faster); a new connection must send its first message
+//   within a frame's floor, and a sender served while another waits must stream.
 
 #include <cstddef>
 #include <cstdint>
@@ -44,6 +49,41 @@ inline constexpr double kMaxStatedDelayMs = 10000.0;
 // The most floats one block's record may hold: every channel at the largest block.
 inline constexpr std::int64_t kMaxNetworkBlockFloats =
     std::int64_t{kMaxNetworkChannels} * kMaxNetworkBlockFrames;
+
+// The largest payload a reader accepts, a Stream's: the largest block a
+// receiver takes as plain floats, its MIDI events at 12 bytes each, and a MiB
+// for the names and values beside them (about 18.5 MiB).
+inline constexpr std::uint32_t kMaxFramedPayload = static_cast<std::uint32_t>(
+    kMaxNetworkBlockFloats * 4 + std::int64_t{kMaxNetworkMIDIEvents} * 12 + (1 << 20));
+// The largest payload of a Connect, a Ping or a Flush (and so of the first
+// message of a connection): their names and values.
+inline constexpr std::uint32_t kMaxControlFramePayload = 8 << 10;
+
+// A frame's deadline: the floor, and a second more for every kMinFrameBytesPerSecond
+// of its length (a frame of the largest size gets about 4.3 s).
+inline constexpr int kFrameDeadlineFloorMs = 2000;
+inline constexpr std::int64_t kMinFrameBytesPerSecond = std::int64_t{8} << 20;
+// A connection must have sent its first message whole within this of being
+// taken, or it is closed: it holds a place among the waiting ones.
+inline constexpr int kFirstMessageDeadlineMs = kFrameDeadlineFloorMs;
+// Connections taken but not yet served, at most; past it, the oldest one whose
+// first message is not whole goes.
+inline constexpr int kMaxWaitingConnections = 16;
+// While another sender waits, the one served is let go when it sent no audio
+// within this of its Connect reply (or of being served), ...
+inline constexpr int kFirstAudioDeadlineMs = 1000;
+// ... or none for this long since its last audio.
+inline constexpr int kAudioGapDeadlineMs = 3000;
+// How long a sender waits for the reply to its Connect: a busy server answers
+// Connects in the order they came, after letting each waiting one ahead try
+// (each may hold it until its first-audio deadline), so a sender that gave up
+// sooner and connected again would only go to the back of the queue.
+inline constexpr int kConnectReplyWaitMs = (kMaxWaitingConnections + 2) * kFirstAudioDeadlineMs;
+
+// The time a frame of `length` payload bytes gets to arrive whole, in milliseconds.
+int FrameDeadlineMs(std::int64_t length);
+// The largest payload a message of `type` may have ("Stream" or the others).
+std::int64_t MaxFramePayloadOf(const std::string& type);
 
 // Empty when a block of `channels` x `frames` at `rate` can be taken by a
 // receiver at `serverRate`; else the value that is out of bounds, said for the

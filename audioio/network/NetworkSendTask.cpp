@@ -8,6 +8,7 @@
 #include "audioio/network/LightTCPClient.h"
 #include "audioio/network/NetworkAudioChannel.h"
 #include "audioio/network/NetworkClientFilter.h"
+#include "audioio/network/NetworkLimits.h"
 #include "audioio/network/NetworkRecords.h"
 #include "audioio/network/WavpackCoding.h"
 
@@ -227,7 +228,7 @@ void CNetworkClientFilter::ReadTaskInputs()
 // never in an update, so until a message carries it, what comes is an update.
 bool CNetworkClientFilter::ReceiveConnectReply(int previousVersion)
 {
-    while (m_client->Receive(m_message, 1))
+    while (AwaitConnectReply() && m_client->Receive(m_message, 1))
     {
         if (previousVersion < 1)
             return true;
@@ -238,6 +239,22 @@ bool CNetworkClientFilter::ReceiveConnectReply(int previousVersion)
         if (!ParseMessage(m_message, message) || message.ReadInt("v", version))
             return true;
         ApplyServerUpdate(message);
+    }
+    return false;
+}
+
+// A server busy with other senders answers in turn: the reply may take far
+// longer than a read time-out, and giving up would put this sender at the back
+// of its queue again. Waits in short steps, so that a stop ends the wait.
+bool CNetworkClientFilter::AwaitConnectReply()
+{
+    constexpr int kStepMs = 100;
+    for (int waited = 0; waited < Network::kConnectReplyWaitMs && !m_stop.load(); waited += kStepMs)
+    {
+        if (m_client->WaitForIncomingData(kStepMs))
+            return true;
+        if (!m_client->IsOpen())
+            return false;
     }
     return false;
 }

@@ -89,9 +89,23 @@ ThreadedTCPAudioMIDIServer::ThreadedTCPAudioMIDIServer(std::string host, int por
                 })
 {
     m_channel.SetMIDIActivityDecay(0.1 * sampleRate);
-    m_message = std::make_unique<CMemDataObject>();
-    m_message->SetKeepStorage(true);
-    m_message->SetFlatBounds(NetworkMessageFlatBounds());
+    m_held.Message().SetFlatBounds(NetworkMessageFlatBounds());
+    m_kindPeek = std::make_unique<CMemDataObject>();
+    m_kindPeek->SetKeepStorage(true);
+    // A frame longer than a Connect, a Ping or a Flush may hold is taken only as
+    // a Stream: its kind is read from its first values (senders write it first)
+    // before the rest is read.
+    m_headCheck = [this](const CMessageBuffer& head, std::int64_t length)
+    {
+        if (length <= kMaxControlFramePayload)
+            return true;
+        // A kind not among the first values is judged once the frame is parsed.
+        const std::string kind = PeekMessageType(head);
+        if (kind.empty() || length <= MaxFramePayloadOf(kind))
+            return true;
+        m_headRefusal = kind;
+        return false;
+    };
 }
 
 ThreadedTCPAudioMIDIServer::~ThreadedTCPAudioMIDIServer()
@@ -179,6 +193,76 @@ void ThreadedTCPAudioMIDIServer::WaitForEnable()
                              [this] { return m_enabled.load() || m_stopRequested.load(); });
 }
 
+std::int64_t ThreadedTCPAudioMIDIServer::NowMs()
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::int64_t ThreadedTCPAudioMIDIServer::HolderDeadlineMs()
+{
+    std::lock_guard conversation(m_conversationLock);
+    return m_holder.lastAudioMs < 0 ? m_holder.sinceMs + kFirstAudioDeadlineMs
+                                    : m_holder.lastAudioMs + kAudioGapDeadlineMs;
+}
+
+int ThreadedTCPAudioMIDIServer::HolderWaitMs(int readTimeoutMs)
+{
+    if (!m_server.HasWaitingConnection())
+        return readTimeoutMs;
+    const std::int64_t left = HolderDeadlineMs() - NowMs();
+    return static_cast<int>(std::clamp<std::int64_t>(left, 0, readTimeoutMs));
+}
+
+bool ThreadedTCPAudioMIDIServer::LetHolderGo()
+{
+    if (!m_server.HasWaitingConnection())
+        return false;
+    const std::int64_t now = NowMs();
+    std::int64_t lastAudioMs = -1;
+    std::int64_t sinceMs = 0;
+    bool said = false;
+    {
+        std::lock_guard conversation(m_conversationLock);
+        lastAudioMs = m_holder.lastAudioMs;
+        sinceMs = m_holder.sinceMs;
+        said = m_holder.saidWaiting;
+        // Said of a holder that streams: one that does not is let go soon enough.
+        m_holder.saidWaiting = said || lastAudioMs >= 0;
+    }
+    const bool silent = lastAudioMs < 0 && now - sinceMs >= kFirstAudioDeadlineMs;
+    const bool stopped = lastAudioMs >= 0 && now - lastAudioMs >= kAudioGapDeadlineMs;
+    if (!silent && !stopped && (said || lastAudioMs < 0))
+        return false;
+    // The names only for a line: a sender that streams is not slowed by their look-ups.
+    const std::string waiting = m_server.GetNextWaitingPeer();
+    const std::string holder = Net::GetPeerText(m_server.GetConnectionHandle());
+    const std::string port = std::to_string(m_server.GetBoundPort());
+    if (silent || stopped)
+    {
+        const std::string what = silent ? "within " + std::to_string(kFirstAudioDeadlineMs) + " ms"
+                                        : "for " + std::to_string(kAudioGapDeadlineMs) + " ms";
+        m_server.GetConnectionLines().Say(holder + " on port " + port + " sent no audio " + what + " while " +
+                                          waiting + " waited; the connection was closed");
+        return true;
+    }
+    if (!waiting.empty())
+        m_server.GetConnectionLines().Say(waiting + " waits on port " + port + " while " + holder +
+                                          " is received (one sender at a time)");
+    return false;
+}
+
+bool ThreadedTCPAudioMIDIServer::ServeStream(Net::ISocketStream& stream)
+{
+    {
+        // A conversation of its own, whatever the listening side served before.
+        std::lock_guard conversation(m_conversationLock);
+        m_holder = SHolder{m_holder.serial, NowMs()};
+    }
+    return HandleConnection(stream);
+}
+
 bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
 {
     if (m_stopRequested.load())
@@ -212,9 +296,16 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
         m_conversationEnd = EServed::Continue;
         servedBefore = m_servedMessages;
         // A new sender does not inherit the storage the last one's messages left.
-        m_message->SetKeepStorage(false);
-        m_message->Clear();
-        m_message->SetKeepStorage(true);
+        m_held.ClearMessageStorage();
+        const std::uint64_t serial = m_server.GetConnectionSerial();
+        if (serial != m_holder.serial)
+            m_holder = SHolder{serial, NowMs()};
+    }
+    if (LetHolderGo())
+    {
+        m_channel.SetConnected(false);
+        ReleaseHeldBuffers();
+        return false;
     }
     if (standby)
         m_standby.Attach(socket, m_server.GetReadTimeout(), m_server.GetWriteTimeout());
@@ -222,7 +313,15 @@ bool ThreadedTCPAudioMIDIServer::HandleConnection(Net::ISocketStream& stream)
     while (m_enabled.load())
     {
         const Net::EPollResult polled =
-            standby ? Net::PollSocket(socket, false, readTimeoutMs) : Net::EPollResult::Ready;
+            standby ? Net::PollSocket(socket, false, HolderWaitMs(readTimeoutMs)) : Net::EPollResult::Ready;
+        if (LetHolderGo())
+        {
+            end = EServed::Refused;
+            break;
+        }
+        // While another waits, the wait ended at the holder's deadline, not the read's.
+        if (polled == Net::EPollResult::TimedOut && m_server.HasWaitingConnection())
+            continue;
         std::lock_guard conversation(m_conversationLock);
         end = m_conversationEnd;
         if (end != EServed::Continue)
@@ -288,11 +387,17 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ServeMessage(Net
 ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net::ISocketStream& stream)
 {
     std::int64_t announced = -1;
-    const int length = ReadFramedMessage(stream, m_buffer, 1, &announced);
-    if (length == kFrameRefused && announced > kMaxFramedPayload)
+    // A connection begins with a Connect (or a Ping): its first frame is held to their bound.
+    const bool first = m_holder.messages == 0;
+    const std::int64_t bound = first ? kMaxControlFramePayload : kMaxFramedPayload;
+    m_headRefusal.clear();
+    const int length = ReadFramedMessage(stream, m_held.Frame(), 1, &announced, bound, &m_headCheck);
+    if (length == kFrameRefused && !m_headRefusal.empty())
+        return RefuseOversized(m_headRefusal, announced);
+    if (length == kFrameRefused && announced > bound)
     {
-        RefuseOutOfBounds("a frame of " + std::to_string(announced) + " bytes (at most " +
-                          std::to_string(kMaxFramedPayload) + " are taken)");
+        RefuseOutOfBounds("a frame of " + std::to_string(announced) + " bytes (at most " + std::to_string(bound) +
+                          " are taken" + (first ? " as a connection's first message)" : ")"));
         return m_conversationEnd;
     }
     if (length == kFrameRefused)
@@ -303,7 +408,7 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
     }
     if (length == kFrameLate)
     {
-        SayClosed("a frame too slowly (not whole within its deadline: " + std::to_string(m_buffer.size()) +
+        SayClosed("a frame too slowly (not whole within its deadline: " + std::to_string(m_held.Frame().size()) +
                   " bytes had come)");
         m_conversationEnd = EServed::Refused;
         return m_conversationEnd;
@@ -314,15 +419,17 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
         return m_conversationEnd;
     }
     ++m_servedMessages;
+    ++m_holder.messages;
     System::CPreciseCPUWatch watch;
     watch.Start();
     const bool stopBefore = m_stopRequested.load();
 
-    CMemDataObject& message = *m_message;
-    std::size_t size = m_buffer.size();
+    CMemDataObject& message = m_held.Message();
+    const CMessageBuffer& frame = m_held.Frame();
+    std::size_t size = frame.size();
     bool typed = false;
     std::string type;
-    if (length > 0 && message.ReadFlat(m_buffer.data(), size))
+    if (length > 0 && message.ReadFlat(frame.data(), size))
         type = ReadTextValue(message, "msgType", typed);
     else if (length > 0 && message.GetFlatFault() != CMemDataObject::EFlatFault::Malformed)
     {
@@ -330,6 +437,8 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
         return m_conversationEnd;
     }
     bool written = true;
+    if (typed && static_cast<std::int64_t>(length) > MaxFramePayloadOf(type))
+        return RefuseOversized(type, length);
     if (typed)
     {
         if (type == "Connect")
@@ -351,10 +460,31 @@ ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::ReadAndServe(Net
     return m_conversationEnd;
 }
 
-void ThreadedTCPAudioMIDIServer::SayClosed(const std::string& what) const
+std::string ThreadedTCPAudioMIDIServer::PeekMessageType(const CMessageBuffer& frame)
 {
-    std::fprintf(stderr, "network: %s sent port %d %s; the connection was closed\n",
-                 Net::GetPeerText(m_server.GetConnectionHandle()).c_str(), m_server.GetBoundPort(), what.c_str());
+    // Senders write the kind first; its value ends within the first few dozen bytes.
+    constexpr std::size_t kKindPrefix = 64;
+    std::size_t size = std::min(frame.size(), kKindPrefix);
+    // A prefix ends inside a value: the read fails there, the values before it stay.
+    m_kindPeek->ReadFlat(frame.data(), size);
+    bool found = false;
+    return ReadTextValue(*m_kindPeek, "msgType", found);
+}
+
+ThreadedTCPAudioMIDIServer::EServed ThreadedTCPAudioMIDIServer::RefuseOversized(const std::string& kind,
+                                                                                std::int64_t length)
+{
+    RefuseOutOfBounds("a " + (kind.empty() ? std::string("message of no kind") : kind) + " of " +
+                      std::to_string(length) + " bytes (at most " + std::to_string(MaxFramePayloadOf(kind)) +
+                      " are taken)");
+    return m_conversationEnd;
+}
+
+void ThreadedTCPAudioMIDIServer::SayClosed(const std::string& what)
+{
+    m_server.GetConnectionLines().Say(Net::GetPeerText(m_server.GetConnectionHandle()) + " sent port " +
+                                      std::to_string(m_server.GetBoundPort()) + " " + what +
+                                      "; the connection was closed");
 }
 
 bool ThreadedTCPAudioMIDIServer::RefuseOutOfBounds(const std::string& what)
@@ -366,48 +496,24 @@ bool ThreadedTCPAudioMIDIServer::RefuseOutOfBounds(const std::string& what)
 
 void ThreadedTCPAudioMIDIServer::GiveBackFreedMemory()
 {
-    // The allocator keeps what large messages freed in this thread's arena (its
-    // mapping threshold rises with every large block freed); handed back, the
-    // process comes down to what it held before the sender came.
+    // The allocator keeps what large messages freed (its mapping threshold
+    // rises with every large block freed); handed back, the process comes down
+    // to what it held before the sender came. malloc_trim(0) walks and trims
+    // every arena of the process, not only this thread's, under each arena's
+    // lock: a cost of the order of the heap's size, paid only after a large
+    // block and at a connection's end, never on the audio thread.
     malloc_trim(0);
 }
 
 void ThreadedTCPAudioMIDIServer::TrimHeldBuffers(std::size_t frameBytes)
 {
-    // Storage is kept from message to message so that a steady stream allocates
-    // nothing; after a frame that needed much less than what is held, the rest
-    // goes back.
-    constexpr std::size_t kKeptFrameBytes = std::size_t{1} << 20;
-    if (frameBytes > m_heldFrameBytes)
-        m_heldFrameBytes = frameBytes;
-    else if (m_heldFrameBytes > kKeptFrameBytes && frameBytes * 4 < m_heldFrameBytes)
-    {
-        m_buffer.shrink_to_fit();
-        m_message->SetKeepStorage(false);
-        m_message->Clear();
-        m_message->SetKeepStorage(true);
-        m_heldFrameBytes = frameBytes;
+    if (m_held.Trim(frameBytes))
         GiveBackFreedMemory();
-    }
-    constexpr int kKeptMIDIEvents = 4096;
-    if (m_midi->GetCapacity() > kKeptMIDIEvents && m_midi->GetCount() * 4 < m_midi->GetCapacity())
-        m_midi = std::make_unique<MIDI::CBufferMIDITarget>();
 }
 
 void ThreadedTCPAudioMIDIServer::ReleaseHeldBuffers()
 {
-    CMessageBuffer().swap(m_buffer);
-    CMessageBuffer().swap(m_replyBuffer);
-    m_message->SetKeepStorage(false);
-    m_message->Clear();
-    m_message->SetKeepStorage(true);
-    m_heldFrameBytes = 0;
-    std::vector<std::int32_t>().swap(m_decodeScratch);
-    m_midi = std::make_unique<MIDI::CBufferMIDITarget>();
-    m_outputSamples.clear();
-    m_outputSamples.shrink_to_fit();
-    m_outputStreams.clear();
-    m_outputView.reset();
+    m_held.Release();
     if (m_resampler != nullptr)
         m_resampler->TrimScratch(0, 1.0);
     GiveBackFreedMemory();
@@ -416,37 +522,30 @@ void ThreadedTCPAudioMIDIServer::ReleaseHeldBuffers()
 std::size_t ThreadedTCPAudioMIDIServer::GetHeldBlockBytes()
 {
     std::lock_guard conversation(m_conversationLock);
-    std::size_t bytes = m_buffer.capacity() + m_replyBuffer.capacity() + m_message->GetStorageBytes() +
-                        m_decodeScratch.capacity() * sizeof(std::int32_t) +
-                        static_cast<std::size_t>(m_midi->GetCapacity()) * sizeof(MIDI::CMIDIEvent);
-    for (const auto& samples : m_outputSamples)
-        bytes += samples.capacity() * sizeof(float);
+    std::size_t bytes = m_held.GetHeldBytes();
     if (m_resampler != nullptr)
         bytes += m_resampler->GetScratchBytes();
     return bytes;
 }
 
-void ThreadedTCPAudioMIDIServer::SayRefused() const
+void ThreadedTCPAudioMIDIServer::SayRefused()
 {
-    std::fprintf(stderr,
-                 "network: %s sent port %d something that is not a network audio stream; the connection was "
-                 "closed\n",
-                 Net::GetPeerText(m_server.GetConnectionHandle()).c_str(), m_server.GetBoundPort());
+    SayClosed("something that is not a network audio stream");
 }
 
 bool ThreadedTCPAudioMIDIServer::SendReply(Net::ISocketStream& stream, const CMemDataObject& reply)
 {
-    m_replyBuffer.resize(reply.GetFlatSize());
+    CMessageBuffer& buffer = m_held.Reply();
+    buffer.resize(reply.GetFlatSize());
     std::size_t written = 0;
-    if (!reply.WriteFlat(m_replyBuffer.data(), written))
+    if (!reply.WriteFlat(buffer.data(), written))
         return false;
-    m_replyBuffer.resize(written);
-    return WriteFramedMessage(stream, m_replyBuffer) > 0;
+    buffer.resize(written);
+    return WriteFramedMessage(stream, buffer) > 0;
 }
 
 bool ThreadedTCPAudioMIDIServer::OnConnect(Net::ISocketStream& stream, const CMemDataObject& message)
 {
-    m_buffer.shrink_to_fit();
     bool found = false;
     const std::string client = ReadTextValue(message, "client", found);
     if (found)
@@ -467,6 +566,9 @@ bool ThreadedTCPAudioMIDIServer::OnConnect(Net::ISocketStream& stream, const CMe
         m_lastServerName = serverName;
         m_lastChannelCount = channels;
         m_channel.SetConnected(true);
+        // The sender's audio is awaited from its reply on.
+        m_holder.sinceMs = NowMs();
+        m_holder.lastAudioMs = -1;
     }
 
     m_rateRatio = 1.0;
@@ -488,8 +590,8 @@ bool ThreadedTCPAudioMIDIServer::OnConnect(Net::ISocketStream& stream, const CMe
 
 bool ThreadedTCPAudioMIDIServer::OnPing(Net::ISocketStream& stream)
 {
-    m_replyBuffer.assign({'O', 'k'});
-    const bool ok = WriteFramedMessage(stream, m_replyBuffer) > 0;
+    m_held.Reply().assign({'O', 'k'});
+    const bool ok = WriteFramedMessage(stream, m_held.Reply()) > 0;
     if (ok)
         m_channel.SetConnected(true);
     return ok;
@@ -574,7 +676,7 @@ bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMem
     std::string refusal;
     if (message.ReadData("wpsAudio", packed, packedSize) && packed != nullptr && packedSize > 0)
     {
-        audio.reset(DecodeWavpackBlock(m_decodeScratch, packed, packedSize, m_sampleRate, &refusal));
+        audio.reset(DecodeWavpackBlock(m_held.DecodeScratch(), packed, packedSize, m_sampleRate, &refusal));
         delete[] static_cast<char*>(packed);
     }
     else
@@ -590,15 +692,18 @@ bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMem
         return RefuseOutOfBounds(refusal);
     if (audio == nullptr)
         return true;
+    if (audio->GetSamplesCount() > 0)
+        m_holder.lastAudioMs = NowMs();
 
-    CMIDIDataSerializer midi(*m_midi);
+    MIDI::CBufferMIDITarget& events = m_held.MIDI();
+    CMIDIDataSerializer midi(events);
     midi.SetMaxEvents(kMaxNetworkMIDIEvents);
     if (!message.ReadObject("midi", midi))
-        m_midi->Clear();
+        events.Clear();
     if (midi.IsRefused())
         return RefuseOutOfBounds(std::to_string(midi.GetRefusedCount()) + " MIDI events in one block (at most " +
                                  std::to_string(kMaxNetworkMIDIEvents) + " are taken)");
-    m_midi->SeekTime(-1.0);
+    events.SeekTime(-1.0);
 
     WriteAudio(*audio, startMs + watch.GetElapsedMs());
     audio.reset();
@@ -632,30 +737,6 @@ bool ThreadedTCPAudioMIDIServer::OnStream(Net::ISocketStream& stream, const CMem
     return true;
 }
 
-Core::IVector<DSP::IAudioStream>& ThreadedTCPAudioMIDIServer::PrepareOutputs(int channels, int frames)
-{
-    if (static_cast<int>(m_outputStreams.size()) != channels || m_outputView == nullptr)
-    {
-        m_outputSamples.resize(static_cast<std::size_t>(channels));
-        m_outputStreams.resize(static_cast<std::size_t>(channels));
-        m_outputView = std::make_unique<DSP::CAudioStreams>(channels, m_outputStreams.data(), false);
-    }
-    // Kept from block to block, but not four times larger than the block needs
-    // (after a larger block) beyond a few thousand frames.
-    constexpr std::size_t kKeptFrames = 8192;
-    for (int c = 0; c < channels; ++c)
-    {
-        auto& samples = m_outputSamples[c];
-        const auto needed = static_cast<std::size_t>(std::max(frames, 0));
-        if (samples.capacity() > kKeptFrames && samples.capacity() > 4 * needed)
-            std::vector<float>(needed).swap(samples);
-        else if (samples.size() < needed)
-            samples.resize(needed);
-        m_outputStreams[c].Set(samples.data(), 0, frames, 1, false);
-    }
-    return *m_outputView;
-}
-
 void ThreadedTCPAudioMIDIServer::WriteAudio(DSP::IAudioData& audio, double latencyMs)
 {
     auto& streams = audio.GetStreams();
@@ -669,10 +750,11 @@ void ThreadedTCPAudioMIDIServer::WriteAudio(DSP::IAudioData& audio, double laten
     const int received = streams.GetCount();
     m_rateRatio = m_sampleRate / rate;
     const bool drift = m_driftCompensation.load();
-    auto& events = m_midi->GetAllEvents();
+    MIDI::CBufferMIDITarget& midi = m_held.MIDI();
+    auto& events = midi.GetAllEvents();
 
     SNetworkIOBlock block;
-    block.midiInputs = &m_midi->GetEvents();
+    block.midiInputs = &midi.GetEvents();
     if (drift || rate != m_sampleRate)
     {
         const int quality = m_quality.load();
@@ -689,7 +771,7 @@ void ThreadedTCPAudioMIDIServer::WriteAudio(DSP::IAudioData& audio, double laten
         const int outputs = std::min(received, m_channel.GetChannelsCount());
         const int capacity =
             std::min(Core::SaturatingCast<int>(std::ceil(frames * ratio)), kMaxResampledBlockFrames);
-        auto& out = PrepareOutputs(outputs, capacity);
+        auto& out = m_held.PrepareOutputs(outputs, capacity);
         const int produced = m_resampler->Process(audio.GetConstStreams(), out, frames, ratio);
         m_resampler->TrimScratch(frames, ratio);
         for (int i = 0; i < events.GetCount(); ++i)

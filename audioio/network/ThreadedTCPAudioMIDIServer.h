@@ -1,7 +1,9 @@
 #pragma once
 
 // The TCP audio and MIDI server: listens on host:port on a thread of its own,
-// serves one sender at a time with the framed protocol, decodes each Stream
+// serves one sender at a time with the framed protocol (the others wait in
+// CLightTCPServer's queue; while one waits, a sender that sends no audio is
+// let go: see LetHolderGo), decodes each Stream
 // (WavPack or the plain record), resamples to its own rate when the rates
 // differ or drift compensation is on, and writes audio and MIDI into its
 // receive channel, which the consumer reads on the audio thread.
@@ -19,11 +21,13 @@
 // Whatever a sender states is held to audioio/network/NetworkLimits.h before
 // anything is sized for it; a message beyond those bounds, a frame that does
 // not arrive in time and anything thrown while a message is served each end
-// that connection with one line on standard error, and the server goes on.
-// The buffers sized for blocks shrink after a larger block and are given back
-// when a connection ends.
+// that connection with a line on standard error (paced with the server's
+// other lines about connections), and the server goes on. The buffers sized
+// for blocks (CConnectionBuffers) shrink after a larger block and are given
+// back when a connection ends.
 
 #include "audioio/network/AudioServerInterface.h"
+#include "audioio/network/ConnectionBuffers.h"
 #include "audioio/network/FramedMessage.h"
 #include "audioio/network/LightTCPServer.h"
 #include "audioio/network/LossNotePace.h"
@@ -78,6 +82,9 @@ public:
     // Whether the standby reader serves beside the server thread (on by
     // default). Set before Start; off keeps the receiver to one thread.
     void SetStandbyReader(bool on) { m_standbyWanted = on; }
+    // The shortest time between two lines about connections (1 s by default;
+    // 0 says every one, for a caller that reads each line).
+    void SetLineInterval(int intervalMs) { m_server.GetConnectionLines().SetInterval(intervalMs); }
     // Messages served by the standby reader since construction.
     std::int64_t GetStandbyServedCount() const { return m_standby.GetServedCount(); }
     void Enable() override;
@@ -106,7 +113,7 @@ public:
     // conversation on the caller's thread, without the standby reader, until it
     // ends; the server need not listen, but must be enabled and not serving a
     // connection of its own. False when the connection would have been closed.
-    bool ServeStream(Net::ISocketStream& stream) { return HandleConnection(stream); }
+    bool ServeStream(Net::ISocketStream& stream);
     // Bytes the server holds for the blocks it serves (message buffers and the
     // parsed message's storage, decoding, resampling and output buffers, MIDI);
     // any thread, under the conversation lock.
@@ -129,10 +136,25 @@ private:
     // Reads one message and answers it (conversation lock held).
     EServed ServeMessage(Net::ISocketStream& stream);
     // One line on standard error for a connection refused as another protocol.
-    void SayRefused() const;
+    void SayRefused();
     // One line on standard error for a connection closed over what its sender sent
-    // (`what`: "sent port N <what>; the connection was closed").
-    void SayClosed(const std::string& what) const;
+    // (`what`: "sent port N <what>; the connection was closed"), paced with the
+    // server's other lines about connections.
+    void SayClosed(const std::string& what);
+    // The kind ("msgType") a frame's first values state, "" when they state none.
+    std::string PeekMessageType(const CMessageBuffer& frame);
+    // Ends the conversation for a frame longer than its kind may be.
+    EServed RefuseOversized(const std::string& kind, std::int64_t length);
+    static std::int64_t NowMs();
+    // While another connection waits, whether the one served is let go (said
+    // in a line): it sent no audio within kFirstAudioDeadlineMs of its Connect
+    // reply (or of being served), or none for kAudioGapDeadlineMs. The first
+    // time one waits behind a sender that streams, says who waits.
+    bool LetHolderGo();
+    // When LetHolderGo would let the connection go, as a steady-clock time.
+    std::int64_t HolderDeadlineMs();
+    // How long the connection's reader may wait for data before LetHolderGo is asked again.
+    int HolderWaitMs(int readTimeoutMs);
     // Ends the conversation for a message beyond the bounds (said in one line).
     bool RefuseOutOfBounds(const std::string& what);
     // Reads, then serves one message (ServeMessage without its guard).
@@ -156,8 +178,6 @@ private:
     double ComputeServerLatency();
     // Decodes and writes the block's audio and MIDI into the channel.
     void WriteAudio(DSP::IAudioData& audio, double latencyMs);
-    // Output streams of `frames` frames for `channels` channels; reused across blocks.
-    Core::IVector<DSP::IAudioStream>& PrepareOutputs(int channels, int frames);
     // One line on standard error, at most once a second, when playback lost audio
     // (the channel's dropouts and skipped frames since the last line).
     void NoteLosses();
@@ -174,10 +194,8 @@ private:
     const std::string m_host;
     std::atomic<bool> m_started = false;
     std::atomic<bool> m_stopRequested = false;
-    CMessageBuffer m_buffer;
-    CMessageBuffer m_replyBuffer;
-    // The message served, read from the buffer into the storage of the last one.
-    std::unique_ptr<Serialization::CMemDataObject> m_message;
+    // What the connection's blocks keep: frame, parsed values, reply, decoding, MIDI, outputs.
+    CConnectionBuffers m_held;
     // "chName<i>" for each channel, made once rather than for every Stream.
     std::vector<std::string> m_channelNameKeys;
     std::atomic<bool> m_enabled = false;
@@ -203,19 +221,28 @@ private:
     int m_senderVersion = 0;
     bool m_offline = false;
 
-    std::vector<std::int32_t> m_decodeScratch;
-    // Replaced rather than cleared to give back its room (a buffer never shrinks).
-    std::unique_ptr<MIDI::CBufferMIDITarget> m_midi = std::make_unique<MIDI::CBufferMIDITarget>();
-    // The longest frame whose storage the message and the frame buffer keep.
-    std::size_t m_heldFrameBytes = 0;
-    std::vector<std::vector<float>> m_outputSamples;
-    std::vector<DSP::CAudioStream> m_outputStreams;
-    std::unique_ptr<DSP::CAudioStreams> m_outputView;
     std::atomic<bool> m_hasResampler = false;
     std::atomic<double> m_resamplerLatencyShown = 0.0;
 
     std::mutex m_enableLock;
     std::condition_variable m_enableChanged;
+
+    // The connection served (conversation lock): which one, since when it is
+    // awaited, its last audio and its messages.
+    struct SHolder
+    {
+        std::uint64_t serial = 0;
+        std::int64_t sinceMs = 0;
+        std::int64_t lastAudioMs = -1;
+        std::int64_t messages = 0;
+        bool saidWaiting = false;
+    };
+    SHolder m_holder;
+    // The first values of a long frame, for its kind; the check that reads
+    // them, and the kind it refused ("" when none).
+    std::unique_ptr<Serialization::CMemDataObject> m_kindPeek;
+    FrameHeadCheck m_headCheck;
+    std::string m_headRefusal;
 
     // Held by whichever reader serves a message; guards everything the
     // conversation touches, and these two.

@@ -12,7 +12,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 256;

@@ -92,7 +92,7 @@ void BM_InvisibleKnobDragMotion(benchmark::State& state)
     SBenchHome home;
     Orvel::Audio::Plugin::TAudioPluginConfig<Orvel::Audio::Plugin::CAudioPluginDllFilePaths> settings{
         static_cast<const Orvel::Audio::Plugin::IPackageInfo*>(nullptr)};
-    auto core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
+    auto core = std::make_unique<Orvel::Tests::CTestFilter>(2, 2);
     core->AddInputParam("Drive", 0.0, 10.0, 0.0);
     Orvel::Audio::Plugin::PluginFromCoreSettings record;
     record.core = core.release();

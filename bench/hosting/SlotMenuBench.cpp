@@ -28,7 +28,7 @@ constexpr int kSlotBenchGroup = 20;
 void BM_SlotContextMenuBuild(benchmark::State& state)
 {
     WinUi::Testing::UseMemoryBackend();
-    OrvelTests::CSlotTestModel model;
+    Orvel::Tests::CSlotTestModel model;
     model.Property("slot.map");
     Audio::PluginHost::CLoadAudioPluginAction slot(nullptr, nullptr);
     Audio::PluginHost::CLoadAudioPluginConfig config;
@@ -37,11 +37,11 @@ void BM_SlotContextMenuBuild(benchmark::State& state)
     config.mappingIndex = 0;
     slot.Configure(config);
     slot.Connect(model);
-    OrvelTests::SSlotPluginSpec spec;
+    Orvel::Tests::SSlotPluginSpec spec;
     spec.params = kSlotBenchEntries;
     spec.presets = kSlotBenchEntries;
     spec.fileHandlers = true;
-    model.Property("slot.plugin").SetValue(OrvelTests::CSlotTestValue(spec));
+    model.Property("slot.plugin").SetValue(Orvel::Tests::CSlotTestValue(spec));
     int items = 0;
     for (auto _ : state)
     {

@@ -70,7 +70,7 @@ constexpr int kBlock = 64;
 constexpr int kParams = 110;
 
 // A core that spins a fixed time in every block (0: none) on top of the test core's copy.
-class CSpinCore : public OrvelTests::CTestFilter
+class CSpinCore : public Orvel::Tests::CTestFilter
 {
 public:
     CSpinCore(int channels, std::chrono::nanoseconds spin) : CTestFilter(channels, channels), m_spin(spin) {}

@@ -77,7 +77,7 @@ struct CMenuRig
             for (const char* name : {"light.xml", "dark.xml"})
                 WriteBenchFile(skins / ("pack" + std::to_string(k)) / name, "<SKIN/>");
 
-        auto core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
+        auto core = std::make_unique<Orvel::Tests::CTestFilter>(2, 2);
         core->AddInputParam("Gain", 0.0, 10.0, 1.0);
         PluginFromCoreSettings record;
         record.core = core.release();

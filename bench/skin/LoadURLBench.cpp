@@ -34,10 +34,10 @@ namespace Obj = DataModel::Objects;
 constexpr std::size_t kFileBytes = 100u << 20;
 constexpr std::size_t kStringBytes = 2u << 20;
 
-OrvelTest::CTestHttpServer& Server()
+Orvel::Tests::CTestHttpServer& Server()
 {
-    static OrvelTest::CTestHttpServer server("127.0.0.1", OrvelTest::GetTestCertificates().serverCert,
-                                             OrvelTest::GetTestCertificates().serverKey);
+    static Orvel::Tests::CTestHttpServer server("127.0.0.1", Orvel::Tests::GetTestCertificates().serverCert,
+                                             Orvel::Tests::GetTestCertificates().serverKey);
     return server;
 }
 
@@ -88,7 +88,8 @@ BENCHMARK(BM_LoadURLIntoFile)->Unit(benchmark::kMillisecond)->UseRealTime();
 void BM_CurlIntoNull(benchmark::State& state)
 {
     Server().bigSize = kFileBytes;
-    const std::string command = "curl -s -o /dev/null --cacert " + OrvelTest::GetTestCertificates().caPath +
+    const std::string command = "curl -s -o /dev/null --cacert " +
+                                Orvel::Tests::GetTestCertificates().caPath +
                                 " https://localhost:" + std::to_string(Server().Port()) + "/big";
     for (auto _ : state)
         if (std::system(command.c_str()) != 0)

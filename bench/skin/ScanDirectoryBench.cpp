@@ -70,7 +70,7 @@ struct CScanBenchModel
     ICollection& Files() { return *Runtime::GetInterfaceAs<ICollection>(model.GetObjects()->GetObject("files")); }
 
     CoreUtilities::CMemMessageLog log;
-    OrvelTest::CHandTickedTimerProvider timers;
+    Orvel::Tests::CHandTickedTimerProvider timers;
     Skin::CSkinParser parser{&log};
     CSkinModel model{&timers, nullptr, nullptr, &log};
     bool built = false;

@@ -34,12 +34,14 @@ double GetProductOutputRefreshRate()
 PluginModelOptions& GetGritboxProductOptions(PluginModelOptions& options)
 {
     FillSharedOptions(options).flag7 = true;
+    options.presetProgram = &kGritboxPresets;
     return options;
 }
 
 PluginModelOptions& GetTidewellProductOptions(PluginModelOptions& options)
 {
     FillSharedOptions(options).flag7 = false;
+    options.presetProgram = &kTidewellPresets;
     return options;
 }
 

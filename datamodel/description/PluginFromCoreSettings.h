@@ -9,6 +9,8 @@
 // The record carries pointers only; which object finally deletes the filter
 // and the GUI is settled by the plug-in internals.
 
+#include "datamodel/description/PresetPrograms.h"
+
 #include <cstdint>
 
 namespace Orvel::Audio::DSP
@@ -50,6 +52,9 @@ struct PluginModelOptions
     // each time they initialise the processor.
     bool ioConfigurationChoice = false;
     std::uint64_t reserved = 0;
+    // The program whose presets the model writes and takes as its own; null: no
+    // program's (its presets carry no mark, and it takes none that has one).
+    const SPresetProgram* presetProgram = nullptr;
 };
 
 } // namespace Orvel::Audio::Plugin
@@ -117,7 +122,7 @@ void IgnoreModelCallback(AppEngine::ICustomAppModel* model, const char* path);
 double GetProductOutputRefreshRate();
 
 // Fill every option with the program's values and return `options`. The two
-// programs differ only in flag7 (true for the amplifier).
+// programs differ only in flag7 (true for the amplifier) and their presets.
 PluginModelOptions& GetGritboxProductOptions(PluginModelOptions& options);
 PluginModelOptions& GetTidewellProductOptions(PluginModelOptions& options);
 

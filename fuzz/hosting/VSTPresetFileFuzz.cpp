@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace OrvelTests;
+    using namespace Orvel::Tests;
     // The data in a buffer of exactly its size, so the sanitizer sees any read past it.
     std::vector<unsigned char> copy(data, data + size);
     for (bool chunks : {false, true})

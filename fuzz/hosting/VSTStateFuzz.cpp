@@ -23,7 +23,7 @@ struct SVSTStateFuzzHost
         : effect(3, 4, chunks), adapter(&effect.effect, nullptr, "Fake")
     {
     }
-    OrvelTests::CFakeVstEffect effect;
+    Orvel::Tests::CFakeVstEffect effect;
     Orvel::Audio::VSTHost::CVSTPluginAdapter adapter;
 };
 
@@ -38,7 +38,7 @@ SVSTStateFuzzHost& VSTStateFuzzHost(bool chunks)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace OrvelTests;
+    using namespace Orvel::Tests;
     Orvel::Serialization::CMemDataObject stored;
     std::size_t used = size;
     stored.ReadFlat(data, used);

@@ -12,7 +12,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace OrvelTests;
+    using namespace Orvel::Tests;
     Orvel::Serialization::CMemDataObject stored;
     std::size_t used = size;
     stored.ReadFlat(data, used);

@@ -1,5 +1,6 @@
 #include "hosting/common/HostedStateChanges.h"
 
+#include <cassert>
 #include <cmath>
 
 namespace Orvel::Audio::Hosting
@@ -9,7 +10,7 @@ namespace
 {
 
 // The innermost state change running on this thread; each links to the one it began inside.
-thread_local const CStateChangeReport* t_innermostStateChange = nullptr;
+thread_local CStateChangeReport* t_innermostStateChange = nullptr;
 
 } // namespace
 
@@ -41,8 +42,16 @@ std::vector<int> CStateChangeReport::End()
         if (!SameReportedValue(m_before[i], m_values.ReadReportedValue(i)))
             moved.push_back(i);
     // Changes of one thread end in the order they began.
+    assert(t_innermostStateChange == this && "state changes of one thread end in the order they began");
     if (t_innermostStateChange == this)
         t_innermostStateChange = m_outer;
+    else
+        for (CStateChangeReport* inner = t_innermostStateChange; inner != nullptr; inner = inner->m_outer)
+            if (inner->m_outer == this)
+            {
+                inner->m_outer = m_outer;
+                break;
+            }
     m_outer = nullptr;
     return moved;
 }
@@ -62,6 +71,27 @@ bool CStateChangeReport::RunsOnThisThread() const
         if (change == this)
             return true;
     return false;
+}
+
+CStateChangeScope::CStateChangeScope(CStateChangeReport& report) : m_report(report)
+{
+    m_report.Begin();
+}
+
+CStateChangeScope::~CStateChangeScope()
+{
+    End();
+    m_report.Notify(m_moved);
+}
+
+const std::vector<int>& CStateChangeScope::End()
+{
+    if (!m_ended)
+    {
+        m_ended = true;
+        m_moved = m_report.End();
+    }
+    return m_moved;
 }
 
 } // namespace Orvel::Audio::Hosting

@@ -148,13 +148,15 @@ void CVSTAudioProcessor::Leave()
     Unlock();
 }
 
-std::vector<int> CVSTAudioProcessor::LeaveStateChange()
+std::unique_ptr<Hosting::CStateChangeScope> CVSTAudioProcessor::LeaveStateChange()
 {
     ApplyBeforeLeaving();
     // Read back once everything of the change reached the effect, still under the lock.
-    std::vector<int> moved = m_params.GetStateChanges().End();
+    std::unique_ptr<Hosting::CStateChangeScope> change = std::move(m_stateChange);
+    if (change != nullptr)
+        change->End();
     Unlock();
-    return moved;
+    return change;
 }
 
 void CVSTAudioProcessor::ApplyBeforeLeaving()
@@ -203,7 +205,7 @@ void CVSTAudioProcessor::BeginChanges()
     Enter(true);
     // The outermost change of this thread is the state change whose moved values the host hears.
     if (m_changeDepth++ == 0)
-        m_params.GetStateChanges().Begin();
+        m_stateChange = std::make_unique<Hosting::CStateChangeScope>(m_params.GetStateChanges());
 }
 
 void CVSTAudioProcessor::EndChanges()
@@ -213,8 +215,8 @@ void CVSTAudioProcessor::EndChanges()
         Leave();
         return;
     }
-    const std::vector<int> moved = LeaveStateChange();
-    m_params.GetStateChanges().Notify(moved);
+    // Left here, the lock free: the moved values fire and the held reports go.
+    LeaveStateChange().reset();
 }
 
 void CVSTAudioProcessor::SetProgram(int program)

@@ -122,9 +122,10 @@ private:
     // when it is free); true: the caller owes one Leave. Re-entrant.
     bool Enter(bool wait);
     void Leave();
-    // Leave at the end of the outermost state change: the values it moved,
-    // read back after what waited reached the effect.
-    std::vector<int> LeaveStateChange();
+    // Leave at the end of the outermost state change: the change, ended (its
+    // moved values read back after what waited reached the effect), to be
+    // left by the caller once the lock is free.
+    std::unique_ptr<Hosting::CStateChangeScope> LeaveStateChange();
     // Off the audio thread, the outermost holder gives the effect what waited.
     void ApplyBeforeLeaving();
     void Unlock();
@@ -175,8 +176,9 @@ private:
     std::atomic<int> m_changesWaiting{0};
     std::mutex m_offlineWaitMutex;
     std::condition_variable m_changeTookLock;
-    // Nested changes of the thread that holds the lock.
+    // Nested changes of the thread that holds the lock, and its outermost change while it runs.
     int m_changeDepth = 0;
+    std::unique_ptr<Hosting::CStateChangeScope> m_stateChange;
     // A bypass set on the audio thread while a change held the lock (-1: none).
     std::atomic<int> m_pendingBypass{-1};
     CVSTDirectEffectChanges m_effectCalls;

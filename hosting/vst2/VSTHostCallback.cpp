@@ -106,21 +106,16 @@ intptr_t VSTHostCallback(AEffect* effect, int32_t opcode, int32_t index, intptr_
         return 1;
     case audioMasterUpdateDisplay:
         if (adapter != nullptr)
-            adapter->GetVSTProcessor().GetParamsAdapter().RefreshInfos();
+            adapter->GetVSTProcessor().GetParamsAdapter().OnUpdateDisplay();
         return 0;
     case audioMasterBeginEdit:
     case audioMasterEndEdit:
         if (adapter != nullptr)
-        {
-            CVSTHostParamsAdapter& params = adapter->GetVSTProcessor().GetParamsAdapter();
-            if (index >= 0 && index < params.GetCount())
-            {
-                if (opcode == audioMasterBeginEdit)
-                    params.GetAdapter(index).OnBeginEdit();
-                else
-                    params.GetAdapter(index).OnEndEdit();
-            }
-        }
+            adapter->GetVSTProcessor().GetParamsAdapter().OnEffectGesture(opcode, index);
+        return 0;
+    case audioMasterIOChanged:
+        // Nothing to run on any thread: channel counts and latency are read
+        // from the effect where they are used.
         return 0;
     default:
         return 0;

@@ -26,9 +26,6 @@ namespace
 // and that byte stays 0: an effect that writes the whole size still ends terminated.
 constexpr std::size_t kVSTParamTextSize = 256;
 
-// The adapter whose SetValue is calling setParameter on this thread.
-thread_local const CVSTHostParamAdapter* t_vstParamBeingSet = nullptr;
-
 char* NewParamText(const std::string& text)
 {
     char* copy = new char[text.size() + 1];
@@ -58,23 +55,6 @@ double OpenedParamDefault(float value)
 {
     return std::isnan(value) ? 0.0 : std::clamp(static_cast<double>(value), 0.0, 1.0);
 }
-
-// Marks the adapter whose value this thread is giving to the effect, so that
-// the effect's echo of it is not taken for a change of its own.
-class CVSTParamBeingSet
-{
-public:
-    explicit CVSTParamBeingSet(const CVSTHostParamAdapter* adapter) : m_outer(t_vstParamBeingSet)
-    {
-        t_vstParamBeingSet = adapter;
-    }
-    ~CVSTParamBeingSet() { t_vstParamBeingSet = m_outer; }
-    CVSTParamBeingSet(const CVSTParamBeingSet&) = delete;
-    CVSTParamBeingSet& operator=(const CVSTParamBeingSet&) = delete;
-
-private:
-    const CVSTHostParamAdapter* m_outer;
-};
 
 bool ParseParamNumber(const char* text, double& value)
 {
@@ -209,7 +189,7 @@ void CVSTHostParamAdapter::CallSetParameter(float value)
     // An effect may report the value back from inside setParameter, on this
     // thread: that echo is ours. Reports from the effect's other threads
     // meanwhile are its own and count.
-    const CVSTParamBeingSet being(this);
+    const Hosting::CHostedValueBeingSet being(this);
     m_effect->setParameter(m_effect, m_index, value);
 }
 
@@ -271,7 +251,7 @@ void CVSTHostParamAdapter::SetValueFromText(const char* text)
     const float before = static_cast<float>(GetValue());
     intptr_t parsed = 0;
     {
-        const CVSTParamBeingSet being(this);
+        const Hosting::CHostedValueBeingSet being(this);
         parsed = m_effect->dispatcher(m_effect, effString2Parameter, m_index, 0, copy, 0.0f);
     }
     if (parsed != 0)
@@ -404,7 +384,7 @@ void CVSTHostParamAdapter::OnEndEdit()
 void CVSTHostParamAdapter::OnValueChanged()
 {
     // During a change of the effect's state the comparison at its end tells the change, once.
-    if (t_vstParamBeingSet == this || (m_stateChanges != nullptr && m_stateChanges->RunsOnThisThread()))
+    if (Hosting::CHostedValueBeingSet::IsBeingSetHere(this) || (m_stateChanges != nullptr && m_stateChanges->RunsOnThisThread()))
         return;
     // The audio thread neither waits for the listeners' lock nor runs them.
     IVSTParamGate* gate = m_gate.load();
@@ -470,6 +450,52 @@ void CVSTHostParamsAdapter::TakeHandedOverReport(int index)
     m_params[index].TakeHandedOverReport();
 }
 
+bool CVSTHostParamsAdapter::OnAudioThread() const
+{
+    IVSTParamGate* gate = m_gate.load();
+    return Hosting::CHostedBlockScope::IsBlockThread() || (gate != nullptr && gate->IsAudioThread());
+}
+
+void CVSTHostParamsAdapter::OnEffectGesture(int opcode, int index)
+{
+    if (index < 0 || index >= m_count || (opcode != audioMasterBeginEdit && opcode != audioMasterEndEdit))
+        return;
+    // The audio thread neither waits for the listeners' lock nor runs them.
+    if (OnAudioThread())
+    {
+        m_reports.HandOverCall(opcode, index, opcode == audioMasterEndEdit ? index : -1);
+        return;
+    }
+    if (opcode == audioMasterBeginEdit)
+        m_params[index].OnBeginEdit();
+    else
+        m_params[index].OnEndEdit();
+}
+
+void CVSTHostParamsAdapter::OnUpdateDisplay()
+{
+    // Every description is read from the effect and its listeners told: never on the audio thread.
+    if (OnAudioThread())
+        m_reports.HandOverCall(audioMasterUpdateDisplay, 0);
+    else
+        RefreshInfos();
+}
+
+void CVSTHostParamsAdapter::TakeHandedOverCall(int code, int argument)
+{
+    if (code == audioMasterUpdateDisplay)
+    {
+        RefreshInfos();
+        return;
+    }
+    if (argument < 0 || argument >= m_count || !m_params[argument].HasEffect())
+        return;
+    if (code == audioMasterBeginEdit)
+        m_params[argument].OnBeginEdit();
+    else if (code == audioMasterEndEdit)
+        m_params[argument].OnEndEdit();
+}
+
 void CVSTHostParamsAdapter::RefreshInfos()
 {
     for (int i = 0; i < m_count; ++i)
@@ -478,6 +504,7 @@ void CVSTHostParamsAdapter::RefreshInfos()
 
 void CVSTHostParamsAdapter::SetGate(IVSTParamGate* gate)
 {
+    m_gate.store(gate);
     for (int i = 0; i < m_count; ++i)
         m_params[i].SetGate(gate, &m_anyPending);
 }

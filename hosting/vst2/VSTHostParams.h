@@ -16,7 +16,9 @@
 // processing (processReplacing), or from the audio thread between blocks
 // (a bypass it sets), runs no listener there:
 // it is handed over (Hosting::CHostedParamReports) and its event fires on
-// the host's report loop, once for a value the host did not know yet.
+// the host's report loop, once for a value the host did not know yet; so do
+// its gestures' begins and ends (in their order) and a new display, which
+// re-reads every description there.
 // An effect need not stand setParameter while it processes: a gate (the
 // processor) says whether a value may go to the effect now; otherwise it
 // waits, without allocating, until the audio thread applies it at the top of
@@ -186,13 +188,23 @@ public:
     void ApplyPendingValues();
     // The effect's reports from its audio thread, on their way to the host's side.
     Hosting::CHostedParamReports& GetReports() { return m_reports; }
+    // From the host callback, any thread: the effect's gesture on a parameter
+    // (audioMasterBeginEdit or audioMasterEndEdit) and its new display. From the
+    // audio thread (inside a block or between blocks) they are handed over and
+    // run on the report loop, in the order they came, an end after the values
+    // reported before it.
+    void OnEffectGesture(int opcode, int index);
+    void OnUpdateDisplay();
 
 private:
+    bool OnAudioThread() const;
     void TakeHandedOverReport(int index) override;
+    void TakeHandedOverCall(int code, int argument) override;
     double ReadReportedValue(int index) const override { return m_params[index].GetValue(); }
     void NotifyReportedChange(int index) override { m_params[index].NotifyValueChanged(); }
 
     std::atomic<bool> m_anyPending{false};
+    std::atomic<IVSTParamGate*> m_gate{nullptr};
     int m_count = 0;
     std::unique_ptr<CVSTHostParamAdapter[]> m_params;
     // Last: it stops serving before the parameters go.

@@ -1,10 +1,10 @@
 #include "hosting/vst3/VST3AudioProcessor.h"
 
 #include "core/timers/MessageLoop.h"
+#include "core/threads/SingletonInstance.h"
 #include "hosting/common/HostedParamReports.h"
 #include "hosting/common/HostedStreams.h"
 #include "datamodel/processing/TransportInfo.h"
-#include "plugin/bridge/SingletonInstance.h"
 #include "plugin/midi/MIDIMessage.h"
 
 #include <algorithm>
@@ -22,7 +22,7 @@ namespace
 {
 
 using CVST3MessageLoopInstance =
-    Plugin::TSingletonInstance<System::CMessageLoopThread, CVST3AudioProcessor, System::CCriticalSection>;
+    Core::TSingletonInstance<System::CMessageLoopThread, CVST3AudioProcessor, System::CCriticalSection>;
 
 constexpr int kVST3MaxMIDIEventsPerBlock = 4096;
 
@@ -319,17 +319,17 @@ void CVST3AudioProcessor::SetParamValue(int index, double value)
 
 void CVST3AudioProcessor::TakeRestoredValues()
 {
-    std::vector<int> moved;
+    // Left at the end, the processing lock free: the moved values fire then.
+    std::unique_ptr<Hosting::CStateChangeScope> change;
     {
         Core::CLockGuard guard(&m_processLock);
-        moved = m_params.ReadMovedValues(true);
+        change = m_params.ReadMovedValues(true);
         // A value the restore moved came with the state: the processing side
         // has it. One it left alone may still wait to be sent (a bypass set
         // just before the state, say), so it keeps its place.
-        for (int index : moved)
+        for (int index : change->End())
             m_lastSent[static_cast<std::size_t>(index)] = m_params.GetCurrentValue(index);
     }
-    m_params.NotifyMovedValues(moved);
 }
 
 bool CVST3AudioProcessor::IsUpdateThread() const

@@ -15,6 +15,17 @@ namespace
 // Calls of the handlers that the calling thread is making (a Detach inside one
 // of them must not wait for itself).
 thread_local int t_componentHandlerDepth = 0;
+
+// The codes of the calls handed over from the audio thread.
+enum EHandedOverCall
+{
+    kHandedOverBeginEdit,
+    kHandedOverEndEdit,
+    kHandedOverRestart,
+    kHandedOverDirty,
+    kHandedOverStartGroupEdit,
+    kHandedOverFinishGroupEdit
+};
 } // namespace
 
 // Counts one call in flight for its duration.
@@ -44,6 +55,46 @@ private:
 CVST3ComponentHandler::CVST3ComponentHandler(CVST3HostParamsAdapter* params, CVST3EditGestures* gestures)
     : m_params(params), m_gestures(gestures)
 {
+    if (params != nullptr)
+        params->SetHandedOverCallTarget(&m_handedOver);
+}
+
+bool CVST3ComponentHandler::HandOver(CCall& call, int code, int argument, int valueFirst)
+{
+    if (!Hosting::CHostedBlockScope::IsBlockThread())
+        return false;
+    // Without parameters (detached) there is nobody left to tell.
+    if (CVST3HostParamsAdapter* params = call.Params())
+        params->GetReports().HandOverCall(code, argument, valueFirst);
+    return true;
+}
+
+void CVST3ComponentHandler::CHandedOverCalls::TakeHandedOverCall(int code, int argument)
+{
+    const auto id = static_cast<ParamID>(argument);
+    switch (code)
+    {
+    case kHandedOverBeginEdit:
+        m_handler.beginEdit(id);
+        break;
+    case kHandedOverEndEdit:
+        m_handler.endEdit(id);
+        break;
+    case kHandedOverRestart:
+        m_handler.restartComponent(argument);
+        break;
+    case kHandedOverDirty:
+        m_handler.setDirty(1);
+        break;
+    case kHandedOverStartGroupEdit:
+        m_handler.startGroupEdit();
+        break;
+    case kHandedOverFinishGroupEdit:
+        m_handler.finishGroupEdit();
+        break;
+    default:
+        break;
+    }
 }
 
 tresult CVST3ComponentHandler::queryInterface(const TUID iid, void** obj)
@@ -81,6 +132,8 @@ uint32 CVST3ComponentHandler::release()
 tresult CVST3ComponentHandler::beginEdit(ParamID id)
 {
     CCall call(*this);
+    if (HandOver(call, kHandedOverBeginEdit, static_cast<int>(id)))
+        return kResultOk;
     if (CVST3HostParamsAdapter* params = call.Params())
     {
         const int index = params->IndexOfEditableId(id);
@@ -99,7 +152,9 @@ tresult CVST3ComponentHandler::performEdit(ParamID id, ParamValue value)
     if (CVST3HostParamsAdapter* params = call.Params())
         handedOver = params->OnPerformEdit(id, value);
     // A report handed over tells the gestures on the host's side (the served-report command).
-    if (CVST3EditGestures* gestures = call.Gestures(); gestures != nullptr && !handedOver)
+    if (handedOver || HandOver(call, kHandedOverDirty, 0))
+        return kResultOk;
+    if (CVST3EditGestures* gestures = call.Gestures())
         gestures->NotifyStateChanged();
     return kResultOk;
 }
@@ -107,6 +162,10 @@ tresult CVST3ComponentHandler::performEdit(ParamID id, ParamValue value)
 tresult CVST3ComponentHandler::endEdit(ParamID id)
 {
     CCall call(*this);
+    // After the values the plug-in reported before it.
+    CVST3HostParamsAdapter* reported = call.Params();
+    if (HandOver(call, kHandedOverEndEdit, static_cast<int>(id), reported != nullptr ? reported->IndexOfId(id) : -1))
+        return kResultOk;
     if (CVST3HostParamsAdapter* params = call.Params())
     {
         const int index = params->IndexOfEditableId(id);
@@ -121,6 +180,8 @@ tresult CVST3ComponentHandler::endEdit(ParamID id)
 tresult CVST3ComponentHandler::restartComponent(int32 flags)
 {
     CCall call(*this);
+    if (HandOver(call, kHandedOverRestart, flags))
+        return kResultOk;
     // The plug-in changed values of its own (a program it loaded, say) without
     // reporting each: the host reads them, and the processor sends on the
     // changed ones, or the sound would keep the old settings.
@@ -140,6 +201,8 @@ tresult CVST3ComponentHandler::restartComponent(int32 flags)
 tresult CVST3ComponentHandler::setDirty(TBool state)
 {
     CCall call(*this);
+    if (state != 0 && HandOver(call, kHandedOverDirty, 0))
+        return kResultOk;
     if (state != 0)
         if (CVST3EditGestures* gestures = call.Gestures())
             gestures->NotifyStateChanged();
@@ -154,6 +217,8 @@ tresult CVST3ComponentHandler::requestOpenEditor(FIDString)
 tresult CVST3ComponentHandler::startGroupEdit()
 {
     CCall call(*this);
+    if (HandOver(call, kHandedOverStartGroupEdit, 0))
+        return kResultOk;
     if (CVST3EditGestures* gestures = call.Gestures())
         gestures->BeginGesture();
     return kResultOk;
@@ -162,6 +227,8 @@ tresult CVST3ComponentHandler::startGroupEdit()
 tresult CVST3ComponentHandler::finishGroupEdit()
 {
     CCall call(*this);
+    if (HandOver(call, kHandedOverFinishGroupEdit, 0))
+        return kResultOk;
     if (CVST3EditGestures* gestures = call.Gestures())
         gestures->EndGesture();
     return kResultOk;
@@ -179,7 +246,8 @@ tresult CVST3ComponentHandler::notifyProgramListChange(ProgramListID, int32)
 
 void CVST3ComponentHandler::Detach()
 {
-    m_params.store(nullptr);
+    if (CVST3HostParamsAdapter* params = m_params.exchange(nullptr))
+        params->SetHandedOverCallTarget(nullptr);
     m_gestures.store(nullptr);
     while (m_inFlight.load() > t_componentHandlerDepth)
         std::this_thread::yield();

@@ -10,12 +10,19 @@
 // a state change, titles changed (16) refreshes the descriptions; every other
 // flag is ignored.
 //
-// Threads: the plug-in calls from any thread. Detach (on the thread that owns
+// Threads: the plug-in calls from any thread. A call from inside its
+// processing (the audio thread) that would do more than mark a value (a
+// gesture's begin or end, a group edit, a restart, dirty, an edit of no host
+// parameter) is handed over to the host's report loop
+// (Hosting::CHostedParamReports::HandOverCall) and made there, in the order
+// the calls came, an end after the values reported before it; the audio
+// thread never runs the host's listeners nor takes its locks. Detach (on the thread that owns
 // the plug-in, before the parameters and gestures go) waits for the calls that
 // other threads are making at that moment; from then on every call answers
 // kResultOk and changes nothing. Reference counted: made with one reference
 // (its maker's), the controller takes its own.
 
+#include "hosting/common/HostedParamReports.h"
 #include "platform/vst3/VST3Controller.h"
 
 #include <atomic>
@@ -62,11 +69,25 @@ public:
 private:
     ~CVST3ComponentHandler() = default;
     class CCall;
+    // The calls handed over from the audio thread, made again on the report loop.
+    class CHandedOverCalls : public Hosting::IHostedReportTarget
+    {
+    public:
+        explicit CHandedOverCalls(CVST3ComponentHandler& handler) : m_handler(handler) {}
+        void TakeHandedOverReport(int) override {}
+        void TakeHandedOverCall(int code, int argument) override;
+
+    private:
+        CVST3ComponentHandler& m_handler;
+    };
+    // True when the call came from inside processing and was handed over.
+    bool HandOver(CCall& call, int code, int argument, int valueFirst = -1);
 
     Platform::VST3::CVST3RefCount m_refs;
     std::atomic<CVST3HostParamsAdapter*> m_params;
     std::atomic<CVST3EditGestures*> m_gestures;
     std::atomic<int> m_inFlight{0};
+    CHandedOverCalls m_handedOver{*this};
 };
 
 } // namespace Orvel::Audio::VST3Host

@@ -262,12 +262,17 @@ bool CVST3HostParamAdapter::StoreNormalizedValue(double normalized, bool notify)
     if (knownSame && (!now || (m_pending.load() == 0 &&
                                SameNormalizedValue(normalized, controller->getParamNormalized(m_record.id)))))
         return true;
+    // The event below tells this value: the plug-in's report of it from its
+    // audio thread meanwhile is its echo, told by the value.
+    if (notify)
+        m_announced.store(normalized);
     if (slot != nullptr)
         slot->store(normalized, std::memory_order_relaxed);
-    m_nesting.fetch_add(1);
     if (now)
     {
         m_pending.store(0);
+        // Its echo through performEdit on this thread is told by the thread.
+        const Hosting::CHostedValueBeingSet being(this);
         controller->setParamNormalized(m_record.id, normalized);
     }
     else
@@ -275,7 +280,6 @@ bool CVST3HostParamAdapter::StoreNormalizedValue(double normalized, bool notify)
         m_pending.store(1);
         synchroniser->RequestUpdate();
     }
-    m_nesting.fetch_sub(1);
     if (notify)
         FireValueChanged();
     return true;
@@ -303,22 +307,23 @@ bool CVST3HostParamAdapter::ReadValue(bool overPending, double& value, bool& cha
 
 void CVST3HostParamAdapter::FireValueChanged()
 {
-    if (m_nesting.fetch_add(1) == 0)
-    {
-        if (std::atomic<double>* slot = m_cache.load())
-            m_announced.store(slot->load(std::memory_order_relaxed));
-        m_valueChanged->Notify();
-    }
-    m_nesting.fetch_sub(1);
+    // Every call fires: the event serialises its notifications (under its own
+    // re-entrant lock, taken here first so that the value marked is the one its
+    // listeners read), so a change that comes while another thread's listener
+    // runs is told after it.
+    Core::CLockGuard guard(&m_valueChanged->GetHeld());
+    if (std::atomic<double>* slot = m_cache.load())
+        m_announced.store(slot->load(std::memory_order_relaxed));
+    m_valueChanged->Notify();
 }
 
 bool CVST3HostParamAdapter::OnHandedOverEdit()
 {
+    // Compared under the event's lock: a value marked announced is one its
+    // event has told (or, for the host's own set, is telling).
+    Core::CLockGuard guard(&m_valueChanged->GetHeld());
     std::atomic<double>* slot = m_cache.load();
-    if (slot == nullptr)
-        return false;
-    const double value = slot->load(std::memory_order_relaxed);
-    if (SameNormalizedValue(m_announced.exchange(value), value))
+    if (slot == nullptr || SameNormalizedValue(m_announced.load(), slot->load(std::memory_order_relaxed)))
         return false;
     FireValueChanged();
     return true;
@@ -326,7 +331,9 @@ bool CVST3HostParamAdapter::OnHandedOverEdit()
 
 void CVST3HostParamAdapter::OnPluginEdit()
 {
-    FireValueChanged();
+    // The echo of the value this thread is giving to the controller is no change.
+    if (!Hosting::CHostedValueBeingSet::IsBeingSetHere(this))
+        FireValueChanged();
 }
 
 void CVST3HostParamAdapter::ApplyPending()
@@ -335,9 +342,8 @@ void CVST3HostParamAdapter::ApplyPending()
     std::atomic<double>* slot = m_cache.load();
     if (controller == nullptr || slot == nullptr || m_pending.exchange(0) == 0)
         return;
-    m_nesting.fetch_add(1);
+    const Hosting::CHostedValueBeingSet being(this);
     controller->setParamNormalized(m_record.id, slot->load(std::memory_order_relaxed));
-    m_nesting.fetch_sub(1);
 }
 
 const char* CVST3HostParamAdapter::GetValueText() const
@@ -492,27 +498,35 @@ void CVST3HostParamsAdapter::TakeHandedOverReport(int index)
         served->Execute();
 }
 
-void CVST3HostParamsAdapter::ReadValues()
+void CVST3HostParamsAdapter::TakeHandedOverCall(int code, int argument)
 {
-    NotifyMovedValues(ReadMovedValues(false));
+    if (Hosting::IHostedReportTarget* target = m_callTarget.load())
+        target->TakeHandedOverCall(code, argument);
 }
 
-std::vector<int> CVST3HostParamsAdapter::ReadMovedValues(bool overPending)
+void CVST3HostParamsAdapter::ReadValues()
+{
+    ReadMovedValues(false).reset();
+}
+
+std::unique_ptr<Hosting::CStateChangeScope> CVST3HostParamsAdapter::ReadMovedValues(bool overPending)
 {
     Core::CLockGuard guard(&m_stateChangesLock);
-    m_stateChanges->Begin();
+    auto change = std::make_unique<Hosting::CStateChangeScope>(*m_stateChanges);
     for (int i = 0; i < m_total; ++i)
     {
         double value = 0.0;
         bool changed = false;
         m_params[i].ReadValue(overPending, value, changed);
     }
-    return m_stateChanges->End();
+    change->End();
+    return change;
 }
 
 void CVST3HostParamsAdapter::NotifyValueChanged(int index)
 {
-    if (index >= 0 && index < m_total && IndexOfEditableId(m_params[index].GetId()) >= 0)
+    // Every exposed parameter, automatable or not: the host shows them all.
+    if (index >= 0 && index < m_exposed)
         m_params[index].OnPluginEdit();
 }
 
@@ -536,6 +550,8 @@ void CVST3HostParamsAdapter::RefreshInfos()
 
 void CVST3HostParamsAdapter::Detach()
 {
+    m_reportServed.store(nullptr);
+    m_callTarget.store(nullptr);
     m_reports->Stop();
     m_outputReports->Stop();
     for (int i = 0; i < m_total; ++i)

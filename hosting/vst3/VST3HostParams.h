@@ -30,8 +30,11 @@
 // processing (performEdit on the audio thread) runs no listener there: it is
 // handed over (Hosting::CHostedParamReports), and its value-changed event and
 // the served-report command fire on the host's report loop; so do the events
-// of a block's output parameter changes. Elsewhere: the cache, the captured and pending flags and
-// the nesting counter are atomics. Detach (before the plug-in goes) leaves
+// of a block's output parameter changes. Elsewhere: the cache, the captured and pending flags are
+// atomics. The plug-in's echo of a value the host is giving it is told by its
+// thread (performEdit inside setParamNormalized) or, from its audio thread, by
+// its value (the one the host announces); any other report, on any thread, is
+// a change and fires, after a listener of an earlier change still running. Detach (before the plug-in goes) leaves
 // every parameter answering 0, empty texts, and ignoring new values.
 
 #include "core/threads/CriticalSection.h"
@@ -217,7 +220,6 @@ private:
     std::unique_ptr<System::CMTEventProvider> m_captureEvent;
     std::unique_ptr<System::CMTEventProvider> m_releaseEvent;
     std::atomic<int> m_captured{0};
-    std::atomic<int> m_nesting{0};
     std::atomic<int> m_pending{0};
     // The cached value as value-changed last fired (or as the parameter was read first).
     std::atomic<double> m_announced{0.0};
@@ -263,20 +265,23 @@ public:
     // Run on the report loop after each handed-over report's event (not owned; null for none).
     void SetReportServedCommand(Core::ICommand* command) { m_reportServed.store(command); }
     Hosting::CHostedParamReports& GetReports() { return *m_reports; }
+    // Takes the calls handed over with GetReports().HandOverCall on the report
+    // loop (not owned; null for none): the component handler's own.
+    void SetHandedOverCallTarget(Hosting::IHostedReportTarget* target) { m_callTarget.store(target); }
     Hosting::CHostedParamReports& GetOutputReports() { return *m_outputReports; }
     // The plug-in changed its values without reporting each (a restart with
     // kParamValuesChanged, a program it loaded): every parameter without a
     // pending value takes the controller's, and value-changed fires for the
     // exposed ones that moved. The processor sends the changed ones on.
     void ReadValues();
-    // The values a change of the plug-in's state moved (Hosting::CStateChangeReport):
+    // A change of the plug-in's state (Hosting::CStateChangeReport), ended:
     // the cache is what the host knows, and a state goes to the controller
     // only, so the report reads the cache, takes the controller's values into
     // it (over pending ones with `overPending`) and compares. One such read at
-    // a time, whichever thread asks.
-    std::vector<int> ReadMovedValues(bool overPending);
-    // Value-changed once for each of them (exposed ones only), after the change.
-    void NotifyMovedValues(const std::vector<int>& moved) { m_stateChanges->Notify(moved); }
+    // a time, whichever thread asks. Leaving the change fires value-changed
+    // once for each moved value (exposed ones only): leave it once the
+    // plug-in is free.
+    std::unique_ptr<Hosting::CStateChangeScope> ReadMovedValues(bool overPending);
     // Fires value-changed of the parameter at that index when it is exposed.
     void NotifyValueChanged(int index);
     // Gives every pending value to the controller; no allocation.
@@ -290,6 +295,7 @@ public:
 
 private:
     void TakeHandedOverReport(int index) override;
+    void TakeHandedOverCall(int code, int argument) override;
     double ReadReportedValue(int index) const override { return GetCurrentValue(index); }
     void NotifyReportedChange(int index) override { NotifyValueChanged(index); }
 
@@ -301,6 +307,7 @@ private:
     std::unordered_map<Platform::VST3::ParamID, int> m_indexes;
     std::unordered_map<Platform::VST3::ParamID, int> m_editableIndexes;
     std::atomic<Core::ICommand*> m_reportServed{nullptr};
+    std::atomic<Hosting::IHostedReportTarget*> m_callTarget{nullptr};
     // The output changes' events on the report loop: value-changed only.
     class COutputReports : public Hosting::IHostedReportTarget
     {

@@ -8,6 +8,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -277,6 +278,59 @@ SocketHandle AcceptConnection(SocketHandle listening)
         if (socket >= 0 || errno != EINTR)
             return socket;
     }
+}
+
+long PeekSocket(SocketHandle socket, void* bytes, std::size_t max)
+{
+    for (;;)
+    {
+        const ssize_t got = recv(socket, bytes, max, MSG_PEEK | MSG_DONTWAIT);
+        if (got >= 0 || errno != EINTR)
+            return static_cast<long>(got);
+    }
+}
+
+bool HasPeerHungUp(SocketHandle socket)
+{
+    pollfd fd{socket, static_cast<short>(POLLIN | POLLRDHUP), 0};
+    return Poll(&fd, 1, 0) != 0 && (fd.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL)) != 0;
+}
+
+CArrivalWatch::CArrivalWatch() : m_fd(epoll_create1(EPOLL_CLOEXEC)) {}
+
+CArrivalWatch::~CArrivalWatch()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+bool CArrivalWatch::Add(int handle, bool level)
+{
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP | (level ? 0u : static_cast<std::uint32_t>(EPOLLET));
+    event.data.fd = handle;
+    return m_fd >= 0 && handle >= 0 && epoll_ctl(m_fd, EPOLL_CTL_ADD, handle, &event) == 0;
+}
+
+void CArrivalWatch::Remove(int handle)
+{
+    if (m_fd >= 0 && handle >= 0)
+        epoll_ctl(m_fd, EPOLL_CTL_DEL, handle, nullptr);
+}
+
+bool CArrivalWatch::Wait(std::vector<int>& arrived, int timeoutMs)
+{
+    arrived.clear();
+    epoll_event events[64];
+    int count = 0;
+    do
+        count = epoll_wait(m_fd, events, 64, timeoutMs);
+    while (count < 0 && errno == EINTR);
+    if (count < 0)
+        return false;
+    for (int i = 0; i < count; ++i)
+        arrived.push_back(events[i].data.fd);
+    return true;
 }
 
 void ShutdownSocket(SocketHandle socket)

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace Orvel::Net
 {
@@ -110,6 +111,11 @@ std::string GetPeerText(SocketHandle socket);
 // Accepts one connection; kInvalidSocket on failure, with errno kept.
 SocketHandle AcceptConnection(SocketHandle listening);
 
+// Copies up to `max` waiting bytes without taking them off the socket and
+// without waiting: the count, 0 when the peer closed, negative when nothing
+// waits (errno EAGAIN) or on an error.
+long PeekSocket(SocketHandle socket, void* bytes, std::size_t max);
+
 // shutdown() in both directions: wakes every thread that polls or reads the
 // socket, without closing the handle under it.
 void ShutdownSocket(SocketHandle socket);
@@ -130,6 +136,34 @@ public:
     void Signal();
     void Clear();
     int GetHandle() const { return m_fd; }
+
+private:
+    int m_fd = -1;
+};
+
+// Whether the peer closed its end (or the socket failed), even with input left unread.
+bool HasPeerHungUp(SocketHandle socket);
+
+// Sockets watched for arrivals (epoll, edge-triggered): each socket is reported
+// once when input (or a hang-up) comes, and again only when more comes, so a
+// socket whose bytes are left unread costs no wake-ups.
+class CArrivalWatch
+{
+public:
+    CArrivalWatch();
+    ~CArrivalWatch();
+    CArrivalWatch(const CArrivalWatch&) = delete;
+    CArrivalWatch& operator=(const CArrivalWatch&) = delete;
+
+    bool IsValid() const { return m_fd >= 0; }
+    // `level` reports the socket for as long as input waits (a listening
+    // socket, an eventfd) rather than once per arrival. False on failure.
+    bool Add(int handle, bool level = false);
+    void Remove(int handle);
+    // Waits up to `timeoutMs` (negative: no limit) and fills `arrived` with
+    // the handles reported; false when the wait failed. Add and Remove
+    // may come from other threads than the one that waits.
+    bool Wait(std::vector<int>& arrived, int timeoutMs);
 
 private:
     int m_fd = -1;

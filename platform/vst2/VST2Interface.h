@@ -136,6 +136,7 @@ enum EVSTHostOpcode
     audioMasterCurrentId = 2,
     audioMasterGetTime = 7,
     audioMasterProcessEvents = 8,
+    audioMasterIOChanged = 13,
     audioMasterSizeWindow = 15,
     audioMasterGetSampleRate = 16,
     audioMasterGetBlockSize = 17,

@@ -1,6 +1,7 @@
 #include "plugin/bridge/CoreProcessingBridge.h"
 
 #include "core/objects/DynamicObject.h"
+#include "core/threads/SingletonInstance.h"
 #include "datamodel/capture/base/CaptureInterfaces.h"
 #include "datamodel/description/ParamInfo.h"
 #include "datamodel/processing/Filter.h"
@@ -8,7 +9,6 @@
 #include "datamodel/processing/ProcessInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/bridge/IdleWatchWake.h"
-#include "plugin/bridge/SingletonInstance.h"
 
 #include <cmath>
 #include <cstring>
@@ -27,7 +27,7 @@ constexpr double kBypassFadeMs = 10.0;
 
 struct CModelWorkerTag;
 using CWorkerHolder =
-    TSingletonInstance<System::CMessageLoopThread, CModelWorkerTag, System::CCriticalSection>;
+    Core::TSingletonInstance<System::CMessageLoopThread, CModelWorkerTag, System::CCriticalSection>;
 
 // A numeric metadata item of a description ("max_slope", "min_slope"), or 0.
 double ReadMetadataNumber(const IConstParamInfo& info, const char* name)

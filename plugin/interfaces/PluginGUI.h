@@ -70,8 +70,10 @@ class IPluginGUIPresetLoader
 {
 public:
     // Loads the file in `context` (null lets the presets manager choose) and clears
-    // the mark; false when it is not a preset file: the state and the mark stay as they were.
-    virtual bool LoadPresetFromFile(const char* path, const char* context) = 0;
+    // the mark; false when it does not load: the state and the mark stay as they were, and
+    // `refusal` (when not null) receives why, in the presets manager's words
+    // (IPresetsManager::TryLoadPreset: a new text, delete[] by the caller; null when loaded).
+    virtual bool LoadPresetFromFile(const char* path, const char* context, char** refusal) = 0;
     virtual ~IPluginGUIPresetLoader() = default;
 };
 

@@ -51,10 +51,11 @@ public:
     // context: "Preset", "Init" ... or null (see CPresetsManager).
     virtual bool SavePreset(const char* path, const char* context) = 0;
     virtual bool LoadPreset(const char* path, const char* context) = 0;
-    // What a box and stderr say of a file that did not load: its full path, why (not
-    // found, no preset, another program's preset) and that the current preset stays.
-    // A new text (delete[] by the caller).
-    virtual char* GetLoadErrorText(const char* path) const = 0;
+    // LoadPreset, telling why a file did not load: then `refusal` (when not null) receives
+    // what a box and stderr say of it, its full path, why (not found, no preset, another
+    // program's preset) and the name of the current preset, which stays. A new text
+    // (delete[] by the caller); null when the file loaded.
+    virtual bool TryLoadPreset(const char* path, const char* context, char** refusal) = 0;
     // Saves the user presets folder's "Default.preset" in the context "Init".
     virtual bool SaveAsUserDefault() = 0;
     // The "Default" preset in the context "Init", else the defaults. Always true.

@@ -6,6 +6,7 @@
 #include "core/objects/NamedObjectsFactory.h"
 #include "core/objects/ObjectsFactory.h"
 #include "core/threads/ThreadInvoker.h"
+#include "core/threads/SingletonInstance.h"
 #include "datamodel/description/DynamicPropertyValue.h"
 #include "datamodel/description/PackageInfo.h"
 #include "datamodel/description/ParamValueToText.h"
@@ -16,7 +17,6 @@
 #include "datamodel/processing/ProcessInfo.h"
 #include "datamodel/proxies/MTSharedMetadata.h"
 #include "plugin/bridge/ModelObjectViews.h"
-#include "plugin/bridge/SingletonInstance.h"
 
 #include <algorithm>
 #include <cstring>
@@ -169,7 +169,7 @@ private:
 
 namespace
 {
-using CWorkerHolder = TSingletonInstance<System::CMessageLoopThread, CWorkerTag, System::CCriticalSection>;
+using CWorkerHolder = Core::TSingletonInstance<System::CMessageLoopThread, CWorkerTag, System::CCriticalSection>;
 } // namespace
 
 CAudioPluginInternalsBase::CAudioPluginInternalsBase(const PluginFromCoreSettings& record,

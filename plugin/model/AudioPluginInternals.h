@@ -214,6 +214,7 @@ public:
     // until Close, deleted with the model); null when the plug-in has none.
     IPluginGUI* GetGUI() const { return m_gui.get(); }
     IStaticSettings& GetStaticSettings() { return m_staticSettings; }
+    const IStaticSettings& GetStaticSettings() const { return m_staticSettings; }
     const PluginModelOptions& GetOptions() const { return m_options; }
     const char* GetHostKind() const { return m_hostKind; }
     System::IThreadInvoker* GetGUIInvoker() { return m_guiInvoker; }
@@ -306,7 +307,7 @@ public:
     void SetCurrentPresetPath(const char* path) override;
     bool SavePreset(const char* path, const char* context) override;
     bool LoadPreset(const char* path, const char* context) override;
-    char* GetLoadErrorText(const char* path) const override;
+    bool TryLoadPreset(const char* path, const char* context, char** refusal) override;
     bool SaveAsUserDefault() override;
     bool LoadInitialPreset() override;
     void ClearUserDefault() override;

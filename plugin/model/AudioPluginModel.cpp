@@ -7,10 +7,10 @@
 #include "core/timers/MessageLoop.h"
 #include "core/base/Ownership.h"
 #include "core/files/Paths.h"
+#include "core/threads/SingletonInstance.h"
 #include "datamodel/capture/objects/CaptureCustomProperty.h"
 #include "datamodel/description/CustomPropertyInfo.h"
 #include "datamodel/description/DynamicPropertyValue.h"
-#include "plugin/bridge/SingletonInstance.h"
 #include "plugin/midi/LinkFunctions.h"
 #include "plugin/model/PluginModelLoading.h"
 #include "plugin/settings/AudioPluginFilePaths.h"
@@ -29,7 +29,7 @@ namespace
 {
 
 using CModelThread =
-    TSingletonInstance<System::CMessageLoopThread, CAudioPluginModel, System::CCriticalSection>;
+    Core::TSingletonInstance<System::CMessageLoopThread, CAudioPluginModel, System::CCriticalSection>;
 
 std::atomic<Core::IMessageLog*> g_stateFileLog{nullptr};
 

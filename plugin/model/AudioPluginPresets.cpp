@@ -118,9 +118,9 @@ bool CAudioPluginInternalsBase::LoadPreset(const char* path, const char* context
     return m_presetsManager->LoadPreset(path, context);
 }
 
-char* CAudioPluginInternalsBase::GetLoadErrorText(const char* path) const
+bool CAudioPluginInternalsBase::TryLoadPreset(const char* path, const char* context, char** refusal)
 {
-    return m_presetsManager->GetLoadErrorText(path);
+    return m_presetsManager->TryLoadPreset(path, context, refusal);
 }
 
 bool CAudioPluginInternalsBase::SaveAsUserDefault()

@@ -49,13 +49,14 @@ int Modulo(int value, int span)
 //
 // The state holds the parameters by position, not by name: a file of the other program
 // would set this program's parameters from the other's values one by one (a receiver's
-// port as an amplifier's gain). So every preset written carries on its root element the
-// name of the program that wrote it ("program", an attribute that readers before it pass
-// over), and a file naming another program is refused, with that program's name.
-// Files written before the mark cannot name their program, and hold no parameter names
-// either, only each block's count: a block whose count is not this program's own holds
-// another parameter list, and the file is refused as "not a <program> preset" (which
-// program it is would be a guess). An unmarked file whose counts match loads as before.
+// port as an amplifier's gain). So every preset written carries the mark of its program
+// on its root element ("program", an attribute that readers before it pass over), and a
+// file naming another program is refused, with that program's name. Files written before
+// the mark hold no parameter names either, only each block's count: a file whose counts
+// are not this program's own holds another parameter list and is refused, named for the
+// program whose counts it holds when exactly one does ("it is a Tidewell preset"), else
+// as "not a <program> preset". A file marked as this program's is held to the counts as
+// well (a mark can be edited), and an unmarked file whose counts fit loads as before.
 
 constexpr char kProgramMark[] = "program";
 
@@ -72,11 +73,29 @@ public:
     int count = -1;
 };
 
-// False when the file has the block with a count other than `expected`.
-bool CountFits(const Serialization::CXmlDataObject& data, const char* block, int expected)
+// The count of the file's block; -1 when it has no such block or the block no count.
+int BlockCount(const Serialization::CXmlDataObject& data, const char* block)
 {
     CCountReader reader;
-    return !data.ReadObject(block, reader) || reader.count < 0 || reader.count == expected;
+    return data.ReadObject(block, reader) ? reader.count : -1;
+}
+
+// Whether every block the file has holds the program's count (a program writes no empty
+// block, so a block the file lacks says nothing against it).
+bool CountsFit(const SPresetProgram& file, const SPresetProgram& program)
+{
+    const auto fits = [](int count, int expected) { return count < 0 || count == expected; };
+    return fits(file.inputParams, program.inputParams) &&
+           fits(file.privateInputParams, program.privateInputParams) &&
+           fits(file.inputStrings, program.inputStrings);
+}
+
+// Why a file could not be read as a preset.
+std::string UnreadReason(const std::string& path)
+{
+    std::error_code error;
+    return !path.empty() && std::filesystem::exists(path, error) ? "it is not a preset file, or it is damaged"
+                                                                 : "the file was not found";
 }
 
 } // namespace
@@ -97,7 +116,7 @@ private:
 
 int FindPresetRoot(const CAudioPluginInternalsBase& model, std::string& path)
 {
-    auto& settings = const_cast<CAudioPluginInternalsBase&>(model).GetStaticSettings();
+    const auto& settings = model.GetStaticSettings();
     const char* roots[] = {settings.GetDataPath().GetFactoryPresetsFolder(),
                            settings.GetDataPath().GetUserPresetsFolder()};
     for (int root = 0; root < 2; ++root)
@@ -112,35 +131,6 @@ int FindPresetRoot(const CAudioPluginInternalsBase& model, std::string& path)
     return -1;
 }
 
-std::string PresetLoadErrorText(const std::string& path)
-{
-    std::error_code error;
-    const bool found = std::filesystem::exists(path, error);
-    return Core::FileMessage("load the preset file", path,
-                             found ? "it is not a preset file, or it is damaged" : "the file was not found",
-                             "The current preset stays");
-}
-
-std::string PresetRefusal(const CAudioPluginInternalsBase& model, const Serialization::CXmlDataObject& data)
-{
-    const char* own = model.GetProductInfo().GetName();
-    const std::string program = own != nullptr ? own : "";
-    char* mark = nullptr;
-    if (data.ReadString(kProgramMark, mark))
-    {
-        const std::string named = mark != nullptr ? mark : "";
-        delete[] mark;
-        return named == program ? std::string() : "it is a " + named + " preset";
-    }
-    auto& internals = const_cast<CAudioPluginInternalsBase&>(model);
-    const CParamObjects* params = internals.GetInputParams();
-    CCoreProcessingBridge& bridge = internals.GetBridge();
-    const bool fits = CountFits(data, "inputParams", params != nullptr ? params->GetCount() : 0) &&
-                      CountFits(data, "privInputParams", bridge.GetPrivateInputParams().GetCount()) &&
-                      CountFits(data, "inputStrings", bridge.GetInputStrings().GetCount());
-    return fits ? std::string() : "it is not a " + program + " preset";
-}
-
 std::string ResolvePresetPath(const CAudioPluginInternalsBase& model, const std::string& path,
                               int preferredRoot)
 {
@@ -148,7 +138,7 @@ std::string ResolvePresetPath(const CAudioPluginInternalsBase& model, const std:
     Core::NormalizePath(text);
     if (Core::IsAbsolutePath(text))
         return text.GetString();
-    auto& settings = const_cast<CAudioPluginInternalsBase&>(model).GetStaticSettings();
+    const auto& settings = model.GetStaticSettings();
     const char* roots[] = {settings.GetDataPath().GetFactoryPresetsFolder(),
                            settings.GetDataPath().GetUserPresetsFolder()};
     // The preferred root first, then the others; the first whose file exists
@@ -423,24 +413,71 @@ void CPresetsManager::SetCurrentIndex(int index)
 
 // Loading and saving ----------------------------------------------------------------
 
-bool CPresetsManager::LoadFile(const char* path, const char* context, int index)
+std::string CPresetsManager::Refusal(const Serialization::CXmlDataObject& data)
 {
+    const SPresetProgram* program = m_model.GetOptions().presetProgram;
+    const std::string own = program != nullptr ? program->mark : "";
+    char* read = nullptr;
+    std::string mark;
+    if (data.ReadString(kProgramMark, read) && read != nullptr)
+        mark = read;
+    delete[] read;
+    if (!mark.empty() && mark != own)
+        return "it is a " + mark + " preset";
+
+    const CParamObjects* params = m_model.GetInputParams();
+    CCoreProcessingBridge& bridge = m_model.GetBridge();
+    const SPresetProgram ours = {nullptr, params != nullptr ? params->GetCount() : 0,
+                                 bridge.GetPrivateInputParams().GetCount(),
+                                 bridge.GetInputStrings().GetCount()};
+    const SPresetProgram file = {nullptr, BlockCount(data, "inputParams"),
+                                 BlockCount(data, "privInputParams"), BlockCount(data, "inputStrings")};
+    if (CountsFit(file, ours))
+        return std::string();
+    const SPresetProgram* holder = nullptr;
+    int holders = 0;
+    for (const SPresetProgram* other : kPresetPrograms)
+        if (other->mark != own && CountsFit(file, *other))
+        {
+            holder = other;
+            ++holders;
+        }
+    if (holders == 1)
+        return std::string("it is a ") + holder->mark + " preset";
+    const char* name = m_model.GetProductInfo().GetName();
+    return std::string("it is not a ") + (name != nullptr ? name : "") + " preset";
+}
+
+bool CPresetsManager::LoadFile(const char* path, const char* context, int index, std::string* refusal)
+{
+    const std::string file = path != nullptr ? path : "";
     Core::CNamedAttributes attributes;
     attributes.SetValue("ApplicativeContext", context != nullptr ? context : "Preset");
     Serialization::CXmlDataObject data("Preset");
     data.SetContext(&attributes);
     // Any other XML file is not a preset: it must not reset the plug-in; nor may another
     // program's preset.
-    if (path == nullptr || !data.LoadFile(path) || data.GetRootName() == nullptr ||
-        std::strcmp(data.GetRootName(), "Preset") != 0 || !PresetRefusal(m_model, data).empty())
+    const bool read = !file.empty() && data.LoadFile(file.c_str()) && data.GetRootName() != nullptr &&
+                      std::strcmp(data.GetRootName(), "Preset") == 0;
+    const std::string why = read ? Refusal(data) : UnreadReason(file);
+    if (!why.empty())
+    {
+        if (refusal != nullptr)
+        {
+            const std::string current = m_model.GetPresetSelection().name;
+            *refusal = Core::FileMessage("load the preset file", file, why,
+                                         current.empty() ? "The current preset stays"
+                                                         : "The current preset \"" + current + "\" stays");
+        }
         return false;
+    }
 
     {
         Core::CLockGuard guard(m_lock);
         CPresetSelection selection = m_model.GetPresetSelection();
-        selection.path = path;
+        selection.path = file;
         if (context != nullptr && std::strcmp(context, "Init") == 0)
-            selection.initPath = path;
+            selection.initPath = file;
         m_model.SetPresetSelection(selection);
     }
     if (index >= 0)
@@ -452,17 +489,13 @@ bool CPresetsManager::LoadFile(const char* path, const char* context, int index)
     return result;
 }
 
-char* CPresetsManager::GetLoadErrorText(const char* path) const
+bool CPresetsManager::TryLoadPreset(const char* path, const char* context, char** refusal)
 {
-    const std::string file = path != nullptr ? path : "";
-    Serialization::CXmlDataObject data("Preset");
-    std::string refusal;
-    if (!file.empty() && data.LoadFile(file.c_str()) && data.GetRootName() != nullptr &&
-        std::strcmp(data.GetRootName(), "Preset") == 0)
-        refusal = PresetRefusal(m_model, data);
-    if (refusal.empty())
-        return Duplicate(PresetLoadErrorText(file));
-    return Duplicate(Core::FileMessage("load the preset file", file, refusal, "The current preset stays"));
+    std::string text;
+    const bool loaded = LoadFile(path, context, -1, refusal != nullptr ? &text : nullptr);
+    if (refusal != nullptr)
+        *refusal = loaded ? nullptr : Duplicate(text);
+    return loaded;
 }
 
 bool CPresetsManager::SavePreset(const char* path, const char* context)
@@ -491,8 +524,8 @@ bool CPresetsManager::SavePreset(const char* path, const char* context)
     data.SetContext(&attributes);
     // A product whose presets do not hold the plug-in state writes the root alone.
     const bool withState = m_model.GetOptions().flag1;
-    const char* program = m_model.GetProductInfo().GetName();
-    data.WriteString(kProgramMark, program != nullptr ? program : "");
+    if (const SPresetProgram* program = m_model.GetOptions().presetProgram)
+        data.WriteString(kProgramMark, program->mark);
     const bool written = (!withState || m_model.Serialize(data)) && data.SaveFile(path);
     if (!written)
     {

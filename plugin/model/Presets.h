@@ -13,11 +13,15 @@
 // and the loose files form one more bank after them.
 //
 // A file that cannot be read, is not well-formed, whose root element is not
-// "Preset", or that is another program's preset (PresetRefusal) loads nothing and
-// leaves the state and the current preset as they were; every preset written names
-// its program on its root element ("program"). Saving writes a temporary file and
-// renames it into place; the current preset's name and path change only when the file
-// was written.
+// "Preset", or that is another program's preset loads nothing and leaves the state and
+// the current preset as they were. Every preset written carries the mark of the model's
+// program on its root element (program="Gritbox"): the program's preset mark
+// (SPresetProgram::mark, datamodel/description/PresetPrograms.h), a fixed identifier
+// that never changes, not the program's display name, so that a renamed program still
+// takes every preset it wrote. A file is the model's own when its mark, if it has one, is
+// the model's and its blocks hold the model's counts; a file written before the mark is
+// told by the counts alone. Saving writes a temporary file and renames it into place;
+// the current preset's name and path change only when the file was written.
 
 #include "core/threads/CriticalSection.h"
 #include "core/threads/EventProvider.h"
@@ -49,13 +53,6 @@ std::string ResolvePresetPath(const CAudioPluginInternalsBase& model, const std:
                               int preferredRoot);
 
 class CPresetsManager;
-
-// What a box and stderr say of a preset file that did not load: its full path, whether it
-// was not found or is not a preset file, and that the current preset stays.
-std::string PresetLoadErrorText(const std::string& path);
-// Why a read preset file is not the model's own, in the words of that text ("it is a
-// Tidewell preset", "it is not a Gritbox preset"); "" when it is (see Presets.cpp).
-std::string PresetRefusal(const CAudioPluginInternalsBase& model, const Serialization::CXmlDataObject& data);
 
 // One preset file of a list.
 class CXMLPresetFile : public virtual IPreset
@@ -104,7 +101,7 @@ public:
     void SetCurrentPresetPath(const char* path) override;
     bool SavePreset(const char* path, const char* context) override;
     bool LoadPreset(const char* path, const char* context) override { return LoadFile(path, context, -1); }
-    char* GetLoadErrorText(const char* path) const override;
+    bool TryLoadPreset(const char* path, const char* context, char** refusal) override;
     bool SaveAsUserDefault() override;
     bool LoadInitialPreset() override;
     void ClearUserDefault() override;
@@ -113,8 +110,12 @@ public:
     // preset steps, in that order (the model's 50 ms timer runs it).
     void RunPendingProgramChanges();
 
-    // Loads a file; `index` (or -1) is its known global index.
-    bool LoadFile(const char* path, const char* context, int index);
+    // Loads a file, read once; `index` (or -1) is its known global index. When it does not
+    // load, `refusal` (when not null) receives what a box and stderr say of it: the file's
+    // full path, why ("the file was not found", "it is not a preset file, or it is
+    // damaged", "it is a Tidewell preset", "it is not a Gritbox preset") and the name of
+    // the current preset, which stays.
+    bool LoadFile(const char* path, const char* context, int index, std::string* refusal = nullptr);
     void StepPresets(int delta);
     void StepBanks(int delta);
     // Loads the preset at a global index (out of range wraps to the first or the
@@ -138,6 +139,10 @@ public:
 private:
     class CPresetList;
     using CFolder = Core::Folder<int, int>;
+
+    // Why a read preset file is not the model's own, in the words of the refusal ("it is a
+    // Tidewell preset"); "" when it is.
+    std::string Refusal(const Serialization::CXmlDataObject& data);
 
     int Scan(const std::string& folder, CFolder& node, std::vector<std::unique_ptr<CXMLPresetFile>>& list,
              int baseIndex, std::vector<int>* bankStarts);

@@ -229,7 +229,15 @@ public:
     // Presets ------------------------------------------------------------------------------------
     // Loads a preset file inside the preset load frame (`context` null lets the
     // presets manager choose). False without a presets manager or when the load failed.
-    bool LoadPresetFromFile(const char* path, const char* context) override;
+    bool LoadPresetFromFile(const char* path, const char* context, char** refusal) override;
+    bool LoadPresetFromFile(const char* path, const char* context)
+    {
+        return LoadPresetFromFile(path, context, nullptr);
+    }
+    // LoadPresetFromFile, saying why a file did not load as every way of loading one
+    // does ("Load...", the presets menu, the "LoadPresetFile" action, revert): an error
+    // box over the editor and the same line on standard error.
+    bool OpenPresetFile(const char* path, const char* context);
     // Takes the current preset's name and paths from the presets manager.
     void RefreshCurrentPresetInfo();
     // Queues an undo step to the window's thread (nothing without a window or history).
@@ -540,6 +548,8 @@ private:
     // Saves the state to `path` without the changed mark (the mark comes back, and a
     // box says so, when the save fails). Needs the presets manager.
     bool SavePresetUnmarked(const char* path);
+    // A preset file error in a box over the editor and on standard error.
+    void SayPresetError(const std::string& text, const char* title);
     void UpdateSavePresetEnabled();
     Core::TCommand<CAudioPluginSkinGUI> m_presetInfoUpdater{this, &CAudioPluginSkinGUI::OnPresetsChanged};
     Core::TCommand<CAudioPluginSkinGUI> m_presetInfoRefreshCommand{this,

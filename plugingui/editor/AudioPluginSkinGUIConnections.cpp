@@ -145,7 +145,7 @@ public:
         path = NormalizePresetActionPath(path);
         if (!rootPaths.empty())
             path = ResolvePresetActionPath(rootPaths, path);
-        m_gui.LoadPresetFromFile(path.c_str(), loadContext.c_str());
+        m_gui.OpenPresetFile(path.c_str(), loadContext.c_str());
     }
 
 private:

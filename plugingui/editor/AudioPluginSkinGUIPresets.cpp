@@ -9,6 +9,7 @@
 
 #include "gui/dialogs/FileDialogs.h"
 #include "gui/win32/dragdrop/Clipboard.h"
+#include "gui/win32/messages/WindowHelpers.h"
 #include "platform/winui/api/winui.h"
 #include "plugin/history/IncrementalHistoryManager.h"
 #include "plugin/midi/MIDIController.h"
@@ -16,7 +17,6 @@
 #include "plugin/settings/AudioPluginFilePaths.h"
 #include "datamodel/description/FilterProductInfo.h"
 #include "plugin/interfaces/PresetsManager.h"
-#include "plugin/model/Presets.h"
 #include "core/files/FileMessages.h"
 #include "serialization/ObjectClipboard.h"
 
@@ -67,20 +67,6 @@ void ShowPresetError(WinUi::HWND owner, const char* text, const char* title)
 
 constexpr char kLoadErrorTitle[] = "Load Preset Error";
 
-std::string PresetLoadErrorTextOf(IPresetsManager& manager, const std::string& path)
-{
-    return TakePresetText(manager.GetLoadErrorText(path.c_str()));
-}
-
-// A preset that is no file of its own is named by its name.
-std::string PresetLoadErrorTextOf(IPresetsManager& manager, const IPreset& preset)
-{
-    if (const char* path = preset.GetFilePath(); path != nullptr && path[0] != '\0')
-        return PresetLoadErrorTextOf(manager, path);
-    return "Could not load the preset \"" + std::string(preset.GetName() != nullptr ? preset.GetName() : "") +
-           "\". The current preset stays.";
-}
-
 } // namespace
 
 // The preset load frame -------------------------------------------------------------------------------
@@ -122,23 +108,51 @@ bool CAudioPluginSkinGUI::RunPresetLoadFrame(Load&& load)
     return result;
 }
 
-bool CAudioPluginSkinGUI::LoadPresetFromFile(const char* path, const char* context)
+bool CAudioPluginSkinGUI::LoadPresetFromFile(const char* path, const char* context, char** refusal)
 {
     IPresetsManager* manager = m_connections.GetPresetsManager();
     const std::string file = path != nullptr ? path : "";
-    return RunPresetLoadFrame([&] { return manager->LoadPreset(file.c_str(), context); });
+    if (refusal != nullptr)
+        *refusal = nullptr;
+    return RunPresetLoadFrame([&] { return manager->TryLoadPreset(file.c_str(), context, refusal); });
+}
+
+bool CAudioPluginSkinGUI::OpenPresetFile(const char* path, const char* context)
+{
+    char* refusal = nullptr;
+    if (LoadPresetFromFile(path, context, &refusal))
+        return true;
+    const std::string text = TakePresetText(refusal);
+    if (!text.empty())
+        SayPresetError(text, kLoadErrorTitle);
+    return false;
+}
+
+void CAudioPluginSkinGUI::SayPresetError(const std::string& text, const char* title)
+{
+    const DataModel::Objects::IConstProductInfo* product = m_connections.GetProductInfo();
+    const char* program = product != nullptr ? product->GetName() : nullptr;
+    GUI::ShowFileErrorMessageBox(m_skinWidget->GetNativeHandle(), program != nullptr ? program : "",
+                                 text.c_str(), title);
 }
 
 void CAudioPluginSkinGUI::ApplyPreset(IPreset* preset)
 {
-    IPresetsManager* manager = m_connections.GetPresetsManager();
-    if (preset == nullptr || manager == nullptr)
+    if (preset == nullptr || m_connections.GetPresetsManager() == nullptr)
         return;
     // A pick that changes nothing must say why, as "Load..." does: the file may
     // have been damaged or replaced since the menu listed it, or be another program's.
+    if (const char* path = preset->GetFilePath(); path != nullptr && path[0] != '\0')
+    {
+        OpenPresetFile(path, nullptr);
+        return;
+    }
+    // A preset that is no file of its own is named by its name.
     if (!RunPresetLoadFrame([&] { return preset->Load(); }))
-        ShowPresetError(m_skinWidget->GetNativeHandle(), PresetLoadErrorTextOf(*manager, *preset).c_str(),
-                        kLoadErrorTitle);
+        SayPresetError("Could not load the preset \"" +
+                           std::string(preset->GetName() != nullptr ? preset->GetName() : "") +
+                           "\". The current preset \"" + GetPresetName() + "\" stays.",
+                       kLoadErrorTitle);
 }
 
 void CAudioPluginSkinGUI::LoadNextPreset()
@@ -167,7 +181,7 @@ void CAudioPluginSkinGUI::RevertPreset()
 {
     const std::string path = GetPresetAbsolutePath();
     if (!path.empty())
-        LoadPresetFromFile(path.c_str(), nullptr);
+        OpenPresetFile(path.c_str(), nullptr);
 }
 
 // Commands with dialogs --------------------------------------------------------------------------------
@@ -193,10 +207,7 @@ void CAudioPluginSkinGUI::LoadPresetWithDialog()
         return;
     }
     const std::string path = TakePresetText(chosen);
-    if (!LoadPresetFromFile(path.c_str(), nullptr))
-        ShowPresetError(m_skinWidget->GetNativeHandle(),
-                        PresetLoadErrorTextOf(*m_connections.GetPresetsManager(), path).c_str(),
-                        kLoadErrorTitle);
+    OpenPresetFile(path.c_str(), nullptr);
 }
 
 // The flag is cleared before the file is written, so that the file does not
@@ -214,7 +225,7 @@ bool CAudioPluginSkinGUI::SavePresetUnmarked(const char* path)
     const std::string text = Core::FileMessage("save the preset file", path != nullptr ? path : "",
                                                "the file could not be written",
                                                "The preset keeps its changes in the program, unsaved");
-    ShowPresetError(m_skinWidget->GetNativeHandle(), text.c_str(), "Save Preset Error");
+    SayPresetError(text, "Save Preset Error");
     return false;
 }
 

@@ -238,6 +238,8 @@ public:
     // last passed to the server, the drift measurement time in seconds, the
     // offline waits' total in ms, the UPnP status.
     int GetServerGeneration() const { return m_serverGeneration.load(); }
+    // How many times a server was started (or tried on a taken port) since construction.
+    int GetServerStartCount() const { return m_serverStarts.load(); }
     bool HasServer() const;
     bool IsServerActive() const;
     double GetResamplingRatio() const { return m_ratio.load(); }
@@ -309,6 +311,9 @@ private:
     std::atomic<int> m_serverGeneration = 0;
     // The port the last server could not listen on (another receiver has it); -1 for none.
     std::atomic<int> m_unboundPort = -1;
+    std::atomic<int> m_serverStarts = 0;
+    // Samples since the server was last tried while it had no active channel (audio thread).
+    double m_startRetrySamples = 0.0;
     mutable System::CCriticalSection m_addressLock;
     std::string m_externalAddress;
 

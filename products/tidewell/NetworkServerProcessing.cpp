@@ -32,6 +32,8 @@ constexpr double kDriftLimit = 0.001;
 // after which the filter renders without waiting.
 constexpr int kOfflineWaitFloorMs = 1000;
 constexpr int kOfflineWaitBudgetMs = 5000;
+// Without a sample rate, a second of audio counts as this many samples.
+constexpr double kStartRetryFallbackSamples = 48000.0;
 
 } // namespace
 
@@ -171,6 +173,7 @@ void CNetworkServerFilter::ProcessBlock(CAudioBlock& block)
         if (channel != nullptr)
         {
             ReadChannel(*m_server, *channel, block, thru, delivered);
+            m_startRetrySamples = 0;
             filled = samples > 0;
             alone = !delivered && !channel->IsConnected() && !channel->IsPlaying() && channel->GetFill() == 0;
         }
@@ -183,7 +186,19 @@ void CNetworkServerFilter::ProcessBlock(CAudioBlock& block)
             m_networkLatency.store(-1.0);
             m_latencySamples.store(0.0);
             m_level.store(0.0);
-            setUpNeeded |= m_server != nullptr;
+            // A server that could not start (its port taken) is tried again once
+            // a second of audio, not on every block: each try wakes the set-up
+            // task and starts a thread. A change of the port asks for it at once.
+            if (m_server != nullptr)
+            {
+                m_startRetrySamples += samples;
+                const double fs = GetSampleRate();
+                if (m_startRetrySamples >= (fs > 0.0 ? fs : kStartRetryFallbackSamples))
+                {
+                    m_startRetrySamples = 0;
+                    setUpNeeded = true;
+                }
+            }
             alone = m_server == nullptr && !m_receive.load();
         }
         m_resyncRequest.store(false);

@@ -225,6 +225,7 @@ void CNetworkServerFilter::StartServer()
     server->SetDriftCompensation(m_setUpDriftComp);
     if (server->GetActiveChannel() != nullptr)
         return;
+    m_serverStarts.fetch_add(1);
     if (!server->Start())
     {
         // Said once per failed port: the window shows it where the sender's name goes.

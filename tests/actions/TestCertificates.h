@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace OrvelTest
+namespace Orvel::Tests
 {
 
 struct STestCertificates
@@ -163,4 +163,4 @@ inline const STestCertificates& GetTestCertificates()
     return Details::g_testCertificates.made;
 }
 
-} // namespace OrvelTest
+} // namespace Orvel::Tests

@@ -18,7 +18,7 @@
 
 #include "tests/actions/TestCertificates.h"
 
-namespace OrvelTest
+namespace Orvel::Tests
 {
 
 class CTestHttpServer
@@ -138,4 +138,4 @@ private:
     int m_port = 0;
 };
 
-} // namespace OrvelTest
+} // namespace Orvel::Tests

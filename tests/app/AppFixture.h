@@ -32,7 +32,7 @@ protected:
         WinUi::Testing::UseMemoryBackend();
         s_gui = nullptr;
         s_withGUI = true;
-        setup.product.createProductFilter = [] { return static_cast<Audio::DSP::IFilter*>(new OrvelTests::CTestFilter(2, 2)); };
+        setup.product.createProductFilter = [] { return static_cast<Audio::DSP::IFilter*>(new Orvel::Tests::CTestFilter(2, 2)); };
         setup.product.createProductGUI = []() -> Audio::Plugin::IPluginGUI* {
             if (!s_withGUI)
                 return nullptr;

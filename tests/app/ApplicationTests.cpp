@@ -400,11 +400,12 @@ TEST_F(ApplicationTest, APresetArgumentThatDoesNotLoadSaysSoOnceInTheWindowAndTh
     std::ofstream(truncated) << text.substr(0, text.size() / 2);
     const std::filesystem::path missing = folder / "missing.preset";
 
-    // Each named by its full path, with what happened and what stays, in the box and the log alike.
+    // Each named by its full path, with what happened and the preset that stays (the one
+    // saved last), in the box and the log alike.
     const auto said = [](const std::filesystem::path& path, const char* happened)
     {
         return "Could not load the preset file \"" + path.string() + "\": " + happened +
-               ". The current preset stays.";
+               ". The current preset \"whole\" stays.";
     };
     struct SCase
     {

@@ -196,7 +196,7 @@ Audio::DSP::IFilter* MakeFilterWithConfigurations()
         Audio::DSP::CIOConfiguration(1, 2, ""),
         Audio::DSP::CIOConfiguration(1, 0, "Meter"),
     };
-    auto* filter = new OrvelTests::CTestFilter(2, 2);
+    auto* filter = new Orvel::Tests::CTestFilter(2, 2);
     if (s_configurationCount > 0)
         filter->EditProcessInfo() = Audio::DSP::CProcessInfo(s_configurationCount, kConfigurations, -1);
     return filter;

@@ -33,11 +33,11 @@ public:
         connected = connections != nullptr;
         m_presets = connections != nullptr ? connections->GetPresetsManager() : nullptr;
     }
-    bool LoadPresetFromFile(const char* path, const char* context) override
+    bool LoadPresetFromFile(const char* path, const char* context, char** refusal) override
     {
         ++presetLoads;
         lastPresetContext = context != nullptr ? context : "";
-        return m_presets != nullptr && m_presets->LoadPreset(path, context);
+        return m_presets != nullptr && m_presets->TryLoadPreset(path, context, refusal);
     }
     bool Open(WinUi::HWND parent, void*) override
     {

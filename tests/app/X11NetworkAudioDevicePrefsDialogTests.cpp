@@ -151,7 +151,7 @@ public:
     }
 
     CNetworkAudioDevice device;
-    OrvelTests::CCountingCommand notifications;
+    Orvel::Tests::CCountingCommand notifications;
     ::Window xwindow = 0;
 };
 

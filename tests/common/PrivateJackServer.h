@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sched.h>
 #include <string>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -40,6 +42,19 @@ struct SJackServerSettings
     // How jackd's environment differs from the caller's (SChildSetUp::environment).
     std::vector<std::string> environment{};
 };
+
+// Gives the calling process a /dev/shm of its own (a mount namespace with a tmpfs
+// there), where libjack and jackd keep JACK's machine-wide table of servers (a
+// handful, for every user) and each server's shared state: servers it starts from
+// then on neither fill the machine's table nor meet what a server killed elsewhere
+// left locked. For a process of its own that a test starts (a death test, the test
+// program started again), never the test process itself, which keeps the mount for
+// good. As root only; whether it has one.
+inline bool GiveThisProcessItsOwnDevShm()
+{
+    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0;
+}
 
 // Starts jackd under `name`; its pid, or -1 when it could not be started.
 inline pid_t StartJackServer(const std::string& name, const SJackServerSettings& settings = {})

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace OrvelTest
+namespace Orvel::Tests
 {
 
 // Runs a function; for commands whose body is written in the test.
@@ -32,14 +32,14 @@ private:
 };
 
 // Counts its runs and, through an optional flag, tells when it was deleted.
-class CCountingCommand : public virtual Orvel::Core::ICommand
+class CRunCountingCommand : public virtual Orvel::Core::ICommand
 {
 public:
-    explicit CCountingCommand(std::atomic<bool>* deleted = nullptr, std::function<void()> body = nullptr)
+    explicit CRunCountingCommand(std::atomic<bool>* deleted = nullptr, std::function<void()> body = nullptr)
         : m_deleted(deleted), m_body(std::move(body))
     {
     }
-    ~CCountingCommand() override
+    ~CRunCountingCommand() override
     {
         if (m_deleted != nullptr)
             *m_deleted = true;
@@ -226,4 +226,4 @@ private:
     std::deque<std::pair<Orvel::Core::ICommand*, bool>> m_queue;
 };
 
-} // namespace OrvelTest
+} // namespace Orvel::Tests

@@ -13,7 +13,7 @@
 #include <sstream>
 #include <string>
 
-namespace OrvelTest
+namespace Orvel::Tests
 {
 
 class TempFolderTest : public testing::Test
@@ -42,4 +42,4 @@ protected:
     std::filesystem::path m_root;
 };
 
-} // namespace OrvelTest
+} // namespace Orvel::Tests

@@ -18,7 +18,7 @@ void* CountedAllocate(std::size_t size)
 }
 } // namespace
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 CAllocationCounter::CAllocationCounter()
@@ -37,7 +37,7 @@ long CAllocationCounter::GetCount() const
     return g_allocations;
 }
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests
 
 void* operator new(std::size_t size)
 {

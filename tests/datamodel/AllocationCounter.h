@@ -5,7 +5,7 @@
 // delete (AllocationCounter.cpp) so that they can count; otherwise they behave
 // as the standard ones. Counters do not nest.
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 class CAllocationCounter
@@ -20,4 +20,4 @@ public:
     long GetCount() const;
 };
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -9,7 +9,7 @@
 #include <functional>
 #include <memory>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 // Counts its runs and optionally does something on each.
@@ -76,4 +76,4 @@ private:
     double m_slope;
 };
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 class CFakeMetadata : public Orvel::Runtime::IClonableNamedObjectsFactory
@@ -37,4 +37,4 @@ inline int TagOf(const Orvel::Runtime::IClonableNamedObjectsFactory* data)
     return fake != nullptr ? fake->GetTag() : -1;
 }
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -5,7 +5,7 @@
 
 #include "datamodel/capture/base/ModelStopwatch.h"
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 class CManualModelClock : public virtual Orvel::DataModel::IModelClock
@@ -20,4 +20,4 @@ private:
     double m_nowMs = 1000.0;
 };
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

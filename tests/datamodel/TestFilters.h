@@ -26,7 +26,7 @@
 #include <utility>
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 using namespace Orvel::Audio::DSP;
@@ -519,4 +519,4 @@ inline CDynamicAudioStreams MakeStreams(int channels, int samples)
     return streams;
 }
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

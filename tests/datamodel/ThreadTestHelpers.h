@@ -16,7 +16,7 @@
 #include <future>
 #include <thread>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 class CCallCommand : public Orvel::Core::ICommand
@@ -71,4 +71,4 @@ struct SOwnerAndClient
     Orvel::System::CMessageLoopThread client;
 };
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

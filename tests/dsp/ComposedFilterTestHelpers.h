@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 struct CFixedTransport : public Orvel::Audio::ITransportInfo
@@ -124,4 +124,4 @@ inline std::vector<float> Constant(int n, float value)
     return std::vector<float>(static_cast<std::size_t>(n), value);
 }
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 using namespace Orvel::Audio::DSP;
@@ -78,4 +78,4 @@ inline void SetParam(CFilterProperties& properties, const IFilter& filter, int i
     properties.GetChanged(kInputParams).GetAt(index).SetDirty();
 }
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

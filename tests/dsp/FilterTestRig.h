@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 inline void InitFilter(IFilter& filter, double rate, int inputs, int outputs, int maxBlock = 4096,
@@ -145,4 +145,4 @@ inline double MeasuredGaindB(IFilter& filter, double frequency, double rate)
     return 20.0 * std::log10(Rms(out[0], in.size() / 2) / Rms(in, in.size() / 2));
 }
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

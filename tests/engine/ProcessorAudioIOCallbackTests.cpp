@@ -377,7 +377,7 @@ TEST_F(ProcessorAudioIOCallback, ABlockAllocatesNothing)
     {
         port.pending = {NoteOn(3, i * kCallbackFrames / kCallbackRate + 0.001)};
         port.pending.reserve(1);
-        OrvelTests::CAllocationCounter counter;
+        Orvel::Tests::CAllocationCounter counter;
         Run(inputs, outputs, i * kCallbackFrames / kCallbackRate);
         allocations += counter.GetCount();
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace CustomWidgetTests
+namespace Orvel::Tests::CustomWidgetTests
 {
 
 struct SDelegateRecord
@@ -120,4 +120,4 @@ private:
     Orvel::Core::IMessageLog* m_log = nullptr;
 };
 
-} // namespace CustomWidgetTests
+} // namespace Orvel::Tests::CustomWidgetTests

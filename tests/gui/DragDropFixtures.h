@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace DragDropTests
+namespace Orvel::Tests::DragDropTests
 {
 
 class CTestMouseEvent : public virtual Orvel::GUI::IMouseEvent
@@ -196,4 +196,4 @@ public:
     std::vector<std::string>& log;
 };
 
-} // namespace DragDropTests
+} // namespace Orvel::Tests::DragDropTests

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace LightWidgetTests
+namespace Orvel::Tests::LightWidgetTests
 {
 
 using Log = std::vector<std::string>;
@@ -210,4 +210,4 @@ private:
     Log m_ownLog;
 };
 
-} // namespace LightWidgetTests
+} // namespace Orvel::Tests::LightWidgetTests

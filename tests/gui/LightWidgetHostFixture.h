@@ -16,7 +16,7 @@
 #include <memory>
 #include <string>
 
-namespace LightWidgetTests
+namespace Orvel::Tests::LightWidgetTests
 {
 
 class LightWidgetHostTest : public ::testing::Test
@@ -62,7 +62,7 @@ public:
     }
 
     Log log;
-    WidgetTests::CHostWindow window;
+    Orvel::Tests::WidgetTests::CHostWindow window;
     Orvel::GUI::CWidgetBase* nativeParent = nullptr;
     CBox root{"R", &log, {0, 0, 300, 200}};
     CBox a{"A", &log, {10, 10, 50, 50}};
@@ -70,4 +70,4 @@ public:
     std::unique_ptr<Orvel::GUI::CLightWidgetAdapter> host;
 };
 
-} // namespace LightWidgetTests
+} // namespace Orvel::Tests::LightWidgetTests

@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-namespace WidgetTests
+namespace Orvel::Tests::WidgetTests
 {
 
 class CMemoryHostTest : public ::testing::Test
@@ -45,4 +45,4 @@ protected:
     Orvel::GUI::CWidgetBase* hostWidget = nullptr;
 };
 
-} // namespace WidgetTests
+} // namespace Orvel::Tests::WidgetTests

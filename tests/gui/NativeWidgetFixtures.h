@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace WidgetTests
+namespace Orvel::Tests::WidgetTests
 {
 
 // A plain face of one colour with an optional transparent hole (x < holeWidth).
@@ -103,4 +103,4 @@ private:
     int m_flags;
 };
 
-} // namespace WidgetTests
+} // namespace Orvel::Tests::WidgetTests

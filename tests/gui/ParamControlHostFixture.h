@@ -59,9 +59,9 @@ struct SGestureRecorder
 
     Orvel::DataModel::Objects::CCaptureParam& param;
     int captures = 0, releases = 0, changes = 0, changesOutside = 0;
-    OrvelTests::CCountingCommand onCapture{[this] { ++captures; }};
-    OrvelTests::CCountingCommand onRelease{[this] { ++releases; }};
-    OrvelTests::CCountingCommand onChange{[this] { param.IsCaptured() ? ++changes : ++changesOutside; }};
+    Orvel::Tests::CCountingCommand onCapture{[this] { ++captures; }};
+    Orvel::Tests::CCountingCommand onRelease{[this] { ++releases; }};
+    Orvel::Tests::CCountingCommand onChange{[this] { param.IsCaptured() ? ++changes : ++changesOutside; }};
 };
 
 class CParamControlHostTest : public ::testing::Test
@@ -136,9 +136,9 @@ public:
     }
 
     Orvel::WinUi::CManualClock clock;
-    WidgetTests::CHostWindow window;
+    Orvel::Tests::WidgetTests::CHostWindow window;
     Orvel::GUI::CWidgetBase* nativeParent = nullptr;
-    LightWidgetTests::CBox root{"R", nullptr, {0, 0, 300, 200}};
+    Orvel::Tests::LightWidgetTests::CBox root{"R", nullptr, {0, 0, 300, 200}};
     std::unique_ptr<Orvel::GUI::CLightWidgetAdapter> host;
     Orvel::DataModel::Objects::CCaptureParam param;
 };

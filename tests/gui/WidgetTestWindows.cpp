@@ -1,6 +1,6 @@
 #include "WidgetTestWindows.h"
 
-namespace WidgetTests
+namespace Orvel::Tests::WidgetTests
 {
 
 namespace
@@ -109,4 +109,4 @@ bool CTestWidget::Create(HWND parent, int x, int y, int width, int height, COLOR
     return window != nullptr;
 }
 
-} // namespace WidgetTests
+} // namespace Orvel::Tests::WidgetTests

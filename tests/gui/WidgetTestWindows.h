@@ -10,7 +10,7 @@
 #include <map>
 #include <vector>
 
-namespace WidgetTests
+namespace Orvel::Tests::WidgetTests
 {
 
 using namespace Orvel::WinUi;
@@ -44,4 +44,4 @@ public:
                 COLORREF color = Orvel::WinGdi::RGB(255, 0, 0));
 };
 
-} // namespace WidgetTests
+} // namespace Orvel::Tests::WidgetTests

@@ -12,7 +12,7 @@
 #include "serialization/TypeSerializer.h"
 #include "serialization/XmlDataObject.h"
 
-namespace Orvel::MathTests
+namespace Orvel::Tests
 {
 
 enum class EEdit
@@ -87,4 +87,4 @@ inline std::unique_ptr<Math::IFunction> ThroughXml(const Math::IFunction& origin
     return std::unique_ptr<Math::IFunction>(read);
 }
 
-} // namespace Orvel::MathTests
+} // namespace Orvel::Tests

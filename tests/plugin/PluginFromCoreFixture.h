@@ -29,7 +29,7 @@
 #include <thread>
 #include <vector>
 
-namespace OrvelTests::PluginFromCore
+namespace Orvel::Tests::PluginFromCore
 {
 
 using namespace Orvel::Audio::Plugin;
@@ -38,7 +38,7 @@ using Orvel::Audio::DSP::CDynamicAudioStreams;
 using Orvel::Audio::DSP::IAudioStream;
 using Orvel::Audio::MIDI::CMIDIEvent;
 using Orvel::DataModel::Objects::CParamInfo;
-using OrvelTests::CTestFilter;
+using Orvel::Tests::CTestFilter;
 
 constexpr double kRate = 48000.0;
 
@@ -252,4 +252,4 @@ protected:
     CBlockCore* core = nullptr;
 };
 
-} // namespace OrvelTests::PluginFromCore
+} // namespace Orvel::Tests::PluginFromCore

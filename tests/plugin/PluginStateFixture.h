@@ -39,7 +39,7 @@ public:
 };
 
 // The test core with an internal state object.
-class CStatefulTestFilter : public OrvelTests::CTestFilter
+class CStatefulTestFilter : public Orvel::Tests::CTestFilter
 {
 public:
     using CTestFilter::CTestFilter;
@@ -81,11 +81,11 @@ protected:
             settings = std::make_unique<Config>(base, withDocuments);
             hasDocuments = withDocuments;
         }
-        std::unique_ptr<OrvelTests::CTestFilter> core;
+        std::unique_ptr<Orvel::Tests::CTestFilter> core;
         if (coreWithState)
             core = std::make_unique<CStatefulTestFilter>(2, 2);
         else
-            core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
+            core = std::make_unique<Orvel::Tests::CTestFilter>(2, 2);
         core->AddInputParam("Gain", 0.0, 10.0, 1.0);
         core->AddInputParam("Drive", 0.0, 10.0, 0.0);
         auto* metadata = new DataModel::Objects::CMTSharedMetadata;
@@ -113,7 +113,10 @@ protected:
     }
 
     Audio::Plugin::CAudioPluginInternalsBase& Model() { return plugin->GetModel(); }
-    OrvelTests::CTestFilter& TestCore() { return dynamic_cast<OrvelTests::CTestFilter&>(*Model().GetCore()); }
+    Orvel::Tests::CTestFilter& TestCore()
+    {
+        return dynamic_cast<Orvel::Tests::CTestFilter&>(*Model().GetCore());
+    }
     Audio::Plugin::CParamObjects& Params() { return *Model().GetInputParams(); }
     double Param(int index) { return Params().GetAt(index).GetValue(); }
     // Read under the state lock, while another thread may be loading a state.
@@ -182,7 +185,7 @@ protected:
     std::unique_ptr<Config> settings;
     bool hasDocuments = true;
     // Run by Make on the test core before the model takes it (further objects, a latency).
-    std::function<void(OrvelTests::CTestFilter&)> shapeCore;
+    std::function<void(Orvel::Tests::CTestFilter&)> shapeCore;
     // Make builds a core with an internal state object (CoreState()).
     bool coreWithState = false;
     CStatefulTestFilter& StatefulCore() { return dynamic_cast<CStatefulTestFilter&>(TestCore()); }

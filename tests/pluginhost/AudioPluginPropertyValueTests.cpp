@@ -30,7 +30,7 @@ namespace
 
 // A plug-in with one saved value and a state lock, that records what its state
 // reader was told.
-class CStatePlugin : public OrvelTests::CTestPlugin, public virtual Orvel::Audio::Plugin::IObjectStateLock
+class CStatePlugin : public Orvel::Tests::CTestPlugin, public virtual Orvel::Audio::Plugin::IObjectStateLock
 {
 public:
     // Its processor starts from level 0 at every Init.
@@ -404,7 +404,7 @@ TEST(PluginValueSettings, MissingValuesResetOnlyInACompleteFormAndOnlyMapOrOvers
 TEST(PluginValueSettings, ProcessorInitialisesOncePerChangeOfSettingsOrMap)
 {
     CBuiltInPluginPropertyValue value;
-    auto* plugin = new OrvelTests::CTestPlugin(2, 2);
+    auto* plugin = new Orvel::Tests::CTestPlugin(2, 2);
     value.InstallPlugin(plugin, nullptr);
     EXPECT_EQ(0, plugin->processor.initCount); // no sample rate yet
     CAudioProcessingSettings settings;
@@ -482,7 +482,7 @@ TEST(PluginValueSettings, TheHostsInitConfigArrivesThroughTheMetadataFace)
     {
         SCOPED_TRACE(testing::Message() << c.withConfig << c.disconnect);
         CBuiltInPluginPropertyValue value;
-        value.InstallPlugin(new OrvelTests::CTestPlugin(2, 2), nullptr);
+        value.InstallPlugin(new Orvel::Tests::CTestPlugin(2, 2), nullptr);
         auto* init = static_cast<IAudioInit*>(value.GetInterface("{8A9E5CCD-CA2F-4624-9AB6-BFC70768FEBE}"));
         auto* metadata =
             static_cast<IMetadataConnect*>(value.GetInterface("{0C7CC0AC-17AF-464C-B487-4463DAC47516}"));

@@ -18,7 +18,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Audio::MIDI::CMIDIEvent;
 using Orvel::Audio::PluginHost::CAudioPluginWrapper;
 using CWrapperProcessor = CAudioPluginWrapper::CAudioProcessorWrapper;

@@ -11,7 +11,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Audio::MIDI::CMIDIRoutingTable;
 using CRoute = CMIDIRoutingTable::MIDIConnection;
 

@@ -14,7 +14,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Audio::Plugin::CAudioPluginFromCore;
 using Orvel::Audio::Plugin::CAudioPluginInternalsBase;
 using Orvel::Audio::Plugin::PluginFromCoreSettings;

@@ -12,7 +12,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Audio::PluginHost::ApplyMappingCurve;
 using Orvel::Audio::PluginHost::CParamsMappingTable;
 using CMapping = CParamsMappingTable::PluginParamIndexes;

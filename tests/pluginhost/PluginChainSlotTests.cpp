@@ -8,7 +8,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Audio::MIDI::CMIDIEvent;
 using Orvel::Audio::MIDI::CMIDIEventCollection;
 

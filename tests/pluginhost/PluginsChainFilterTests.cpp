@@ -12,7 +12,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Audio::MIDI::CMIDIEventCollection;
 
 constexpr double kChainFilterRate = 48000.0;

@@ -7,7 +7,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Serialization::CMemDataObject;
 
 constexpr int kIOMapSamples = 4;

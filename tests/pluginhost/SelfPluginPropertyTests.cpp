@@ -15,7 +15,7 @@ protected:
     // "Bypass", "Gain", and an input custom property "Self" marked as standing for the plug-in itself.
     void MakeWithSelfProperty(bool marked)
     {
-        auto core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
+        auto core = std::make_unique<Orvel::Tests::CTestFilter>(2, 2);
         core->AddInputParam("Gain", 0.0, 10.0, 1.0);
         core->AddInputProperty("Self");
         auto* metadata = new Orvel::DataModel::Objects::CMTSharedMetadata;

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 inline std::string WrittenXml(const Orvel::Serialization::ISerialize& value)
@@ -35,4 +35,4 @@ inline bool ReadXml(Orvel::Serialization::IDeSerialize& value, const std::string
     return value.DeSerialize(view);
 }
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -12,7 +12,7 @@
 #include <cstring>
 #include <memory>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 using namespace Orvel::Audio::PluginHost;
@@ -74,4 +74,4 @@ inline CTestValueItem* MakePluginItem(std::shared_ptr<CTestPlugin> plugin, CTest
     return new CTestValueItem(created);
 }
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

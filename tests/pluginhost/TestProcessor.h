@@ -16,7 +16,7 @@
 #include <functional>
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 using namespace Orvel::Audio::DSP;
@@ -172,4 +172,4 @@ inline std::vector<float> SamplesOf(const IAudioStream& stream)
     return out;
 }
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

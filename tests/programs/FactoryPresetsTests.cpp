@@ -5,13 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include "datamodel/description/FilterProductInfo.h"
 #include "programs/gritbox/GritboxProduct.h"
+#include "tests/programs/PresetTexts.h"
 #include "tests/programs/ProgramProcessSupport.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -96,18 +99,6 @@ TEST_P(FactoryPresets, DefaultHoldsTheDefaultsAndEveryOtherPresetLoadsAndSetsSom
     EXPECT_GE(others, 1) << folder;
 }
 
-// Each preset file's text with its program's mark taken out: the file as the programs
-// wrote it before they marked their presets.
-std::string Unmarked(const std::filesystem::path& file)
-{
-    std::ifstream in(file);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    const std::size_t mark = text.find(" program=\"");
-    if (mark != std::string::npos)
-        text.erase(mark, text.find('"', mark + 10) + 1 - mark);
-    return text;
-}
-
 std::vector<double> Values(Audio::Plugin::CParamObjects& params)
 {
     std::vector<double> values;
@@ -116,11 +107,49 @@ std::vector<double> Values(Audio::Plugin::CParamObjects& params)
     return values;
 }
 
+// Values no preset holds: a load that takes anything shows.
+std::vector<double> SetNoPresetsValues(Audio::Plugin::CParamObjects& params)
+{
+    for (int i = 0; i < params.GetCount(); ++i)
+        params.GetAt(i).SetValue(params.GetAt(i).GetInfo().GetMax());
+    return Values(params);
+}
+
+std::vector<std::filesystem::path> FactoryPresetFiles(const char* program)
+{
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path folder = std::filesystem::path(ORVEL_PROGRAMS_DIR) /
+                                         (std::string(program) + " data") / "Presets" / "Factory Presets";
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        if (entry.path().extension() == ".preset")
+            files.push_back(entry.path());
+    return files;
+}
+
+// A preset file as a writer other than the program's own save may leave it.
+struct SPresetVariant
+{
+    const char* name;
+    std::string (*make)(const std::string& text, const std::string& reader);
+};
+
+const SPresetVariant kVariants[] = {
+    {"as written", [](const std::string& text, const std::string&) { return text; }},
+    {"without the mark (before there was one)",
+     [](const std::string& text, const std::string&) { return UnmarkedPresetText(text); }},
+    {"with the mark last on the root element",
+     [](const std::string& text, const std::string&) { return ReorderedPresetText(text); }},
+    {"marked as the reader's",
+     [](const std::string& text, const std::string& reader) { return RemarkedPresetText(text, reader); }},
+};
+
 // The other program's presets, its factory ones and one its own save wrote here, are
-// refused whether they carry its mark (named in the message) or were written before it
-// (then "not a <program> preset"), and change no value; the program's own preset without
-// the mark loads as before.
-TEST_P(FactoryPresets, TheOtherProgramsPresetsAreRefusedAndOwnUnmarkedOnesLoad)
+// refused however they are marked: with its mark wherever it stands on the root element,
+// without a mark (its counts tell), or re-marked as the reader's; each is named for the
+// other program, with the reader's current preset that stays, and none changes a value.
+// The reader's own presets load without the mark or with it moved; one whose counts are
+// no program's is "not a <program> preset".
+TEST_P(FactoryPresets, TheOtherProgramsPresetsAreRefusedHoweverMarkedAndOwnOnesLoad)
 {
     const SFactoryCase& c = GetParam();
     const SFactoryCase& other = std::string(c.program) == "Gritbox" ? kFactoryCases[1] : kFactoryCases[0];
@@ -130,49 +159,94 @@ TEST_P(FactoryPresets, TheOtherProgramsPresetsAreRefusedAndOwnUnmarkedOnesLoad)
     std::filesystem::create_directories(m_folder);
     const std::filesystem::path saved = m_folder / "saved by the other.preset";
     ASSERT_TRUE(otherPlugin->GetPresetsManager()->SavePreset(saved.c_str(), nullptr));
+    // Saved, the reader's own preset is its current one.
     const std::filesystem::path own = m_folder / "own.preset";
     ASSERT_TRUE(presets.SavePreset(own.c_str(), nullptr));
-
-    struct SRefusal
-    {
-        std::filesystem::path file;
-        std::string why;
-    };
-    std::vector<SRefusal> refusals = {{saved, "it is a " + std::string(other.program) + " preset"}};
-    const std::filesystem::path factory = std::filesystem::path(ORVEL_PROGRAMS_DIR) /
-                                          (std::string(other.program) + " data") / "Presets" /
-                                          "Factory Presets";
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(factory))
-        if (entry.path().extension() == ".preset")
-            refusals.push_back({entry.path(), "it is a " + std::string(other.program) + " preset"});
-    const std::size_t marked = refusals.size();
-    for (std::size_t i = 0; i < marked; ++i)
-    {
-        const std::filesystem::path copy = m_folder / ("unmarked " + std::to_string(i) + ".preset");
-        std::ofstream(copy) << Unmarked(refusals[i].file);
-        refusals.push_back({copy, "it is not a " + std::string(c.program) + " preset"});
-    }
-
     Audio::Plugin::CParamObjects& params = plugin->GetInputParams();
-    // Values no preset holds: a load that takes anything shows.
-    for (int i = 0; i < params.GetCount(); ++i)
-        params.GetAt(i).SetValue(params.GetAt(i).GetInfo().GetMax());
-    const std::vector<double> before = Values(params);
-    for (const SRefusal& refusal : refusals)
+    const auto refusalOf = [&](const std::filesystem::path& file, std::vector<double>& values) -> std::string
     {
-        EXPECT_FALSE(presets.LoadPreset(refusal.file.c_str(), nullptr)) << refusal.file;
-        EXPECT_EQ(Values(params), before) << refusal.file;
-        char* text = presets.GetLoadErrorText(refusal.file.c_str());
-        EXPECT_EQ(std::string(text), "Could not load the preset file \"" + refusal.file.string() +
-                                         "\": " + refusal.why + ". The current preset stays.");
+        values = SetNoPresetsValues(params);
+        char* text = nullptr;
+        const bool loaded = presets.TryLoadPreset(file.c_str(), nullptr, &text);
+        const std::string said = text != nullptr ? text : "";
         delete[] text;
-    }
+        EXPECT_EQ(said.empty(), loaded) << file;
+        return loaded ? "" : said;
+    };
 
-    const std::filesystem::path ownUnmarked = m_folder / "own unmarked.preset";
-    std::ofstream(ownUnmarked) << Unmarked(own);
-    ASSERT_EQ(Unmarked(own).find("program="), std::string::npos);
-    EXPECT_TRUE(presets.LoadPreset(ownUnmarked.c_str(), nullptr));
-    EXPECT_NE(Values(params), before) << "the program's own preset from before the mark did not load";
+    std::vector<std::filesystem::path> others = FactoryPresetFiles(other.program);
+    others.push_back(saved);
+    int copies = 0;
+    for (const std::filesystem::path& file : others)
+        for (const SPresetVariant& variant : kVariants)
+        {
+            SCOPED_TRACE(file.string() + " " + variant.name);
+            const std::filesystem::path copy = m_folder / ("copy " + std::to_string(copies++) + ".preset");
+            WritePresetText(copy, variant.make(ReadPresetText(file), c.program));
+            std::vector<double> before;
+            EXPECT_EQ(refusalOf(copy, before), "Could not load the preset file \"" + copy.string() +
+                                                   "\": it is a " + other.program +
+                                                   " preset. The current preset \"own\" stays.");
+            EXPECT_EQ(Values(params), before);
+        }
+
+    // Loaded, each copy of the program's own is the current preset.
+    const std::string ownText = ReadPresetText(own);
+    for (const SPresetVariant& variant : {kVariants[1], kVariants[2]})
+    {
+        SCOPED_TRACE(variant.name);
+        const std::filesystem::path copy = m_folder / "own copy.preset";
+        WritePresetText(copy, variant.make(ownText, c.program));
+        std::vector<double> before;
+        EXPECT_EQ(refusalOf(copy, before), "");
+        EXPECT_NE(Values(params), before) << "the program's own preset did not load";
+    }
+    // One more parameter than the program has: no program's list.
+    const std::string count = "<inputParams count=\"" + std::to_string(params.GetCount()) + "\"";
+    ASSERT_NE(ownText.find(count), std::string::npos) << ownText;
+    const std::filesystem::path longer = m_folder / "longer.preset";
+    std::string longerText = UnmarkedPresetText(ownText);
+    longerText.replace(longerText.find(count), count.size(),
+                       "<inputParams count=\"" + std::to_string(params.GetCount() + 1) + "\"");
+    WritePresetText(longer, longerText);
+    std::vector<double> before;
+    EXPECT_EQ(refusalOf(longer, before), "Could not load the preset file \"" + longer.string() +
+                                             "\": it is not a " + c.program +
+                                             " preset. The current preset \"own copy\" stays.");
+    EXPECT_EQ(Values(params), before);
+}
+
+// The mark is the program's fixed preset mark, not its name: renamed, the program still
+// writes the mark its presets carried so far (program="Gritbox", as every file written
+// before says) and loads them, the factory presets among them.
+TEST_P(FactoryPresets, ARenamedProgramKeepsItsMarkAndLoadsThePresetsWrittenBefore)
+{
+    const SFactoryCase& c = GetParam();
+    App::SProgramSetup setup = c.setup();
+    const Audio::DSP::IConstFilterProductInfo& named = *setup.product.getGlobalProductInfo();
+    static std::optional<Audio::DSP::CFilterProductInfo> s_renamed;
+    s_renamed.emplace(named.GetManufacturer(), (std::string(c.program) + " Studio").c_str(),
+                      named.GetVersion(), named.GetCopyright(), named.GetDescription(), named.GetCategory(),
+                      named.GetShortName());
+    setup.product.getGlobalProductInfo = []() -> const Audio::DSP::IConstFilterProductInfo*
+    { return &*s_renamed; };
+    const auto plugin = MakeProgramPlugin(setup);
+    ASSERT_EQ(std::string(plugin->GetProductInfo().GetName()), std::string(c.program) + " Studio");
+    Audio::Plugin::IPresetsManager& presets = *plugin->GetPresetsManager();
+    Audio::Plugin::CParamObjects& params = plugin->GetInputParams();
+
+    std::filesystem::create_directories(m_folder);
+    const std::filesystem::path saved = m_folder / "renamed.preset";
+    ASSERT_TRUE(presets.SavePreset(saved.c_str(), nullptr));
+    EXPECT_EQ(PresetMarkOf(ReadPresetText(saved)), std::string(" program=\"") + c.program + "\"");
+    for (const std::filesystem::path& file : FactoryPresetFiles(c.program))
+    {
+        SetNoPresetsValues(params);
+        char* refusal = nullptr;
+        EXPECT_TRUE(presets.TryLoadPreset(file.c_str(), nullptr, &refusal))
+            << (refusal != nullptr ? refusal : "");
+        delete[] refusal;
+    }
 }
 
 const SFactoryCase kFactoryCases[2] = {

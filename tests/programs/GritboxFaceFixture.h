@@ -132,10 +132,11 @@ protected:
         XTestFakeButtonEvent(m_display, button, False, CurrentTime);
         XSync(m_display, False);
     }
-    // The pointer on entry `index` of the pop-up menu that shows as `title`.
-    bool PointAtMenuEntry(const std::string& title, int index)
+    // The pointer on entry `index` of the open pop-up menu `level` deep.
+    bool PointAtMenuEntry(int level, int index)
     {
-        const ::Window menu = WaitForWindow(title.c_str());
+        ::Window menu = 0;
+        WaitFor([&] { return (menu = FindMenu(m_display, level)) != 0 || !Running(); }, kWindowWait);
         XWindowAttributes attributes{};
         if (menu == 0 || XGetWindowAttributes(m_display, menu, &attributes) == 0)
             return false;

@@ -180,9 +180,9 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
     // The model from its menu, then Drive dragged up: each brings more harmonics.
     PointAt(kModelDisplay);
     Click(1);
-    ASSERT_TRUE(PointAtMenuEntry("#OrvelMenu:0", kModernDrive)) << "the model menu did not open";
+    ASSERT_TRUE(PointAtMenuEntry(0, kModernDrive)) << "the model menu did not open";
     Click(1);
-    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "#OrvelMenu:0") == 0; }, kWindowWait));
+    ASSERT_TRUE(WaitFor([&] { return FindMenu(m_display) == 0; }, kWindowWait));
     ASSERT_TRUE(Record(probe)) << Log();
     ASSERT_TRUE(Record(probe)) << Log();
     const std::vector<double> modelled = probe.HarmonicsDb();
@@ -211,10 +211,10 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
     PointAt(kBackground);
     Click(3);
     for (int level = 0; level < 3; ++level)
-        ASSERT_TRUE(PointAtMenuEntry("#OrvelMenu:" + std::to_string(level), 0)) << "menu " << level;
-    ASSERT_TRUE(PointAtMenuEntry("#OrvelMenu:3", kFactoryPresetIndex)) << "the Amps presets";
+        ASSERT_TRUE(PointAtMenuEntry(level, 0)) << "menu " << level;
+    ASSERT_TRUE(PointAtMenuEntry(3, kFactoryPresetIndex)) << "the Amps presets";
     Click(1);
-    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "#OrvelMenu:0") == 0; }, kWindowWait));
+    ASSERT_TRUE(WaitFor([&] { return FindMenu(m_display) == 0; }, kWindowWait));
     XTestFakeMotionEvent(m_display, -1, 0, 0, CurrentTime);
     XSync(m_display, False);
     // Drive runs 0 to 11 and Bass -20 to +20 dB over 64 frames: a frame either way is
@@ -237,8 +237,9 @@ TEST_F(X11GritboxFace, ModelDriveAndFactoryPresetsFromTheFaceChangeTheSoundAndTh
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 
-// JACK killed under a playing Gritbox: a warning over the editor says so and the
-// meters fall to the floor (the engine goes on over silence). With JACK back,
+// JACK killed under a playing Gritbox whose main menu is open: a warning over the editor
+// says so, the menu closing as it opens, and the meters fall to the floor (the engine
+// goes on over silence). With JACK back,
 // "Restart Audio Engine" answers at once and says why it cannot reach the server
 // again in this run, and the silent stand-in runs on; SIGTERM with that warning open
 // ends the program with 0 after writing the settings.
@@ -278,11 +279,19 @@ TEST_F(X11GritboxFace, WhenJackIsKilledItSaysSoTheMetersFallAndARestartSaysWhy)
             endTone();
         ASSERT_EQ(playing.size(), 4u) << Log();
         ASSERT_GT(playing.front(), kMeterFloorDb + 0.5) << "the input meter does not show the tone";
+        // The main menu is open as JACK goes.
+        PointAt(kBackground);
+        Click(3);
+        const bool menuOpen = WaitForWindow(kMainMenu) != 0;
+        if (!menuOpen)
+            endTone();
+        ASSERT_TRUE(menuOpen) << "no main menu\n" << Log();
         server.Kill(SIGKILL);
         endTone();
     }
     const ::Window lost = WaitForWindow("Audio Device Lost");
     ASSERT_NE(lost, 0u) << "the program did not say that JACK went away\n" << Log();
+    EXPECT_EQ(FindWindowByTitle(m_display, kMainMenu), 0u) << "the menu stayed open beside the warning";
     // The warning moves off the face, which goes on painting behind it.
     XMoveWindow(m_display, lost, 0, 0);
     XSync(m_display, False);

@@ -1,20 +1,24 @@
-// The programs given bad input, as a user meets it: a preset argument that is no preset,
-// a settings file that was cut short, a settings folder that cannot be made, and another
+// The programs given bad input, as a user meets it: a preset that is no preset or the
+// other program's, from the command line (several in a row too) or the preset bar, a
+// settings file that was cut short, a settings folder that cannot be made, and another
 // protocol on Tidewell's receive port. Each is said once, in a window where the user
 // looks and in one line of the program's log, and nothing the user had is lost.
 
+#include "tests/programs/GritboxPresetBarFixture.h"
 #include "tests/programs/ProgramProcessFixture.h"
 #include "tests/programs/WindowPixels.h"
 
 #include "audioio/network/ThreadedTCPAudioMIDIServer.h"
 #include "platform/net/Socket.h"
 #include "tests/audioio/network/NetworkSendTestSupport.h"
+#include "tests/audioio/network/PacedLines.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -24,6 +28,7 @@ namespace
 {
 
 using X11GritboxBadInput = CProgramProcessTest;
+using X11GritboxPresetBar = CGritboxPresetBarTest;
 using X11TidewellBadInput = CProgramProcessTest;
 
 std::size_t Count(const std::string& text, const std::string& part)
@@ -112,9 +117,11 @@ TEST_F(X11GritboxBadInput, APresetArgumentThatIsNoPresetIsSaidOnceInABoxAndTheLo
     PressCtrlKeyIn(editor, XK_p);
     ASSERT_NE(WaitForWindow("Audio/MIDI Preferences"), 0u) << Log();
     EXPECT_EQ(FindWindowByTitle(m_display, "Load Preset Error"), 0u) << "said twice";
-    EXPECT_EQ(Count(Log(), "Gritbox: Could not load the preset file \"" + garbage.string() +
-                               "\": it is not a preset file, or it is damaged. The current preset stays."),
-              1u)
+    EXPECT_EQ(
+        Count(Log(),
+              "Gritbox: Could not load the preset file \"" + garbage.string() +
+                  "\": it is not a preset file, or it is damaged. The current preset \"Default\" stays."),
+        1u)
         << Log();
     ASSERT_TRUE(Running()) << Log();
     kill(m_child, SIGTERM);
@@ -154,7 +161,7 @@ TEST_P(X11OtherProgramsPreset, IsRefusedInABoxAndTheLogNamingItsProgram)
     const Window box = WaitForWindow("Load Preset Error");
     ASSERT_NE(box, 0u) << "the other program's preset was not refused in a window\n" << Log();
     EXPECT_EQ(Count(Log(), std::string(c.program) + ": Could not load the preset file \"" + preset.string() +
-                               "\": it is a " + c.other + " preset. The current preset stays."),
+                               "\": it is a " + c.other + " preset. The current preset \"Default\" stays."),
               1u)
         << Log();
     RequestClose(box);
@@ -173,6 +180,150 @@ const SOtherPresetCase kOtherPresetCases[] = {
 INSTANTIATE_TEST_SUITE_P(Programs, X11OtherProgramsPreset, testing::ValuesIn(kOtherPresetCases),
                          [](const testing::TestParamInfo<SOtherPresetCase>& info)
                          { return info.param.program; });
+
+// The text of a message box as a user copies it (Ctrl+C), once it holds `said` or the
+// program ended.
+std::string CopiedBoxText(Display* display, Window box, const std::string& said,
+                          const std::function<bool()>& running)
+{
+    std::string copied;
+    WaitFor(
+        [&]
+        {
+            TypeKeyIn(display, box, XK_c, true);
+            copied = ClipboardText(display);
+            return copied.find(said) != std::string::npos || !running();
+        },
+        kWindowWait);
+    return copied;
+}
+
+// The preset bar's name as Gritbox's skin draws it, read as the one of `names` it shows:
+// the text in the bar's name panel, the first run of the panel's colour in the face's
+// top row (the face fills the window's bottom, below any menu bar).
+std::string GritboxBarPresetName(Display* display, Window editor, const std::vector<std::string>& names)
+{
+    constexpr int kTopRowHeight = 48;
+    constexpr std::uint32_t kPanel = 0x140C07;
+    constexpr std::uint32_t kText = 0xF5E6C8;
+    const SPixels pixels = CaptureWindow(display, editor);
+    const SBox panel =
+        FindColour(pixels, kPanel, {0, pixels.height - kFaceHeight, pixels.width, kTopRowHeight});
+    if (panel.width <= 0)
+        return "";
+    return ReadText(pixels, panel, kText, kPanel, names, false).text;
+}
+
+// Several presets on the command line are taken in order once the first-run question is
+// gone: one that does not load is said when its turn comes, while the preset before it is
+// the current one, shown in the bar and named in the box as the one that stays; the
+// presets after it load only once its box was closed. The log says each in the same order.
+TEST_F(X11GritboxBadInput, SeveralPresetArgumentsComeInOrderEachBoxNamingThePresetThatStays)
+{
+    const std::filesystem::path writer = m_configHome / "writer";
+    setenv("XDG_CONFIG_HOME", (writer / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (writer / "docs").c_str(), 1);
+    const std::filesystem::path good = m_configHome / "old-gritbox.preset";
+    {
+        const auto plugin = MakeProgramPlugin(MakeGritboxSetup());
+        ASSERT_TRUE(plugin->GetPresetsManager()->SavePreset(good.c_str(), "Init"));
+    }
+    const std::filesystem::path other = std::filesystem::path(ORVEL_PROGRAMS_DIR) / "Tidewell data" /
+                                        "Presets" / "Factory Presets" / "Local Machine.preset";
+    const std::filesystem::path garbage = m_configHome / "garbage.preset";
+    std::ofstream(garbage) << "not a preset";
+    Start("Gritbox", true, {other.string(), good.string(), garbage.string()});
+    ASSERT_TRUE(CloseQuestion()) << Log();
+    const Window editor = WaitForWindow("Gritbox");
+    ASSERT_NE(editor, 0u) << Log();
+
+    struct SBoxCase
+    {
+        std::filesystem::path file;
+        std::string why;
+        std::string stays;
+    };
+    const SBoxCase boxes[] = {
+        {other, "it is a Tidewell preset", "Default"},
+        {garbage, "it is not a preset file, or it is damaged", "old-gritbox"},
+    };
+    const std::vector<std::string> names = {"Default", "old-gritbox"};
+    std::size_t logged = 0;
+    for (const SBoxCase& c : boxes)
+    {
+        SCOPED_TRACE(c.file.filename().string());
+        const Window box = WaitForWindow("Load Preset Error");
+        ASSERT_NE(box, 0u) << Log();
+        const std::string said = "Could not load the preset file \"" + c.file.string() + "\": " + c.why +
+                                 ". The current preset \"" + c.stays + "\" stays.";
+        const std::string copied = CopiedBoxText(m_display, box, said, [&] { return Running(); });
+        EXPECT_NE(copied.find(said), std::string::npos) << copied;
+        EXPECT_EQ(GritboxBarPresetName(m_display, editor, names), c.stays);
+        const std::size_t line = Log().find("Gritbox: " + said + "\n");
+        EXPECT_NE(line, std::string::npos) << Log();
+        EXPECT_GE(line, logged) << "said out of order\n" << Log();
+        logged = line;
+        RequestClose(box);
+        ASSERT_TRUE(
+            WaitFor([&] { return FindWindowByTitle(m_display, "Load Preset Error") != box || !Running(); },
+                    kWindowWait));
+    }
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, "Load Preset Error") == 0 || !Running(); },
+                        kWindowWait));
+    // Nothing after the last box: the preset that loaded stays.
+    EXPECT_EQ(GritboxBarPresetName(m_display, editor, names), "old-gritbox");
+    EXPECT_EQ(Count(Log(), "Could not load the preset file"), 2u) << Log();
+    ASSERT_TRUE(Running()) << Log();
+    kill(m_child, SIGTERM);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// A file refused from the preset bar, by a pick in its presets menu or through its
+// "Load...", is said as one from the command line is: a box whose text names the file,
+// why and the preset that stays, and the same line, once, in the log.
+TEST_F(X11GritboxPresetBar, AFileRefusedFromItsMenuOrLoadIsSaidInABoxAndTheLog)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void(Window editor)> load;
+    } ways[] = {
+        {"a pick in the presets menu, below \"Factory Presets\"",
+         [this](Window editor)
+         {
+             if (const Window menu = OpenPresetsMenu(editor))
+                 PickMenuEntry(menu, 1);
+         }},
+        {"Load...",
+         [this](Window editor)
+         {
+             if (const Window dialog = OpenLoadDialog(editor))
+                 ChooseBadPresetIn(dialog);
+         }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        const Window editor = StartWithoutQuestion();
+        ASSERT_NE(editor, 0u) << Log();
+        ASSERT_TRUE(PlaceBadPreset()) << Log();
+        way.load(editor);
+        const Window box = WaitForWindow("Load Preset Error");
+        ASSERT_NE(box, 0u) << "the refused file was not said in a box\n" << Log();
+        const std::filesystem::path file = m_configHome / "Documents/Zentrik/Gritbox/Presets" / kBadPreset;
+        const std::string said =
+            "Could not load the preset file \"" + file.string() +
+            "\": it is not a preset file, or it is damaged. The current preset \"Default\" stays.";
+        const std::string copied = CopiedBoxText(m_display, box, said, [&] { return Running(); });
+        EXPECT_NE(copied.find(said), std::string::npos) << copied;
+        EXPECT_EQ(Count(Log(), "Gritbox: " + said + "\n"), 1u) << Log();
+        RequestClose(box);
+        ASSERT_TRUE(Gone("Load Preset Error")) << Log();
+        ASSERT_TRUE(Running()) << Log();
+        kill(m_child, SIGTERM);
+        EXPECT_EQ(WaitForExit(), 0) << Log();
+    }
+}
 
 // A settings file cut short is kept beside the new one, whole, and the question says so;
 // a settings folder that cannot be made is said in a box before the question.
@@ -231,7 +382,7 @@ TEST_F(X11GritboxBadInput, ADamagedSettingsFileIsKeptAndAnUnwritableSettingsFold
 }
 
 // Random bytes and a web browser's request on the receive port: one line each in the
-// log, the connections closed, and a sender of the project's protocol served after them:
+// log (paced), the connections closed, and a sender of the project's protocol served after them:
 // its tone comes out of Tidewell's JACK outputs, which were silent before it.
 TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineEachAndTheNextSenderIsHeard)
 {
@@ -277,9 +428,12 @@ TEST_F(X11TidewellBadInput, AnotherProtocolOnTheReceivePortLeavesOneLineEachAndT
         EXPECT_LE(got, 0) << "answered another protocol";
         Net::CloseSocket(raw);
     }
+    // One line each, or counted in the line said for those held back (at most one a second).
     const std::string line = "port " + std::to_string(port) + " something that is not a network audio stream";
-    EXPECT_TRUE(WaitFor([&] { return Count(Log(), line) >= 3 || !Running(); }, kWindowWait)) << Log();
-    EXPECT_EQ(Count(Log(), line), 3u) << Log();
+    const auto said = [&] { return Audio::Network::Test::CountPacedLines(Log(), line); };
+    EXPECT_TRUE(WaitFor([&] { return said() >= 3 || !Running(); }, kWindowWait)) << Log();
+    EXPECT_EQ(said(), 3u) << Log();
+    EXPECT_GE(Count(Log(), line), 1u) << Log();
     EXPECT_TRUE(listened()) << "the port is still served\n" << Log();
 
     CToneProbe probe;

@@ -5,8 +5,10 @@
 // too small for it stays within the work area, on an X server of the test's own whose
 // work area leaves a dock at the left, and, with Tidewell beside Gritbox (with and
 // without a window manager), the wheel turns the control under the pointer in the
-// window that does not have the keyboard, and Gritbox's menu closes on a press anywhere
-// else, on Escape and when Gritbox loses the keyboard.
+// window that does not have the keyboard, Gritbox's menu closes on a press anywhere
+// else, on Escape and when Gritbox loses the keyboard, and opens on the first click
+// while Tidewell has the keyboard; the editor keeps its size as the first-run question
+// closes.
 
 #include "tests/programs/GritboxFaceFixture.h"
 #include "tests/programs/WindowPixels.h"
@@ -27,6 +29,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace Orvel::Tests
@@ -212,7 +215,7 @@ TEST_F(X11GritboxControls, APresetArgumentThatNamesNoFileIsSaidNotFoundWithItsPa
     const ::Window box = WaitForWindow("Load Preset Error");
     ASSERT_NE(box, 0u) << "the missing preset was not said in a window\n" << Log();
     const std::string said = "Could not load the preset file \"" + missing.string() +
-                             "\": the file was not found. The current preset stays.";
+                             "\": the file was not found. The current preset \"Default\" stays.";
     std::string copied;
     WaitFor(
         [&]
@@ -299,9 +302,8 @@ TEST_F(X11GritboxOnASmallScreen, A200PercentZoomIsLimitedToWhatFitsTheWorkArea)
     EXPECT_EQ(WaitForExit(), 0) << Log();
 }
 
-// Gritbox and Tidewell side by side on a server of the test's own, without and with a
-// window manager (openbox).
-class X11TwoProgramsSideBySide : public X11GritboxOnItsOwnServer, public testing::WithParamInterface<bool>
+// Gritbox on a server of the test's own, without and with a window manager (openbox).
+class X11GritboxOnEitherDesktop : public X11GritboxOnItsOwnServer, public testing::WithParamInterface<bool>
 {
 protected:
     void SetUp() override
@@ -311,7 +313,49 @@ protected:
             return;
         StartServer(1920, 1080, GetParam());
     }
+};
 
+// The editor shows with its menu bar, at its whole size, while the first-run question is
+// open, and keeps that size once the question has gone: nothing moves under the user.
+TEST_P(X11GritboxOnEitherDesktop, TheEditorKeepsItsSizeAsTheFirstRunQuestionCloses)
+{
+    constexpr int kMenuStrip = 20;
+    Start("Gritbox");
+    m_editor = WaitForWindow("Gritbox");
+    ASSERT_NE(m_editor, 0u) << "no Gritbox window\n" << Log();
+    const ::Window question = WaitForWindow(kQuestion);
+    ASSERT_NE(question, 0u) << Log();
+    const auto size = [&]
+    {
+        XWindowAttributes attributes{};
+        XGetWindowAttributes(m_display, m_editor, &attributes);
+        return std::pair{attributes.width, attributes.height};
+    };
+    const std::pair asked = size();
+    EXPECT_EQ(asked.second, kFaceHeight + kMenuStrip) << "the editor shows without its menu bar";
+    RequestClose(question);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, kQuestion) == 0; }, kWindowWait));
+    // The Edit menu opens from the bar: the program's own message loop runs.
+    Tests::ClickIn(m_display, m_editor, kEditX, kEditY);
+    ASSERT_NE(WaitForWindow(kMainMenu), 0u) << "no Edit menu\n" << Log();
+    EXPECT_EQ(size(), asked) << "the editor's size changed after the question";
+    TypeKeyIn(m_display, m_editor, XK_Escape, false);
+    ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, kMainMenu) == 0; }, kWindowWait));
+
+    ASSERT_TRUE(Running()) << Log();
+    RequestClose(m_editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, X11GritboxOnEitherDesktop, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info)
+                         { return info.param ? "UnderOpenbox" : "WithoutWindowManager"; });
+
+// Gritbox and Tidewell side by side on a server of the test's own, without and with a
+// window manager (openbox).
+class X11TwoProgramsSideBySide : public X11GritboxOnEitherDesktop
+{
+protected:
     // Gritbox, then Tidewell (its output in `tidewellLog`), each past its first-run
     // question, side by side with Gritbox at the left.
     void StartBothSideBySide(std::unique_ptr<CSecondProgram>& tidewell, const std::filesystem::path& tidewellLog)
@@ -595,6 +639,75 @@ TEST_P(X11TwoProgramsSideBySide, GritboxsMenuClosesOnAPressAnywhereElseOnEscapeA
             Click(1);
             ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, kMainMenu) == 0; }, kWindowWait));
         }
+    }
+
+    ASSERT_TRUE(Running()) << Log();
+    ASSERT_TRUE(tidewell.Runs()) << ReadFile(tidewellLog);
+    int status = 0;
+    EXPECT_TRUE(tidewell.Stop(status));
+    RequestClose(m_editor);
+    EXPECT_EQ(WaitForExit(), 0) << Log();
+}
+
+// While Tidewell has the keyboard (the desktop gave it), one click on Gritbox opens its
+// menu, which stays open until Escape: the click gives Gritbox the keyboard, and Tidewell
+// does not take it back. The menu stays while Gritbox answers the keys (Down lights its
+// first entry).
+TEST_P(X11TwoProgramsSideBySide, GritboxsMenusOpenOnTheFirstClickWhileTidewellHasTheKeyboard)
+{
+    const std::filesystem::path tidewellLog =
+        std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / "Tidewell-focus.log";
+    std::unique_ptr<CSecondProgram> running;
+    StartBothSideBySide(running, tidewellLog);
+    if (HasFatalFailure())
+        return;
+    CSecondProgram& tidewell = *running;
+    Shot("Gritbox-first-click.png"); // finds the face below the window's menu bar
+    const auto press = [&](KeySym key)
+    {
+        const KeyCode code = XKeysymToKeycode(m_display, key);
+        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
+        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XSync(m_display, False);
+    };
+    // The lit entry's blue (a menu's background, text and lines are greys).
+    const auto firstEntryLit = [&](::Window menu)
+    {
+        const SPixels shot = CaptureWindow(m_display, menu);
+        for (int y = kMenuEdge; y < kMenuEdge + kMenuItemHeight && y < shot.height; ++y)
+            for (int x = 0; x < shot.width; ++x)
+                if (int(shot.At(x, y) & 0xFF) > int((shot.At(x, y) >> 16) & 0xFF) + 80)
+                    return true;
+        return false;
+    };
+    struct Case
+    {
+        const char* name;
+        SPoint at;
+        unsigned button;
+    };
+    const Case cases[] = {
+        {"a right click on the face", kBackground, 3},
+        {"a click on the Model button", kModelDisplay, 1},
+        // Again, now that Gritbox had the keyboard before the desktop gave it to Tidewell.
+        {"a right click on the face again", {kBackground.x + 20, kBackground.y}, 3},
+    };
+    for (const Case& c : cases)
+    {
+        ASSERT_TRUE(Focus(m_tidewell)) << c.name;
+        PointAt(c.at);
+        Click(c.button);
+        const ::Window menu = WaitForWindow(kMainMenu);
+        ASSERT_NE(menu, 0u) << c.name << ": no menu\n" << Log();
+        press(XK_Down);
+        EXPECT_TRUE(
+            WaitFor([&] { return FindWindowByTitle(m_display, kMainMenu) != menu || firstEntryLit(menu); },
+                    kWindowWait));
+        EXPECT_EQ(FindWindowByTitle(m_display, kMainMenu), menu) << c.name << ": the menu closed by itself";
+        EXPECT_EQ(Focused(), m_editor) << c.name << ": Gritbox does not have the keyboard";
+        press(XK_Escape);
+        ASSERT_TRUE(WaitFor([&] { return FindWindowByTitle(m_display, kMainMenu) == 0; }, kWindowWait))
+            << c.name << ": Escape left the menu open";
     }
 
     ASSERT_TRUE(Running()) << Log();

@@ -1,6 +1,7 @@
 // The programs as a desktop sees them. Installed with `cmake --install` into a fresh
 // prefix and started from its bin folder, each program finds its data folder (its skin
-// shows) and names its windows for the desktop; its first-run question is a modal
+// shows) and names its windows for the desktop; its presets, marked or from before the
+// mark, get its own type, which it opens; its first-run question is a modal
 // dialog of the editor, stacked above it; the "Edit" menu bar is a part of the editor's
 // window. Under openbox, on an X server of the test's own, the question is decorated,
 // cannot be maximised, and stays above the editor when the editor is clicked.
@@ -11,6 +12,7 @@
 // Before Xlib, whose macros (None, Bool) clash with gtest's names.
 #include <gtest/gtest.h>
 
+#include "tests/programs/PresetTexts.h"
 #include "tests/programs/ProgramProcessSupport.h"
 
 #include <algorithm>
@@ -38,8 +40,7 @@ using namespace std::chrono_literals;
 // never comes fails these waits.
 constexpr auto kWindowWait = 90s;
 constexpr const char* kQuestion = "Configure Audio Interface?";
-// The MIME type of the programs' presets, as the installed desktop entries name it.
-// Presets without a program's mark (written before it) keep the type both programs share.
+// The type both programs' presets share, of the presets that tell neither program.
 constexpr const char* kSharedPresetType = "application/x-orvel-preset";
 
 struct SDesktopCase
@@ -300,47 +301,86 @@ TEST_P(X11InstalledProgram, FindsItsDataFromTheInstallPrefixAndNamesItsWindowsFo
     const std::string entry = ReadFile(prefix / "share/applications" / (lower + ".desktop"));
     EXPECT_NE(entry.find("Exec=" + command.string()), std::string::npos) << entry;
     EXPECT_NE(entry.find(std::string("StartupWMClass=") + c.program), std::string::npos) << entry;
-    // The entry opens the program's own presets: the type it names is the one the
-    // installed MIME package gives "*.preset" files that carry the program's mark, as the
-    // prefix's MIME database (made at install) reads it; one without a mark keeps the
-    // shared type, the parent of both programs' own.
-    EXPECT_NE(entry.find("\nMimeType=" + std::string(c.presetType) + ";\n"), std::string::npos) << entry;
+    // The entry opens the program's own presets, the type the installed MIME package gives
+    // "*.preset" files that carry the program's mark or, without one, its parameter count,
+    // and the shared type of the presets that tell neither program, the parent of both.
+    EXPECT_NE(entry.find("\nMimeType=" + std::string(c.presetType) + ";" + kSharedPresetType + ";\n"),
+              std::string::npos)
+        << entry;
     const std::string package = ReadFile(prefix / "share/mime/packages/orvel-preset.xml");
     EXPECT_NE(package.find("<mime-type type=\"" + std::string(c.presetType) + "\">\n    <comment>" +
                            c.program + " preset</comment>\n    <sub-class-of type=\"" + kSharedPresetType +
                            "\"/>"),
               std::string::npos)
         << package;
+    // GLib's readers of the prefix's MIME database and desktop entries, as file managers ask them.
+    const std::string share = (prefix / "share").string();
+    const std::filesystem::path answer = m_folder / "gio.txt";
+    const auto ask = [&](const std::string& what)
+    {
+        const std::string query = "XDG_DATA_HOME='" + share + "' XDG_DATA_DIRS='" + share +
+                                  "' XDG_CONFIG_HOME='" + m_folder.string() + "' XDG_CONFIG_DIRS='" +
+                                  m_folder.string() + "' gio " + what + " >'" + answer.string() + "' 2>&1";
+        EXPECT_EQ(std::system(query.c_str()), 0) << ReadFile(answer);
+        return ReadFile(answer);
+    };
+    const bool gio = std::system("command -v gio >/dev/null") == 0;
     if (std::system("command -v update-mime-database >/dev/null") == 0)
     {
         EXPECT_NE(ReadFile(prefix / "share/mime/globs2").find(std::string(c.presetType) + ":*.preset"),
                   std::string::npos)
             << "the install did not bring the prefix's MIME database up to date\n"
             << ReadFile(installLog);
-        // shared-mime-info's own reader (GLib's, as file managers use it) on the program's
-        // installed factory preset and on the same file without its mark.
-        const std::filesystem::path marked = prefix / "lib" / lower / (std::string(c.program) + " data") /
-                                             "Presets/Factory Presets/Default.preset";
-        const std::filesystem::path unmarked = m_folder / "unmarked.preset";
-        std::string text = ReadFile(marked);
-        const std::string mark = std::string(" program=\"") + c.program + "\"";
-        ASSERT_NE(text.find(mark), std::string::npos) << text;
-        std::ofstream(unmarked) << text.erase(text.find(mark), mark.size());
-        if (std::system("command -v gio >/dev/null") == 0)
-            for (const auto& [file, type] :
-                 {std::pair(marked, c.presetType), std::pair(unmarked, kSharedPresetType)})
-            {
-                const std::filesystem::path answer = m_folder / "content-type.txt";
-                const std::string share = (prefix / "share").string();
-                const std::string query = "XDG_DATA_HOME='" + share + "' XDG_DATA_DIRS='" + share +
-                                          "' gio info -a standard::content-type '" + file.string() + "' >'" +
-                                          answer.string() + "' 2>&1";
-                EXPECT_EQ(std::system(query.c_str()), 0) << ReadFile(answer);
-                EXPECT_NE(ReadFile(answer).find(std::string("standard::content-type: ") + type + "\n"),
-                          std::string::npos)
-                    << file << "\n"
-                    << ReadFile(answer);
-            }
+        // The type of the program's installed factory preset as written, as an older program
+        // or another tool leaves it, and of the other program's preset marked for this one;
+        // a preset that tells neither program keeps the shared type.
+        const SDesktopCase& other = std::string(c.program) == kCases[0].program ? kCases[1] : kCases[0];
+        const auto factoryDefault = [&](const SDesktopCase& of)
+        {
+            return prefix / "lib" / of.command / (std::string(of.program) + " data") /
+                   "Presets/Factory Presets/Default.preset";
+        };
+        const std::string text = ReadPresetText(factoryDefault(c));
+        ASSERT_EQ(PresetMarkOf(text), std::string(" program=\"") + c.program + "\"") << text;
+        const struct
+        {
+            const char* name;
+            std::string text;
+            const char* type;
+        } files[] = {
+            {"marked", text, c.presetType},
+            {"without the mark", UnmarkedPresetText(text), c.presetType},
+            {"with the mark last", ReorderedPresetText(text), c.presetType},
+            {"the other program's marked for it",
+             RemarkedPresetText(ReadPresetText(factoryDefault(other)), c.program), c.presetType},
+            {"telling neither program", "<?xml version=\"1.0\"?>\n<Preset version=\"4\"/>\n",
+             kSharedPresetType},
+        };
+        int written = 0;
+        for (const auto& file : files)
+        {
+            if (!gio)
+                break;
+            SCOPED_TRACE(file.name);
+            const std::filesystem::path path = m_folder / ("type " + std::to_string(written++) + ".preset");
+            WritePresetText(path, file.text);
+            EXPECT_NE(ask("info -a standard::content-type '" + path.string() + "'")
+                          .find(std::string("standard::content-type: ") + file.type + "\n"),
+                      std::string::npos)
+                << ReadFile(answer);
+        }
+    }
+    // The program opens its own type and the shared one: the default for its own, one of
+    // the programs offered for the shared type.
+    if (gio && std::system("command -v update-desktop-database >/dev/null") == 0)
+    {
+        const std::string entry = lower + ".desktop";
+        const std::string own = ask(std::string("mime ") + c.presetType);
+        EXPECT_EQ(own.substr(0, own.find('\n')).ends_with(": " + entry), true) << own;
+        EXPECT_NE(ask(std::string("mime ") + kSharedPresetType).find("Registered applications:\n"),
+                  std::string::npos)
+            << ReadFile(answer);
+        EXPECT_NE(ReadFile(answer).find("\t" + entry + "\n"), std::string::npos) << ReadFile(answer);
     }
 
     StartProgram(command.string(), display);

@@ -40,9 +40,10 @@
 namespace Orvel::Tests
 {
 
-// The first-run question's title and the main menu's window name.
+// The first-run question's title, and the name Gritbox's pop-up menus (each level of
+// them) carry on the desktop.
 constexpr const char* kQuestion = "Configure Audio Interface?";
-constexpr const char* kMainMenu = "#OrvelMenu:0";
+constexpr const char* kMainMenu = "Gritbox menu";
 // A pop-up menu's entries are 20 pixels high below a 3-pixel edge.
 constexpr int kMenuEdge = 3;
 constexpr int kMenuItemHeight = 20;
@@ -386,6 +387,18 @@ inline std::vector<Window> ViewableTopLevelWindows(Display* display)
 inline std::size_t ViewableTopLevels(Display* display)
 {
     return ViewableTopLevelWindows(display).size();
+}
+
+// The open pop-up menu `level` deep (0: the menu, 1: the sub-menu open in it ...), 0
+// when there is none: each level opens above the one it hangs from.
+inline Window FindMenu(Display* display, int level = 0)
+{
+    int found = 0;
+    for (Window window : ViewableTopLevelWindows(display))
+        if (HasItem(display, window, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_POPUP_MENU") &&
+            found++ == level)
+            return window;
+    return 0;
 }
 
 // The pointer moved to (x, y) of `window` (its own pixels), through XTest.

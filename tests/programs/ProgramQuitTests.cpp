@@ -5,16 +5,14 @@
 // program with 0 after writing the settings, and work posted to the window thread (the
 // right click's main menu) runs after the first-run question closed by any route.
 
-#include "tests/programs/ProgramProcessFixture.h"
 #include "tests/common/WaitFor.h"
+#include "tests/programs/GritboxPresetBarFixture.h"
 
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <optional>
 #include <string>
 
 namespace Orvel::Tests
@@ -22,49 +20,13 @@ namespace Orvel::Tests
 namespace
 {
 
-// The face's background, away from every control, in the editor window's pixels.
-constexpr int kBackgroundX = 40;
-constexpr int kBackgroundY = 300;
 // The question's "Cancel" button, in its window's pixels (below its heading).
 constexpr int kCancelX = 248;
 constexpr int kCancelY = kBoxHeadingHeight + 71;
-// The face's height: it fills the bottom of the editor window, below any menu bar.
-constexpr int kFaceHeight = 340;
-// The preset bar's presets menu and save ("Save As...") buttons, in the face's pixels.
-constexpr int kPresetMenuX = 898;
-constexpr int kPresetSaveX = 930;
-constexpr int kPresetBarY = 40;
-// A popup menu's separator's height (its edge and entries are the fixture's).
-constexpr int kMenuSeparatorHeight = 7;
-// The file dialog: the entry list's first row and a row's height, its OK button.
-constexpr int kFileListFirstRowY = 33;
-constexpr int kFileListRowHeight = 18;
-constexpr int kFileOkX = 465;
-constexpr int kFileOkY = 324;
-// A file in the user presets folder that no preset reader takes.
-constexpr const char* kBadPreset = "bad.preset";
 
-class X11ProgramQuit : public CProgramProcessTest
+class X11ProgramQuit : public CGritboxPresetBarTest
 {
 protected:
-    // The user folders (presets) go below the test's folder, not the user's.
-    void SetUp() override
-    {
-        CProgramProcessTest::SetUp();
-        if (const char* documents = std::getenv("XDG_DOCUMENTS_DIR"))
-            m_previousDocuments = documents;
-        setenv("XDG_DOCUMENTS_DIR", (m_configHome / "Documents").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (m_previousDocuments)
-            setenv("XDG_DOCUMENTS_DIR", m_previousDocuments->c_str(), 1);
-        else
-            unsetenv("XDG_DOCUMENTS_DIR");
-        CProgramProcessTest::TearDown();
-    }
-    void PointIn(Window window, int x, int y) { Tests::PointIn(m_display, window, x, y); }
-    void ClickIn(Window window, int x, int y, unsigned button) { Tests::ClickIn(m_display, window, x, y, button); }
     // Escape as automation tools send it: a press and a release sent to the window,
     // past the server's keyboard.
     void SendEscapeTo(Window window)
@@ -84,71 +46,11 @@ protected:
         }
         XSync(m_display, False);
     }
-    bool Gone(const char* title)
-    {
-        return WaitFor([&] { return FindWindowByTitle(m_display, title) == 0 || !Running(); }, kWindowWait);
-    }
-    // A start as the first one: without settings, so that the question is asked.
-    void StartAfresh()
-    {
-        std::error_code error;
-        std::filesystem::remove_all(m_configHome / "Zentrik", error);
-        Start("Gritbox");
-    }
-    // The editor with the first-run question closed by its close box.
-    Window StartWithoutQuestion()
-    {
-        StartAfresh();
-        const Window editor = WaitForWindow("Gritbox");
-        const Window question = WaitForWindow(kQuestion);
-        if (editor == 0 || question == 0)
-            return 0;
-        RequestClose(question);
-        return Gone(kQuestion) ? editor : 0;
-    }
     // The main menu, by a right click on the face's background; 0 when it does not open.
     Window OpenMainMenu(Window editor)
     {
-        ClickIn(editor, kBackgroundX, kBackgroundY, 3);
+        ClickIn(editor, kBackground.x, kBackground.y, 3);
         return WaitForWindow(kMainMenu);
-    }
-    // A left click on the face's point, below whatever menu bar the window shows.
-    void ClickOnFace(Window editor, int x, int y)
-    {
-        XWindowAttributes attributes{};
-        XGetWindowAttributes(m_display, editor, &attributes);
-        ClickIn(editor, x, std::max(0, attributes.height - kFaceHeight) + y, 1);
-    }
-    // Gritbox's user presets folder (made at its start) holding a file that no preset
-    // reader takes, listed by the file dialogs below ".."; false without one.
-    bool PlaceBadPreset()
-    {
-        const std::filesystem::path presets = m_configHome / "Documents/Zentrik/Gritbox/Presets";
-        std::error_code error;
-        if (!std::filesystem::is_directory(presets, error))
-            return false;
-        std::ofstream(presets / kBadPreset) << "not a preset\n";
-        return std::filesystem::is_regular_file(presets / kBadPreset, error);
-    }
-    // The preset bar's presets menu > "Load...", the 10th entry from the menu's end.
-    Window OpenLoadDialog(Window editor)
-    {
-        ClickOnFace(editor, kPresetMenuX, kPresetBarY);
-        const Window menu = WaitForWindow(kMainMenu);
-        XWindowAttributes attributes{};
-        if (menu == 0 || XGetWindowAttributes(m_display, menu, &attributes) == 0)
-            return 0;
-        const int load =
-            attributes.height - kMenuEdge - 8 * kMenuItemHeight - 2 * kMenuSeparatorHeight + kMenuItemHeight / 2;
-        PointIn(menu, 24, load);
-        ClickIn(menu, 24, load, 1);
-        return WaitForWindow("Load Preset");
-    }
-    // The bad preset picked in a file dialog (the row below "..") and OK clicked.
-    void ChooseBadPresetIn(Window dialog)
-    {
-        ClickIn(dialog, 100, kFileListFirstRowY + kFileListRowHeight + kFileListRowHeight / 2, 1);
-        ClickIn(dialog, kFileOkX, kFileOkY, 1);
     }
     // SIGTERM: the program ends with 0 and has written its settings.
     void ExpectSigtermQuits(const std::string& what)
@@ -169,8 +71,6 @@ protected:
             m_child = 0;
         }
     }
-
-    std::optional<std::string> m_previousDocuments;
 };
 
 struct SModalCase

@@ -14,7 +14,7 @@ namespace
 using Orvel::AngelScriptEngine::CASEngine;
 using Orvel::AngelScriptEngine::EBuiltInConvention;
 using Orvel::CoreUtilities::CMemMessageLog;
-using Orvel::ScriptingTests::TScriptEngineFixture;
+using Orvel::Tests::TScriptEngineFixture;
 
 // Every script case runs once with the built-ins registered natively and once
 // in the generic convention; the expected results are the same for both.

@@ -14,7 +14,7 @@ using Orvel::AngelScriptEngine::CASCommand;
 using Orvel::AngelScriptEngine::CASEngine;
 using Orvel::AngelScriptEngine::IASScript;
 using Orvel::CoreUtilities::CMemMessageLog;
-using Orvel::ScriptingTests::CScriptEngineFixture;
+using Orvel::Tests::CScriptEngineFixture;
 
 using ASEngineTest = CScriptEngineFixture;
 

@@ -12,7 +12,7 @@ namespace
 {
 
 using namespace Orvel;
-using namespace Orvel::ScriptingTests;
+using namespace Orvel::Tests;
 using namespace Orvel::AppEngineAngelScript;
 using DataModel::Objects::CCaptureParam;
 using DataModel::Objects::CCaptureString;

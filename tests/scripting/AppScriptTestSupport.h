@@ -18,7 +18,7 @@
 #include <memory>
 #include <string>
 
-namespace Orvel::ScriptingTests
+namespace Orvel::Tests
 {
 
 // A collection whose two events the test fires by hand; it has no items.
@@ -122,4 +122,4 @@ protected:
     std::unique_ptr<AppEngineAngelScript::CASAppScriptEngine> engine;
 };
 
-} // namespace Orvel::ScriptingTests
+} // namespace Orvel::Tests

@@ -18,7 +18,7 @@ using Orvel::Core::C2DPoint;
 using Orvel::Core::C2DSize;
 using Orvel::Graphics::CColor;
 using Orvel::Graphics::IDrawSurface;
-using Orvel::ScriptingTests::CScriptEngineFixture;
+using Orvel::Tests::CScriptEngineFixture;
 
 constexpr CColor kDark{0, 0, 0};
 

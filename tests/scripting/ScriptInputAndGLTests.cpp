@@ -27,7 +27,7 @@ namespace
 {
 
 namespace WinUi = Orvel::WinUi;
-using Orvel::ScriptingTests::CScriptEngineFixture;
+using Orvel::Tests::CScriptEngineFixture;
 
 class ScriptInputTest : public CScriptEngineFixture
 {

@@ -19,7 +19,7 @@ namespace
 {
 
 using namespace Orvel;
-using namespace Orvel::ScriptingTests;
+using namespace Orvel::Tests;
 using namespace Orvel::AppEngineAngelScript;
 using namespace Orvel::DataModel::Objects;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace Orvel::ScriptingTests
+namespace Orvel::Tests
 {
 
 // TTestBase is ::testing::Test, or a TestWithParam for suites run once per parameter.
@@ -67,4 +67,4 @@ protected:
 
 using CScriptEngineFixture = TScriptEngineFixture<::testing::Test>;
 
-} // namespace Orvel::ScriptingTests
+} // namespace Orvel::Tests

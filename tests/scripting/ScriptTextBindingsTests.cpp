@@ -9,7 +9,7 @@
 namespace
 {
 
-using Orvel::ScriptingTests::CScriptEngineFixture;
+using Orvel::Tests::CScriptEngineFixture;
 
 class ScriptTextBindingsTest : public CScriptEngineFixture
 {

@@ -9,7 +9,7 @@
 namespace
 {
 
-using Orvel::ScriptingTests::CScriptEngineFixture;
+using Orvel::Tests::CScriptEngineFixture;
 
 // Thread functions the tests start.
 constexpr const char* kThreadFunctions = R"script(

@@ -13,7 +13,7 @@
 namespace
 {
 
-using Orvel::ScriptingTests::CScriptEngineFixture;
+using Orvel::Tests::CScriptEngineFixture;
 
 // Describes a node tree as text: name{attributes}[children].
 constexpr const char* kXmlDescribe = R"(

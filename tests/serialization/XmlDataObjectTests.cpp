@@ -32,8 +32,8 @@ using namespace Orvel::Serialization;
 namespace fs = std::filesystem;
 using EType = CDataBuffer::EType;
 
-using OrvelTests::Xml::CompactText;
-using OrvelTests::Xml::Take;
+using Orvel::Tests::Xml::CompactText;
+using Orvel::Tests::Xml::Take;
 
 std::string FileContent(const fs::path& path)
 {

@@ -14,8 +14,8 @@
 
 using namespace Orvel::Serialization;
 using EType = CDataBuffer::EType;
-using OrvelTests::Xml::CompactText;
-using OrvelTests::Xml::Take;
+using Orvel::Tests::Xml::CompactText;
+using Orvel::Tests::Xml::Take;
 
 // Typed data buffers and the memory store through XML ---------------------------------------
 

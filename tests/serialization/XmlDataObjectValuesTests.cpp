@@ -14,8 +14,8 @@
 #include "tests/serialization/XmlTestText.h"
 
 using namespace Orvel::Serialization;
-using OrvelTests::Xml::CompactText;
-using OrvelTests::Xml::Take;
+using Orvel::Tests::Xml::CompactText;
+using Orvel::Tests::Xml::Take;
 
 namespace
 {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace OrvelTests::Xml
+namespace Orvel::Tests::Xml
 {
 
 // A text allocated with new[] by the callee, taken over; null reads "<null>".
@@ -27,4 +27,4 @@ inline std::string CompactText(const Orvel::Serialization::CXmlDataObject& xml)
     return Take(text);
 }
 
-} // namespace OrvelTests::Xml
+} // namespace Orvel::Tests::Xml

@@ -22,7 +22,7 @@ using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::DataModel::Objects;
 using AppEngine::Testing::Names;
-using OrvelTests::InvokeOrFail;
+using Orvel::Tests::InvokeOrFail;
 
 template <class T>
 T* At(ISkinModel& model, const char* id)

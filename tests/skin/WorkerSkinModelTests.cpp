@@ -18,7 +18,7 @@ using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::DataModel::Objects;
 using AppEngine::Testing::Names;
-using OrvelTests::InvokeOrFail;
+using Orvel::Tests::InvokeOrFail;
 
 // A worker parameter that notes whether the worker thread still ran when it went.
 class CWatchedParam : public CCaptureParam

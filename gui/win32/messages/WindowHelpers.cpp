@@ -354,6 +354,13 @@ int ShowErrorMessageBox(HWND owner, const char* text, const char* caption)
     return MessageBoxA(owner, text, caption, MB_TOPMOST | MB_ICONERROR);
 }
 
+int ShowFileErrorMessageBox(HWND owner, const char* program, const char* text, const char* caption)
+{
+    std::fprintf(stderr, "%s: %s\n", program != nullptr ? program : "", text != nullptr ? text : "");
+    std::fflush(stderr);
+    return ShowErrorMessageBox(owner, text, caption);
+}
+
 int ShowInfoMessageBox(HWND owner, const char* text, const char* caption)
 {
     return MessageBoxA(owner, text, caption, MB_TOPMOST | MB_ICONINFORMATION);

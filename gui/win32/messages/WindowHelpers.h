@@ -89,6 +89,10 @@ WinUi::HCURSOR LoadCursorFile(const char* path);
 int ShowErrorMessageBox(WinUi::HWND owner, const char* text, const char* caption);
 int ShowInfoMessageBox(WinUi::HWND owner, const char* text, const char* caption);
 int ShowWarningMessageBox(WinUi::HWND owner, const char* text, const char* caption);
+// The error box about a file (core/files/FileMessages.h), with the same text on one line
+// of standard error after the program's name ("Gritbox: Could not load the preset file
+// ..."), written before the box opens: every box about a file is in the program's log too.
+int ShowFileErrorMessageBox(WinUi::HWND owner, const char* program, const char* text, const char* caption);
 
 struct SCustomMessageBoxDescription
 {

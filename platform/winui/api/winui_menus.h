@@ -80,5 +80,9 @@ int GetMenuItemCount(HMENU menu);
 // MNS_NOTIFYBYPOS, else WM_COMMAND with the item's id; with TPM_RETURNCMD nothing is
 // posted and the id (0 when dismissed) is the result.
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
+// Ends the calling thread's open menu (a tracked popup or the menu bar's) at once: its
+// windows close and the tracking returns without a choice once control is back in its
+// loop. FALSE when no menu is open. Message boxes and dialogs call it as they open.
+BOOL EndMenu();
 
 } // namespace Orvel::WinUi

@@ -175,6 +175,7 @@ void OpenList(HWND combo, ComboState& state)
     if (state.list == nullptr)
         return;
     SetPropA(state.list, "#OrvelCombo", combo);
+    Detail::SetPopupKind(state.list, Detail::EPopupKind::DropDown);
     ShowWindow(state.list, SW_SHOWNA);
     // A press anywhere on the desktop closes the list, on another program's window too.
     Detail::SetGrabsWhileCapturing(state.list, true);

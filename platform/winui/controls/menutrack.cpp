@@ -221,6 +221,7 @@ bool OpenLevel(Tracking& tracking, HMENU menu, int x, int y, HWND owner)
                                    owner, nullptr, nullptr, nullptr);
     if (level.window == nullptr)
         return false;
+    Detail::SetPopupKind(level.window, Detail::EPopupKind::Menu);
     tracking.levels.push_back(std::move(level));
     ShowWindow(tracking.levels.back().window, SW_SHOWNA);
     return true;
@@ -682,6 +683,29 @@ void Detail::MenuLoopCaptureChanged(HWND window, HWND newCapture)
     // The loop may be waiting in GetMessage, which served this change (a WM_CANCELMODE
     // sent as the program lost the keyboard): a message wakes it to see it is done.
     PostMessageA(window, WM_NULL, 0, 0);
+}
+
+BOOL EndMenu()
+{
+    using namespace Controls;
+    if (t_tracking == nullptr || t_tracking->done)
+        return FALSE;
+    Tracking& tracking = *t_tracking;
+    tracking.done = true;
+    // The loop may lie below the caller (a box opened by a message it dispatched), and
+    // sees that it is done only once control is back there: the windows go now.
+    CloseLevelsAbove(tracking, 0);
+    if (tracking.bar != nullptr)
+    {
+        tracking.barIndex = -1;
+        InvalidateRect(tracking.bar, nullptr, FALSE);
+    }
+    Detail::SetGrabsWhileCapturing(tracking.capture, false);
+    if (GetCapture() == tracking.capture)
+        ReleaseCapture();
+    // The box may open a menu of its own meanwhile.
+    t_tracking = nullptr;
+    return TRUE;
 }
 
 int Detail::MenuBarHotItem(HWND bar)

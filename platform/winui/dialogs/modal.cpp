@@ -59,6 +59,9 @@ bool HandleDialogKey(HWND dialog, const MSG& message)
 
 void RunModalLoop(HWND dialog, HWND owner, const bool& done)
 {
+    // A menu open beside the dialog could not answer until the dialog has closed (its
+    // loop lies below this one): it closes.
+    EndMenu();
     bool ownerWasEnabled = owner != nullptr && IsWindowEnabled(owner);
     if (ownerWasEnabled)
         EnableWindow(owner, FALSE);

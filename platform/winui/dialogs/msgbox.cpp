@@ -16,8 +16,6 @@
 
 #include "platform/wingdi/CairoDC.h"
 
-#include "core/files/ProgramPaths.h"
-
 #include <cairo.h>
 
 #include <algorithm>
@@ -402,20 +400,6 @@ const char* BoxClass()
     return name;
 }
 
-// The program's name as its windows carry it ("Gritbox").
-std::string ProgramTitle()
-{
-    static const std::string title = []
-    {
-        char* text = nullptr;
-        System::GetProgramTitle(&text);
-        std::string name = text != nullptr ? text : "";
-        delete[] text;
-        return name;
-    }();
-    return title;
-}
-
 int RunBox(HWND owner, const std::string& caption, BoxState& state, int defaultIndex, int timeoutMs)
 {
     if (!state.buttons.empty())
@@ -427,7 +411,7 @@ int RunBox(HWND owner, const std::string& caption, BoxState& state, int defaultI
     }
     state.caption = caption;
     if (!GetDisplayBackend().FramesTopLevels())
-        state.heading = ProgramTitle() + " - " + caption;
+        state.heading = Detail::ProgramTitle() + " - " + caption;
     POINT size = Layout(state);
     // Centred on its owner when the owner is shown, else on the screen; on the screen
     // either way.
@@ -441,6 +425,9 @@ int RunBox(HWND owner, const std::string& caption, BoxState& state, int defaultI
     // it above its owner. Only a box without an owner, or one asked for so, stays
     // above every window.
     const DWORD exStyle = owner == nullptr || (state.style & MB_TOPMOST) != 0 ? WS_EX_TOPMOST : 0;
+    // A menu open beside the box could not answer until the box has (its loop lies
+    // below this one): it closes.
+    EndMenu();
     HWND box = CreateWindowExA(exStyle, BoxClass(), caption.c_str(), WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
                                x, y, size.x, size.y, owner, nullptr, nullptr, &state);
     if (box == nullptr)

@@ -175,6 +175,21 @@ void SetGrabsWhileCapturing(HWND window, bool grabs);
 // lock held.
 HWND DesktopGrabHolder();
 
+// What a desktop is told an owned pop-up is: a menu level or a drop-down list carries
+// the desktop's type for it and the program's name (compositors and tools read them; no
+// window manager manages a pop-up).
+enum class EPopupKind : std::uint8_t
+{
+    Plain,
+    Menu,
+    DropDown
+};
+void SetPopupKind(HWND window, EPopupKind kind);
+
+// The program's name as its windows carry it ("Gritbox"), from its file name; "" when
+// it cannot be read.
+const std::string& ProgramTitle();
+
 // The calling thread's queue, made on first use.
 ThreadQueue& CurrentQueue();
 std::shared_ptr<ThreadQueue> CurrentQueuePtr();
@@ -249,6 +264,7 @@ struct Window
     // While it holds the mouse capture, the backend grabs the desktop's pointer and
     // keyboard for it (SetGrabsWhileCapturing).
     bool grabsDesktop = false;
+    EPopupKind popupKind = EPopupKind::Plain;
 
     // Painting.
     HRGN update = nullptr; // client coordinates; null when nothing to paint

@@ -203,6 +203,13 @@ void Detail::SetGrabsWhileCapturing(HWND window, bool grabs)
         w->grabsDesktop = grabs;
 }
 
+void Detail::SetPopupKind(HWND window, EPopupKind kind)
+{
+    LayerGuard layer(LayerLock());
+    if (Window* w = FindWindow(window))
+        w->popupKind = kind;
+}
+
 HWND Detail::DesktopGrabHolder()
 {
     const Window* holder = FindWindow(Focus().capture);

@@ -2,6 +2,8 @@
 
 #include "platform/winui/windows/internal.h"
 
+#include "core/files/ProgramPaths.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -10,6 +12,19 @@ namespace Orvel::WinUi
 {
 
 using namespace Detail;
+
+const std::string& Detail::ProgramTitle()
+{
+    static const std::string title = []
+    {
+        char* text = nullptr;
+        System::GetProgramTitle(&text);
+        std::string name = text != nullptr ? text : "";
+        delete[] text;
+        return name;
+    }();
+    return title;
+}
 
 BOOL SetPropA(HWND window, const char* name, HANDLE value)
 {

@@ -13,10 +13,12 @@
 // - The menu bar's window (an owned popup over the strip above the client area) is an
 //   X child of its owner's window, so it is part of that window under a window manager,
 //   below the title bar.
-// - Every managed window carries WM_CLASS (instance and class from the program's file
+// - Every top-level window carries WM_CLASS (instance and class from the program's file
 //   name: "gritbox", "Gritbox"), its title as WM_NAME and _NET_WM_NAME (followed when it
 //   changes), WM_CLIENT_MACHINE and _NET_WM_PID; an owned one names its owner in
-//   WM_TRANSIENT_FOR, and is _NET_WM_STATE_MODAL while the owner is disabled.
+//   WM_TRANSIENT_FOR, and is _NET_WM_STATE_MODAL while the owner is disabled. A menu
+//   level and a drop-down list are of the popup and drop-down menu types and named for
+//   the program ("Gritbox menu", "Gritbox list"), not by their window text.
 // - Windows mapped together stack as the core orders them, and a click on a window
 //   raises the windows it owns above it again, so a dialog never hides behind its owner
 //   even without a window manager.
@@ -76,6 +78,8 @@ CX11Backend::CX11Backend(Display* display)
                            "_NET_WM_WINDOW_TYPE_NORMAL",
                            "_NET_WM_WINDOW_TYPE_UTILITY",
                            "_NET_WM_WINDOW_TYPE_SPLASH",
+                           "_NET_WM_WINDOW_TYPE_POPUP_MENU",
+                           "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU",
                            "_NET_WM_WINDOW_OPACITY",
                            "_MOTIF_WM_HINTS",
                            "_NET_WM_NAME",

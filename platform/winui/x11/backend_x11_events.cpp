@@ -130,7 +130,7 @@ void CX11Backend::Handle(XEvent& event)
         // A keyboard grab (ours, for a menu over another program's window) gives the
         // grab window a FocusIn that moves no focus.
         if (event.xfocus.mode != NotifyGrab && IsWindowEnabled(window) && !IsStaleFocusIn(window))
-            SetActiveWindow(window);
+            FocusArrived(window);
         break;
     case FocusOut:
         FocusLeft(window, event.xfocus);
@@ -288,6 +288,25 @@ bool CX11Backend::IsStaleFocusIn(HWND window)
     int revert = 0;
     XGetInputFocus(m_display, &now, &revert);
     return xwindow == 0 || now != xwindow;
+}
+
+// The server gave a top-level the keyboard (a window manager, another program, a request
+// of ours): it becomes the active window, and it has the X focus already. Asking for it
+// again would be a request of its own sent at the next pump, which may come long after
+// (a thread sleeps until its next event): by then the desktop may have given the
+// keyboard to another program, and a focus request made then would take it back (the
+// program that got it loses its open menu at once).
+void CX11Backend::FocusArrived(HWND window)
+{
+    SetActiveWindow(window);
+    if (GetActiveWindow() != window)
+        return; // its activation moved on to another window
+    std::lock_guard<std::mutex> guard(m_mutex);
+    auto it = m_mirrors.find(window);
+    if (it == m_mirrors.end())
+        return;
+    it->second.focused = true;
+    it->second.focusPending = false;
 }
 
 void CX11Backend::Mapped(HWND window)

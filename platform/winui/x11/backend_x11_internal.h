@@ -108,6 +108,8 @@ private:
         bool clickThrough = false;
         BYTE alpha = 255;
         HWND owner = nullptr;
+        // What an override-redirect pop-up is, for its type and name.
+        EPopupKind popupKind = EPopupKind::Plain;
         std::string title;
         // Without WS_THICKFRAME the window manager is told the size is fixed.
         bool resizable = false;
@@ -127,6 +129,8 @@ private:
         eTypeNormal,
         eTypeUtility,
         eTypeSplash,
+        eTypePopupMenu,
+        eTypeDropDownMenu,
         eOpacity,
         eMotifHints,
         eNetName,
@@ -145,6 +149,7 @@ private:
     // Mirrored top-levels (backend_x11_windows.cpp).
     ::Window MirrorWindowOf(HWND topLevel);
     HWND HandleOf(::Window xwindow);
+    static std::string DesktopName(const Window& w, EPopupKind kind);
     void ReadWanted(std::vector<Wanted>& wanted);
     void Sync();
     Mirror Create(const Wanted& want);
@@ -176,6 +181,7 @@ private:
     void FollowKeymap(const XKeymapEvent& keymap);
     static std::vector<char32_t> DecodeUtf8(const std::string& text);
     bool IsStaleFocusIn(HWND window);
+    void FocusArrived(HWND window);
     void Mapped(HWND window);
     void FocusLeft(HWND window, const XFocusChangeEvent& change);
     void FollowDesktopGrab();

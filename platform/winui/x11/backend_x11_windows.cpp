@@ -3,7 +3,6 @@
 // decorations, state, input shape, opacity, size hints, owner), and follows the core's
 // geometry, visibility and activation.
 
-#include "core/files/ProgramPaths.h"
 #include "platform/winui/windows/menus_internal.h"
 #include "platform/winui/windows/window_internal.h"
 #include "platform/winui/x11/x11_errors.h"
@@ -24,6 +23,23 @@
 
 namespace Orvel::WinUi::Detail
 {
+
+// The name a desktop shows for a top-level: its title; a menu level or a drop-down list
+// has the program's name with what it is (a menu level's window text, "#OrvelMenu:1",
+// is the process's own handle on it).
+std::string CX11Backend::DesktopName(const Window& w, EPopupKind kind)
+{
+    switch (kind)
+    {
+    case EPopupKind::Menu:
+        return ProgramTitle() + " menu";
+    case EPopupKind::DropDown:
+        return ProgramTitle() + " list";
+    case EPopupKind::Plain:
+        break;
+    }
+    return w.text;
+}
 
 // Runs before every message the GUI thread fetches: it fills the backend's own list,
 // whose storage stays from one fetch to the next.
@@ -62,7 +78,8 @@ void CX11Backend::ReadWanted(std::vector<Wanted>& wanted)
         item.alpha = layered ? w->alpha : 255;
         if (Window* owner = FindWindow(w->owner))
             item.modal = (owner->style & WS_DISABLED) != 0;
-        item.title = w->text;
+        item.popupKind = item.overrideRedirect ? w->popupKind : EPopupKind::Plain;
+        item.title = DesktopName(*w, item.popupKind);
         item.resizable = (w->style & WS_THICKFRAME) != 0;
         item.active = Focus().active == top;
         wanted.push_back(std::move(item));
@@ -194,10 +211,12 @@ CX11Backend::Mirror CX11Backend::Create(const Wanted& want)
     // manager adds, so a stored position does not drift by the frame at each
     // reopening.
     SetSizeHints(mirror.xwindow, want);
-    Atom type = want.utility  ? m_atoms[eTypeUtility]
-                : want.splash ? m_atoms[eTypeSplash]
-                : want.dialog ? m_atoms[eTypeDialog]
-                              : m_atoms[eTypeNormal];
+    Atom type = want.utility                             ? m_atoms[eTypeUtility]
+                : want.splash                            ? m_atoms[eTypeSplash]
+                : want.dialog                            ? m_atoms[eTypeDialog]
+                : want.popupKind == EPopupKind::Menu     ? m_atoms[eTypePopupMenu]
+                : want.popupKind == EPopupKind::DropDown ? m_atoms[eTypeDropDownMenu]
+                                                         : m_atoms[eTypeNormal];
     XChangeProperty(m_display, mirror.xwindow, m_atoms[eWindowType], XA_ATOM, 32, PropModeReplace,
                     reinterpret_cast<unsigned char*>(&type), 1);
     if (want.borderless)
@@ -236,10 +255,7 @@ void CX11Backend::SetIdentity(::Window xwindow)
 {
     static const std::pair<std::string, std::string> names = []
     {
-        char* title = nullptr;
-        System::GetProgramTitle(&title);
-        std::string name = title != nullptr && title[0] != '\0' ? title : "orvel";
-        delete[] title;
+        const std::string name = ProgramTitle().empty() ? "orvel" : ProgramTitle();
         std::string instance = name;
         std::transform(instance.begin(), instance.end(), instance.begin(),
                        [](unsigned char c) { return char(std::tolower(c)); });

@@ -18,6 +18,7 @@
 #include "datamodel/description/ParamInfo.h"
 #include "gui/win32/windows/Menus.h"
 #include "platform/winui/queue/testing.h"
+#include "tests/common/MenuText.h"
 #include "tests/core/TempFolderTest.h"
 
 namespace
@@ -29,60 +30,8 @@ namespace Obj = DataModel::Objects;
 namespace fs = std::filesystem;
 namespace W = Orvel::WinUi;
 
-std::string MenuItemText(W::HMENU menu, int position)
-{
-    char16_t text[256] = {};
-    W::MENUITEMINFOW info;
-    info.cbSize = sizeof info;
-    info.fMask = W::MIIM_STRING;
-    info.dwTypeData = text;
-    info.cch = 255;
-    W::GetMenuItemInfoW(menu, W::UINT(position), 1, &info);
-    std::u16string wide(text);
-    std::string narrow;
-    for (char16_t c : wide)
-        narrow += static_cast<char>(c); // the fixture's names are ASCII
-    return narrow;
-}
-
-// The menu as text: items by label, "*" after a checked one, "!" after a
-// disabled one, "-" for a separator, sub-menus as "label{...}".
-std::string DescribeMenu(W::HMENU menu)
-{
-    std::string text;
-    for (int position = 0; position < W::GetMenuItemCount(menu); ++position)
-    {
-        W::MENUITEMINFOW info;
-        info.cbSize = sizeof info;
-        info.fMask = W::MIIM_STATE | W::MIIM_SUBMENU | W::MIIM_FTYPE;
-        W::GetMenuItemInfoW(menu, W::UINT(position), 1, &info);
-        if (!text.empty())
-            text += ' ';
-        if ((info.fType & W::MFT_SEPARATOR) != 0)
-        {
-            text += '-';
-            continue;
-        }
-        text += MenuItemText(menu, position);
-        if ((info.fState & W::MFS_CHECKED) != 0)
-            text += '*';
-        if ((info.fState & W::MFS_GRAYED) != 0)
-            text += '!';
-        if (info.hSubMenu != nullptr)
-            text += "{" + DescribeMenu(info.hSubMenu) + "}";
-    }
-    return text;
-}
-
-// The sub-menu at the position, or the menu itself for -1.
-W::HMENU SubMenuAt(W::HMENU menu, int position)
-{
-    W::MENUITEMINFOW info;
-    info.cbSize = sizeof info;
-    info.fMask = W::MIIM_SUBMENU;
-    W::GetMenuItemInfoW(menu, W::UINT(position), 1, &info);
-    return info.hSubMenu;
-}
+using Lines = std::vector<std::string>;
+using Orvel::Tests::SubMenuAt;
 
 // Chooses an item the way the application's loop does when the user picks it.
 void ChooseMenuItem(W::HMENU menu, int position)
@@ -106,12 +55,12 @@ private:
     Core::IEventProvider& m_event;
 };
 
-class DirectoryMenu : public OrvelTest::TempFolderTest
+class DirectoryMenu : public Orvel::Tests::TempFolderTest
 {
 protected:
     void SetUp() override
     {
-        OrvelTest::TempFolderTest::SetUp();
+        Orvel::Tests::TempFolderTest::SetUp();
         W::Testing::UseMemoryBackend();
         selection.GetWritableInfo().CopyFrom(Obj::CParamInfo(2, -1.0, -1.0, -1.0, "Selection"));
         rootIndex.GetWritableInfo().CopyFrom(Obj::CParamInfo(2, -1.0, 10.0, -1.0, "Root"));
@@ -143,7 +92,8 @@ protected:
         builder.SetSelectionParam(&selection);
         builder.SetRootPathIndexParam(&rootIndex);
     }
-    std::string Shown() { return DescribeMenu(menu.GetHandle()); }
+    // The menu as tests/common/MenuText.h reads it.
+    Lines Shown() { return Orvel::Tests::MenuLines(menu.GetHandle()); }
 
     GUI::CMenu menu{"Presets"};
     Obj::CCaptureString path;
@@ -189,13 +139,15 @@ TEST_F(DirectoryMenu, ListsSubFoldersFirstAndFiltersByExactExtension)
     struct SCase
     {
         const char* fileTypes; // null: no attribute
-        const char* shown;
+        Lines shown;
     };
     const SCase cases[] = {
-        {"*.FXP", "a{deep{}} b{song} empty{} m"},
-        {"*.fxp", "a{deep{z}} b{song} empty{} c x.tar"},
-        {"*.txt;*.*", "a{deep{z} n} b{song song} empty{} README c m x.tar"},
-        {nullptr, "a{deep{z} n} b{song song} empty{} README c m x.tar"},
+        {"*.FXP", Lines{"a", "  deep", "b", "  song", "empty", "m"}},
+        {"*.fxp", Lines{"a", "  deep", "    z", "b", "  song", "empty", "c", "x.tar"}},
+        {"*.txt;*.*",
+         Lines{"a", "  deep", "    z", "  n", "b", "  song", "  song", "empty", "README", "c", "m", "x.tar"}},
+        {nullptr,
+         Lines{"a", "  deep", "    z", "  n", "b", "  song", "  song", "empty", "README", "c", "m", "x.tar"}},
     };
     for (const SCase& c : cases)
     {
@@ -208,6 +160,16 @@ TEST_F(DirectoryMenu, ListsSubFoldersFirstAndFiltersByExactExtension)
     }
 }
 
+// Names outside ASCII come back as they are on disk: two-byte letters and a character
+// beyond the 16-bit range, which the menu's UTF-16 holds as a surrogate pair.
+TEST_F(DirectoryMenu, ShowsNamesOutsideASCIIAsTheyAreOnDisk)
+{
+    Touch("Überdrive/Grüße 🎸.fxp");
+    auto builder = Make({{"directories", "$"}});
+    builder->Refresh();
+    EXPECT_EQ(Shown(), (Lines{"Überdrive", "  Grüße 🎸"}));
+}
+
 TEST_F(DirectoryMenu, AChoiceWritesThePathUnderItsRootTheNameAndThePosition)
 {
     Touch("one/a.preset");
@@ -216,7 +178,7 @@ TEST_F(DirectoryMenu, AChoiceWritesThePathUnderItsRootTheNameAndThePosition)
     auto builder = Make({{"directories", "$/one;$/two;$/three"}, {"root_path", "$/one;$/two"}});
     Connect(*builder);
     builder->Refresh();
-    EXPECT_EQ(Shown(), "a sub{b} c");
+    EXPECT_EQ(Shown(), (Lines{"a", "sub", "  b", "c"}));
     EXPECT_EQ(selection.GetInfo().GetMax(), 2.0);
 
     ChooseMenuItem(SubMenuAt(menu.GetHandle(), 1), 0);
@@ -224,13 +186,13 @@ TEST_F(DirectoryMenu, AChoiceWritesThePathUnderItsRootTheNameAndThePosition)
     EXPECT_STREQ(name.GetValue(), "b");
     EXPECT_EQ(rootIndex.GetValue(), 1.0);
     EXPECT_EQ(selection.GetValue(), 1.0);
-    EXPECT_EQ(Shown(), "a sub*{b*} c") << "the item and the sub-menu around it";
+    EXPECT_EQ(Shown(), (Lines{"a", "sub [x]", "  b [x]", "c"})) << "the item and the sub-menu around it";
 
     ChooseMenuItem(menu.GetHandle(), 2);
     EXPECT_EQ(std::string(path.GetValue()), (m_root / "three" / "c.preset").string()) << "under no root";
     EXPECT_EQ(rootIndex.GetValue(), -1.0);
     EXPECT_EQ(selection.GetValue(), 2.0);
-    EXPECT_EQ(Shown(), "a sub{b} c*");
+    EXPECT_EQ(Shown(), (Lines{"a", "sub", "  b", "c [x]"}));
 }
 
 TEST_F(DirectoryMenu, RefreshKeepsTheSelectionAndWritesOnlyAMove)
@@ -246,13 +208,13 @@ TEST_F(DirectoryMenu, RefreshKeepsTheSelectionAndWritesOnlyAMove)
     CountingListener writes(selection.GetValueChangedEvent());
     builder->Refresh();
     EXPECT_EQ(writes.count, 0) << "unmoved: nothing written";
-    EXPECT_EQ(Shown(), "b d*") << "the check mark is restored";
+    EXPECT_EQ(Shown(), (Lines{"b", "d [x]"})) << "the check mark is restored";
 
     Touch("a.preset");
     builder->Refresh();
     EXPECT_EQ(writes.count, 1);
     EXPECT_EQ(selection.GetValue(), 2.0) << "moved: the new position";
-    EXPECT_EQ(Shown(), "a b d*");
+    EXPECT_EQ(Shown(), (Lines{"a", "b", "d [x]"}));
 }
 
 TEST_F(DirectoryMenu, OutsideChangesSelectThroughTheBuilder)
@@ -267,23 +229,23 @@ TEST_F(DirectoryMenu, OutsideChangesSelectThroughTheBuilder)
     selection.SetValue(1.0);
     EXPECT_STREQ(path.GetValue(), "b.preset");
     EXPECT_EQ(chosen.count, 1) << "as if the user had chosen it";
-    EXPECT_EQ(Shown(), "a b*");
+    EXPECT_EQ(Shown(), (Lines{"a", "b [x]"}));
 
     path.SetValue("a.preset");
     EXPECT_EQ(selection.GetValue(), 0.0);
     EXPECT_STREQ(name.GetValue(), "a");
-    EXPECT_EQ(Shown(), "a* b");
+    EXPECT_EQ(Shown(), (Lines{"a [x]", "b"}));
 
     CountingListener writes(name.GetValueChangedEvent());
     path.SetValue("elsewhere.preset");
-    EXPECT_EQ(Shown(), "a b") << "an unknown path clears the check marks";
+    EXPECT_EQ(Shown(), (Lines{"a", "b"})) << "an unknown path clears the check marks";
     EXPECT_EQ(writes.count, 0);
     EXPECT_EQ(selection.GetValue(), 0.0) << "and writes nothing";
     EXPECT_EQ(chosen.count, 1);
 
     builder->Disconnect();
     selection.SetValue(1.0);
-    EXPECT_EQ(Shown(), "a b") << "disconnected: no longer followed";
+    EXPECT_EQ(Shown(), (Lines{"a", "b"})) << "disconnected: no longer followed";
 }
 
 TEST_F(DirectoryMenu, WithoutCheckMarksNothingIsCheckedAndEveryPathChangeSelects)
@@ -294,13 +256,13 @@ TEST_F(DirectoryMenu, WithoutCheckMarksNothingIsCheckedAndEveryPathChangeSelects
     Connect(*builder);
     builder->Refresh();
     builder->Select(0);
-    EXPECT_EQ(Shown(), "a");
+    EXPECT_EQ(Shown(), (Lines{"a"}));
     EXPECT_EQ(builder->GetCurrentIndex(), -1);
     // Another spelling of the selected file selects it again, as nothing is current.
     name.SetValue("changed elsewhere");
     path.SetValue("./a.preset");
     EXPECT_STREQ(name.GetValue(), "a");
-    EXPECT_EQ(Shown(), "a");
+    EXPECT_EQ(Shown(), (Lines{"a"}));
 }
 
 TEST_F(DirectoryMenu, ExtraItemsAreReplayedBeforeOrAfterWithTheirStates)
@@ -321,9 +283,11 @@ TEST_F(DirectoryMenu, ExtraItemsAreReplayedBeforeOrAfterWithTheirStates)
         extra.SetItemChecked(note, true);
         builder->Refresh();
         builder->Refresh();
-        EXPECT_EQ(Shown(), first ? "Save... - More!{} Note* f" : "f Save... - More!{} Note*");
+        EXPECT_EQ(Shown(), (first ? Lines{"Save...", "---", "More (off)", "Note [x]", "f"}
+                                  : Lines{"f", "Save...", "---", "More (off)", "Note [x]"}));
         extra.SetItemChecked(note, false);
-        EXPECT_EQ(Shown(), first ? "Save... - More!{} Note f" : "f Save... - More!{} Note")
+        EXPECT_EQ(Shown(), (first ? Lines{"Save...", "---", "More (off)", "Note", "f"}
+                                  : Lines{"f", "Save...", "---", "More (off)", "Note"}))
             << "a change reaches the replayed item";
         menu.RemoveAllItems(false);
     }
@@ -338,7 +302,7 @@ TEST_F(DirectoryMenu, FolderLinkCyclesEnd)
     builder->Refresh();
     // Each listed folder is walked once: the links back into what a walk has
     // entered are left out, a link to a folder it has not entered is followed.
-    EXPECT_EQ(Shown(), "a{x} top{} x");
+    EXPECT_EQ(Shown(), (Lines{"a", "  x", "top", "x"}));
     EXPECT_EQ(builder->GetFileCount(), 2);
 }
 

@@ -26,7 +26,7 @@ namespace
 using namespace Orvel;
 using namespace Orvel::AppEngine;
 using namespace Orvel::AppEngine::Testing;
-using namespace OrvelTest;
+using namespace Orvel::Tests;
 using Lines = std::vector<std::string>;
 namespace Obj = DataModel::Objects;
 

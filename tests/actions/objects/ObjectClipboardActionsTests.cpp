@@ -77,7 +77,7 @@ protected:
         return text != nullptr ? text : "<null>";
     }
 
-    OrvelTest::CHandTickedTimerProvider timers;
+    Orvel::Tests::CHandTickedTimerProvider timers;
     CModelSectionHost host{&timers};
 };
 

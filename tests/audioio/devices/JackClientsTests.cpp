@@ -1,23 +1,27 @@
 // The process's own libjack clients on a private jackd: what a reading opens, what
 // the audio system leaves open when it ends, and the layer the process puts in front
-// of libjack (JackLibraryLayer.h).
+// of libjack (JackLibraryLayer.h). The cases with a server run in a process of their
+// own (a death test, the test program started again), each with its own server, and
+// say on stderr why they failed, where the failure shows it.
 
 #include "audioio/devices/JackClients.h"
 #include "audioio/devices/JackLatency.h"
 #include "audioio/devices/JackLibraryLayer.h"
 #include "audioio/devices/PortAudioSystem.h"
 #include "tests/audioio/devices/PortAudioTestSupport.h"
+#include "tests/common/PrivateJackServer.h"
 #include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 #include <pa_jack.h>
 
+#include <dlfcn.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -31,33 +35,93 @@ namespace
 {
 
 using namespace Orvel::Tests::PortAudio;
+using Orvel::Tests::CPrivateJackServer;
 using Orvel::Tests::WaitFor;
+
+// A case's failure: its reason on stderr (the death test's failure shows it), exit 1.
+int Failed(const std::string& why)
+{
+    std::fprintf(stderr, "%s\n", why.c_str());
+    return 1;
+}
+
+// A private server of the case's own, named after `tag` and the process.
+struct SCaseServer
+{
+    explicit SCaseServer(const char* tag) : server(std::string("orvel-") + tag + "-" + std::to_string(getpid()))
+    {
+        started = server.Start();
+    }
+    CPrivateJackServer server;
+    bool started = false;
+};
+
+#define RUN_ALONE(run)                                                                                       \
+    if (std::system("command -v jackd >/dev/null 2>&1 && command -v jack_wait >/dev/null 2>&1") != 0)       \
+        GTEST_SKIP() << "jackd or jack_wait is not installed";                                               \
+    GTEST_FLAG_SET(death_test_style, "threadsafe");                                                          \
+    EXPECT_EXIT(std::_Exit(run), ::testing::ExitedWithCode(0), "")
+
+// A client of the test's own whose process callback counts its cycles: the server's
+// own clock, by which a client that runs none is told from one that runs late.
+class CCountingClient
+{
+public:
+    explicit CCountingClient(const std::string& name)
+        : m_client(jack_client_open(name.c_str(), JackNoStartServer, nullptr))
+    {
+        if (m_client != nullptr)
+            jack_set_process_callback(m_client, &Count, this);
+    }
+    ~CCountingClient()
+    {
+        if (m_client != nullptr)
+            jack_client_close(m_client);
+    }
+    CCountingClient(const CCountingClient&) = delete;
+    CCountingClient& operator=(const CCountingClient&) = delete;
+
+    jack_client_t* Get() const { return m_client; }
+    // Active, and its first cycle ran.
+    bool Activate() { return m_client != nullptr && jack_activate(m_client) == 0 && RunsMore(1); }
+    long Cycles() const { return m_cycles.load(); }
+    // Whether it runs `count` more cycles (within a minute).
+    bool RunsMore(long count)
+    {
+        const long from = Cycles();
+        return WaitFor([&] { return Cycles() >= from + count; }, std::chrono::seconds(60));
+    }
+
+private:
+    static int Count(jack_nframes_t, void* self)
+    {
+        static_cast<CCountingClient*>(self)->m_cycles.fetch_add(1);
+        return 0;
+    }
+
+    jack_client_t* m_client;
+    std::atomic<long> m_cycles{0};
+};
+
+// How many cycles a client that ran would have run meanwhile: plenty, and still few
+// enough for a loaded machine.
+constexpr long kCyclesMeanwhile = 20;
 
 // The latency that a status line reads several times a second: a reading opens no
 // helper client (each one an open and a close that the server tells every client of),
 // and a new connection's figure is seen. On a server of its own, so that no other
-// process's helpers are counted; the child's exit code says which step failed.
+// process's helpers are counted.
 int LatencyReadingsOnAPrivateServer()
 {
-    const std::string tag = std::to_string(getpid());
-    const std::string server = "orvel-latency-" + tag;
-    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    const pid_t jackd = StartPrivateJackServer(server);
-    if (jackd < 0 || !WaitForPrivateServer(server) || !ServerAnswers())
-        return 3;
-    const auto fail = [&](int code, const char* what)
-    {
-        std::fprintf(stderr, "%s\n", what);
-        kill(jackd, SIGTERM);
-        waitpid(jackd, nullptr, 0);
-        return code;
-    };
+    SCaseServer jackd("latency");
+    if (!jackd.started || !ServerAnswers())
+        return Failed("the private jackd did not answer");
     const std::string subjectName = "orvel-latency-subject";
     jack_status_t status{};
     jack_client_t* subject = jack_client_open(subjectName.c_str(), JackNoStartServer, &status);
     jack_client_t* peer = jack_client_open("orvel-latency-peer", JackNoStartServer, &status);
     if (subject == nullptr || peer == nullptr)
-        return fail(4, "the test's clients did not open");
+        return Failed("the test's clients did not open");
     // Every client that registers, as the subject hears of them, in order.
     struct SSeen
     {
@@ -78,14 +142,14 @@ int LatencyReadingsOnAPrivateServer()
     jack_port_t* near = jack_port_register(peer, "near", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     jack_port_t* far = jack_port_register(peer, "far", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
     if (in == nullptr || near == nullptr || far == nullptr)
-        return fail(5, "the test's ports did not register");
+        return Failed("the test's ports did not register");
     jack_latency_range_t range{100, 100};
     jack_port_set_latency_range(near, JackCaptureLatency, &range);
     range = {300, 300};
     jack_port_set_latency_range(far, JackCaptureLatency, &range);
     if (jack_activate(subject) != 0 || jack_activate(peer) != 0 ||
         jack_connect(peer, jack_port_name(near), jack_port_name(in)) != 0)
-        return fail(6, "the test's clients did not connect");
+        return Failed("the test's clients did not connect");
     const auto reads = [&](unsigned frames)
     {
         return WaitFor([&] { return IO::GetJackPortsLatency(subjectName.c_str(), true) == frames; },
@@ -120,36 +184,31 @@ int LatencyReadingsOnAPrivateServer()
         return helpers;
     };
     if (helpersSinceFence() < 0)
-        return fail(7, "the subject never heard of the first fence");
+        return Failed("the subject never heard of the first fence");
     if (!reads(100))
-        return fail(8, "the first connection's latency was not read");
+        return Failed("the first connection's latency was not read");
     for (int reading = 0; reading < 20; ++reading)
         if (IO::GetJackPortsLatency(subjectName.c_str(), true) != 100u)
-            return fail(9, "a reading of the unchanged graph changed");
+            return Failed("a reading of the unchanged graph changed");
     if (const int helpers = helpersSinceFence(); helpers != 0)
-        return fail(10, helpers < 0 ? "the subject never heard of the second fence"
-                                    : "a reading opened a client of its own");
+        return Failed(helpers < 0 ? "the subject never heard of the second fence"
+                                  : "a reading opened a client of its own");
 
     if (jack_disconnect(peer, jack_port_name(near), jack_port_name(in)) != 0 ||
         jack_connect(peer, jack_port_name(far), jack_port_name(in)) != 0)
-        return fail(11, "the test's clients did not reconnect");
+        return Failed("the test's clients did not reconnect");
     if (!reads(300))
-        return fail(12, "the new connection was not seen");
+        return Failed("the new connection was not seen");
     jack_client_close(peer);
     jack_client_close(subject);
     // No client left open at the end (see the next test).
     IO::CloseJackWatch();
-    kill(jackd, SIGTERM);
-    waitpid(jackd, nullptr, 0);
     return 0;
 }
 
 TEST(PortAudioSystemDeathTest, ALatencyReadingOpensNoClientAndSeesANewConnection)
 {
-    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "jackd is not installed";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(LatencyReadingsOnAPrivateServer()), ::testing::ExitedWithCode(0), "");
+    RUN_ALONE(LatencyReadingsOnAPrivateServer());
 }
 
 // A process that ends with a client of libjack open leaves its lock in libjack's
@@ -158,23 +217,13 @@ TEST(PortAudioSystemDeathTest, ALatencyReadingOpensNoClientAndSeesANewConnection
 // process holds no client on the server: neither PortAudio's nor the watch.
 int ClientsLeftOnAPrivateServer()
 {
-    const std::string server = "orvel-ended-" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    const pid_t jackd = StartPrivateJackServer(server);
-    if (jackd < 0 || !WaitForPrivateServer(server))
-        return 3;
-    const auto end = [&](int code, const char* what)
-    {
-        if (what != nullptr)
-            std::fprintf(stderr, "%s\n", what);
-        kill(jackd, SIGTERM);
-        waitpid(jackd, nullptr, 0);
-        return code;
-    };
+    SCaseServer jackd("ended");
+    if (!jackd.started)
+        return Failed("the private jackd did not answer");
     jack_status_t status{};
     jack_client_t* observer = jack_client_open("orvel-observer", JackNoStartServer, &status);
     if (observer == nullptr)
-        return end(4, "the observer did not open");
+        return Failed("the observer did not open");
     const auto holds = [&](const std::string& name)
     {
         char* uuid = jack_get_uuid_for_client_name(observer, name.c_str());
@@ -185,39 +234,60 @@ int ClientsLeftOnAPrivateServer()
     {
         CAudioSystem system;
         if (!system.Init() || FindJackDevice(system) == nullptr)
-            return end(5, "PortAudio did not list the private server");
+            return Failed("PortAudio did not list the private server");
         // What the Preferences' status lines read.
         IO::GetJackPortsLatency("PortAudio", true);
         const char* name = nullptr;
         if (PaJack_GetClientName(&name) == paNoError && name != nullptr)
             portAudio = name;
         if (portAudio.empty() || !holds(portAudio) || !holds("orvel-server-watch"))
-            return end(6, "the audio system's clients were not seen");
+            return Failed("the audio system's clients were not seen");
         if (!system.Terminate())
-            return end(7, "the audio system did not end");
+            return Failed("the audio system did not end");
     }
     if (holds("orvel-server-watch"))
-        return end(8, "the watch client outlived the audio system");
+        return Failed("the watch client outlived the audio system");
     if (holds(portAudio))
-        return end(9, "PortAudio's client outlived the audio system");
+        return Failed("PortAudio's client outlived the audio system");
     jack_client_close(observer);
-    return end(0, nullptr);
+    return 0;
 }
 
 TEST(PortAudioSystemDeathTest, AnEndedAudioSystemLeavesNoJackClientOpen)
 {
-    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "jackd is not installed";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(ClientsLeftOnAPrivateServer()), ::testing::ExitedWithCode(0), "");
+    RUN_ALONE(ClientsLeftOnAPrivateServer());
 }
 
-// The three functions the layer defines for the process answer a failure as done
-// and count it: were the definitions not in effect (a build that dropped their
-// object, or libjack's symbols bound first), libjack's own would answer -1 for a
-// client that is null.
+// Each definition of the layer is the one the process's dynamic linker gives out under
+// its name, which is how a shared library (PortAudio, libjack's own threads for
+// pthread_setcanceltype, a hosted plug-in) binds it; a build that dropped a
+// definition's object, or kept it out of the program's exported symbols, would leave
+// such callers on libjack's (or the C library's) own, while a direct call from this
+// program still reached the layer. And the three that answer a failure as done do so:
+// libjack's own answer -1 for a client that is null.
 TEST(JackLibraryLayer, ItsDefinitionsStandForLibjacksInTheProcess)
 {
+    struct SDefinition
+    {
+        const char* name;
+        void* layers;
+    };
+    const SDefinition definitions[] = {
+        {"jack_port_unregister", reinterpret_cast<void*>(&jack_port_unregister)},
+        {"jack_deactivate", reinterpret_cast<void*>(&jack_deactivate)},
+        {"jack_client_close", reinterpret_cast<void*>(&jack_client_close)},
+        {"jack_on_shutdown", reinterpret_cast<void*>(&jack_on_shutdown)},
+        {"jack_on_info_shutdown", reinterpret_cast<void*>(&jack_on_info_shutdown)},
+        {"jack_set_process_callback", reinterpret_cast<void*>(&jack_set_process_callback)},
+        {"jack_activate", reinterpret_cast<void*>(&jack_activate)},
+        {"pthread_setcanceltype", reinterpret_cast<void*>(&pthread_setcanceltype)},
+    };
+    for (const SDefinition& definition : definitions)
+    {
+        void* given = dlsym(RTLD_DEFAULT, definition.name);
+        EXPECT_EQ(given, definition.layers) << definition.name << " is not the layer's for a shared library";
+        EXPECT_NE(given, dlsym(RTLD_NEXT, definition.name)) << definition.name << " is the library's own";
+    }
     const IO::SJackLayerCounts before = IO::GetJackLayerCounts();
     EXPECT_EQ(jack_port_unregister(nullptr, nullptr), 0);
     EXPECT_EQ(jack_deactivate(nullptr), 0);
@@ -230,38 +300,28 @@ TEST(JackLibraryLayer, ItsDefinitionsStandForLibjacksInTheProcess)
 // close, wherever in the process it comes from.
 int CloseAfterTheLossOnAPrivateServer()
 {
-    const std::string server = "orvel-layer-" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    const pid_t jackd = StartPrivateJackServer(server);
-    if (jackd < 0 || !WaitForPrivateServer(server))
-        return 3;
+    SCaseServer jackd("layer");
+    if (!jackd.started)
+        return Failed("the private jackd did not answer");
     jack_client_t* held = IO::OpenJackClient("orvel-layer-held", JackNoStartServer, nullptr);
     if (held == nullptr || !ServerAnswers())
-    {
-        kill(jackd, SIGTERM);
-        waitpid(jackd, nullptr, 0);
-        return 4;
-    }
-    kill(jackd, SIGKILL);
-    waitpid(jackd, nullptr, 0);
+        return Failed("the held client did not open");
+    jackd.server.Kill(SIGKILL);
     if (!WaitFor([] { return IO::GetJackState(IO::EJackAsk::Server).server == IO::EJackReach::LostThisRun; },
                  std::chrono::seconds(60)))
-        return 5;
+        return Failed("the loss of the killed server was not learnt");
     if (IO::GetJackLayerCounts().closesAfterLoss != 0 || IO::GetJackLayerCounts().opensAfterLoss != 0)
-        return 6;
+        return Failed("a client was opened or closed after the loss before the test closed one");
     // What CloseJackClient never does, done by hand.
     jack_client_close(held);
-    const int said = IO::GetJackLayerCounts().closesAfterLoss == 1 ? 0 : 7;
-    FreeKilledServersEntry(server);
-    return said;
+    if (IO::GetJackLayerCounts().closesAfterLoss != 1)
+        return Failed("the close after the loss was not counted");
+    return 0;
 }
 
 TEST(JackLibraryLayerDeathTest, CountsAClientClosedAfterTheLoss)
 {
-    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "jackd is not installed";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(CloseAfterTheLossOnAPrivateServer()), ::testing::ExitedWithCode(0), "");
+    RUN_ALONE(CloseAfterTheLossOnAPrivateServer());
 }
 
 // A stopping server tells its clients one by one and answers requests meanwhile, and
@@ -279,45 +339,45 @@ void NoteWhatTheProcessKnew(void*)
 
 int LossKnownInAnotherClientsShutdown(int signal)
 {
-    const std::string server = "orvel-relay-" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    const pid_t jackd = StartPrivateJackServer(server);
-    if (jackd < 0 || !WaitForPrivateServer(server))
-        return 3;
+    SCaseServer jackd("relay");
+    if (!jackd.started)
+        return Failed("the private jackd did not answer");
     jack_client_t* own = jack_client_open("orvel-relay-own", JackNoStartServer, nullptr);
     if (own == nullptr)
-        return 4;
+        return Failed("the test's client did not open");
     jack_on_shutdown(own, &NoteWhatTheProcessKnew, nullptr);
     if (IO::GetJackState().server != IO::EJackReach::Unreached)
-        return 5;
-    kill(jackd, signal);
-    waitpid(jackd, nullptr, 0);
+        return Failed("the process reached the server before the test's client was told");
+    jackd.server.Kill(signal);
     if (!WaitFor([] { return g_toldInShutdown.load() != 0; }, std::chrono::seconds(60)))
-        return 6;
-    const int said =
-        g_toldInShutdown.load() == 1 && IO::GetJackState().server == IO::EJackReach::LostThisRun ? 0 : 7;
+        return Failed("the test's client was never told of the shutdown");
+    if (g_toldInShutdown.load() != 1)
+        return Failed("the client's shutdown callback ran before the loss was the process's");
+    if (IO::GetJackState().server != IO::EJackReach::LostThisRun)
+        return Failed("the loss was not the process's after the notice");
     // No other open came after the loss: the client is still libjack's to close.
     jack_client_close(own);
-    FreeKilledServersEntry(server);
-    return said;
+    return 0;
 }
 
 TEST(JackLibraryLayerDeathTest, AnyClientsShutdownNoticeMakesTheLossTheProcesss)
 {
-    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "jackd is not installed";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
     // Stopped (the server tells its clients) and killed (they find it gone).
-    EXPECT_EXIT(std::_Exit(LossKnownInAnotherClientsShutdown(SIGTERM)), ::testing::ExitedWithCode(0), "");
+    RUN_ALONE(LossKnownInAnotherClientsShutdown(SIGTERM));
     EXPECT_EXIT(std::_Exit(LossKnownInAnotherClientsShutdown(SIGKILL)), ::testing::ExitedWithCode(0), "");
 }
 
 // A client's notification thread is cancelled (as its client closes) only where it
 // may be: cut off anywhere, it could leave libjack's lock held and every later libjack
 // call of the process waiting. The real-time thread stays cancellable anywhere, or a
-// real-time client's deactivation would wait for ever. Each thread says its own type.
+// real-time client's deactivation would wait for ever. Which thread is which is the
+// thread's own: a notification thread that libjack starts for one client while another
+// thread's activation of another client is under way is still a notification thread
+// (the activation is held there by its server, stopped meanwhile; the other client is
+// on a second server). Each thread says its own type.
 std::atomic<int> g_notificationCancelType{-1};
 std::atomic<int> g_realTimeCancelType{-1};
+std::atomic<bool> g_realTimeThreadStarted{false};
 
 int CancelTypeOfThisThread()
 {
@@ -339,144 +399,185 @@ int SayRealTimeCancelType(jack_nframes_t, void*)
     return 0;
 }
 
+const char* CancelTypeName(int type)
+{
+    return type == PTHREAD_CANCEL_DEFERRED ? "deferred" : type == PTHREAD_CANCEL_ASYNCHRONOUS ? "asynchronous"
+                                                                                                : "unknown";
+}
+
 int CancelTypesOfLibjacksThreads()
 {
-    const std::string server = "orvel-cancel-" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    const pid_t jackd = StartPrivateJackServer(server);
-    if (jackd < 0 || !WaitForPrivateServer(server))
-        return 3;
-    int said = 4;
-    if (jack_client_t* client = jack_client_open("orvel-cancel", JackNoStartServer, nullptr))
+    // Two servers at once: where it may, beside no other in JACK's table of servers.
+    Orvel::Tests::GiveThisProcessItsOwnDevShm();
+    SCaseServer activated("cancel-activated");
+    SCaseServer other("cancel-other");
+    if (!activated.started || !other.started)
+        return Failed("the private jackds did not answer");
+    jack_status_t status{};
+    jack_client_t* activating = jack_client_open("orvel-cancel-activating", JackServerName, &status,
+                                                 activated.server.GetName().c_str());
+    if (activating == nullptr)
+        return Failed("the activated client did not open");
+    jack_set_process_callback(activating, &SayRealTimeCancelType, nullptr);
+    jack_set_thread_init_callback(
+        activating, [](void*) { g_realTimeThreadStarted = true; }, nullptr);
+    // The activation starts the client's real-time thread, then waits for its stopped server.
+    kill(activated.server.GetPid(), SIGSTOP);
+    std::atomic<int> activation{-1};
+    std::thread activator([&] { activation = jack_activate(activating); });
+    const bool underWay = WaitFor([] { return g_realTimeThreadStarted.load(); }, std::chrono::seconds(60));
+    jack_client_t* notified = nullptr;
+    if (underWay)
+        notified = jack_client_open("orvel-cancel-notified", JackServerName, &status, other.server.GetName().c_str());
+    bool told = false;
+    if (notified != nullptr)
     {
-        jack_set_port_registration_callback(client, &SayNotificationCancelType, nullptr);
-        jack_set_process_callback(client, &SayRealTimeCancelType, nullptr);
-        said = 5;
-        if (jack_activate(client) == 0 &&
-            jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0) != nullptr &&
-            WaitFor([] { return g_notificationCancelType.load() != -1 && g_realTimeCancelType.load() != -1; },
-                    std::chrono::seconds(60)))
-            said = g_notificationCancelType.load() == PTHREAD_CANCEL_DEFERRED &&
-                           g_realTimeCancelType.load() == PTHREAD_CANCEL_ASYNCHRONOUS
-                       ? 0
-                       : 6;
-        jack_client_close(client);
+        jack_set_port_registration_callback(notified, &SayNotificationCancelType, nullptr);
+        told = jack_activate(notified) == 0 &&
+               jack_port_register(notified, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0) != nullptr &&
+               WaitFor([] { return g_notificationCancelType.load() != -1; }, std::chrono::seconds(60));
     }
-    kill(jackd, SIGTERM);
-    waitpid(jackd, nullptr, 0);
-    return said;
+    kill(activated.server.GetPid(), SIGCONT);
+    activator.join();
+    const bool ran = activation.load() == 0 &&
+                     WaitFor([] { return g_realTimeCancelType.load() != -1; }, std::chrono::seconds(60));
+    // Said before any close: a notification thread cancelled anywhere may hold up the
+    // close for ever.
+    if (!underWay)
+        return Failed("the activation never started the client's real-time thread");
+    if (!told)
+        return Failed("the other client's notification thread never said its cancel type");
+    if (!ran)
+        return Failed("the activated client never ran a cycle");
+    if (g_notificationCancelType.load() != PTHREAD_CANCEL_DEFERRED)
+        return Failed(std::string("a notification thread started during another's activation is cancelled ") +
+                      CancelTypeName(g_notificationCancelType.load()) + "ly, not deferred");
+    if (g_realTimeCancelType.load() != PTHREAD_CANCEL_ASYNCHRONOUS)
+        return Failed(std::string("the real-time thread is cancelled ") +
+                      CancelTypeName(g_realTimeCancelType.load()) + "ly, not anywhere");
+    // Left to the process's end, which closes nothing: libjack cancels the real-time
+    // thread anywhere as the client closes, and under the address sanitizer that cut
+    // it off in the sanitizer's own bookkeeping of threads now and then, so that the
+    // close waited for ever.
+    return 0;
 }
 
 TEST(JackLibraryLayerDeathTest, LibjacksNotificationThreadsAreCancelledOnlyWhereTheyWait)
 {
-    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "jackd is not installed";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(CancelTypesOfLibjacksThreads()), ::testing::ExitedWithCode(0), "");
+    RUN_ALONE(CancelTypesOfLibjacksThreads());
 }
 
-// A port taken out of an active client while the layer's ports-leaving scope lives
-// goes with the client deactivated (libjack's thread then walks none of its ports for
-// latencies), and the client is active again after the scope: its process callback
-// stops before the port goes and runs again afterwards.
-std::atomic<long> g_cycles{0};
-
-int CountCycle(jack_nframes_t, void*)
+// Within the layer's ports-leaving scope, the first port that the scope's thread takes
+// out of the active client the scope names goes with that client deactivated (libjack's
+// thread then walks none of its ports for latencies): it runs no cycle while a client
+// beside it runs many, and runs again after the scope with its other port kept. A port
+// of another client, or one another thread takes out meanwhile (a hosted plug-in's
+// client), leaves its client running.
+int PortsLeaveOnlyThePortAudioClientOfTheClosingThread()
 {
-    g_cycles.fetch_add(1);
+    SCaseServer jackd("leaving");
+    if (!jackd.started)
+        return Failed("the private jackd did not answer");
+    struct SCase
+    {
+        const char* what;
+        bool portOfTheNamedClient;
+        bool onTheScopesThread;
+        bool deactivated;
+    };
+    const SCase cases[] = {
+        {"the named client's port, on the scope's thread", true, true, true},
+        {"another client's port, on the scope's thread", false, true, false},
+        {"the named client's port, on another thread", true, false, false},
+    };
+    CCountingClient beside("orvel-leaving-beside");
+    if (!beside.Activate())
+        return Failed("the client beside did not run");
+    int index = 0;
+    for (const SCase& c : cases)
+    {
+        const std::string tag = std::to_string(++index);
+        CCountingClient named("orvel-leaving-named-" + tag);
+        CCountingClient other("orvel-leaving-other-" + tag);
+        jack_port_t* namedPorts[2] = {};
+        jack_port_t* otherPort = nullptr;
+        if (named.Get() != nullptr && other.Get() != nullptr)
+        {
+            namedPorts[0] = jack_port_register(named.Get(), "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            namedPorts[1] = jack_port_register(named.Get(), "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+            otherPort = jack_port_register(other.Get(), "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        }
+        if (namedPorts[0] == nullptr || namedPorts[1] == nullptr || otherPort == nullptr || !named.Activate() ||
+            !other.Activate())
+            return Failed(std::string(c.what) + ": the test's clients did not run");
+        CCountingClient& target = c.portOfTheNamedClient ? named : other;
+        jack_port_t* port = c.portOfTheNamedClient ? namedPorts[0] : otherPort;
+        long atTheLeaving = 0;
+        bool ranMeanwhile = false;
+        bool otherRan = false;
+        {
+            IO::CJackPortsLeavingScope leaving(jack_get_client_name(named.Get()));
+            if (c.onTheScopesThread)
+                jack_port_unregister(target.Get(), port);
+            else
+                std::thread([&] { jack_port_unregister(target.Get(), port); }).join();
+            atTheLeaving = target.Cycles();
+            if (!beside.RunsMore(kCyclesMeanwhile))
+                return Failed(std::string(c.what) + ": the client beside stopped running");
+            ranMeanwhile = target.Cycles() != atTheLeaving;
+            otherRan = (c.portOfTheNamedClient ? other : named).RunsMore(1);
+        }
+        if (!otherRan)
+            return Failed(std::string(c.what) + ": a client whose port stayed stopped running");
+        if (c.deactivated && ranMeanwhile)
+            return Failed(std::string(c.what) + ": the client ran while its port left");
+        if (!c.deactivated && !ranMeanwhile)
+            return Failed(std::string(c.what) + ": the client was deactivated, though the scope is not for it");
+        if (!target.RunsMore(1))
+            return Failed(std::string(c.what) + ": the client does not run after the scope");
+        const std::string kept = std::string(jack_get_client_name(named.Get())) + ":in_2";
+        if (jack_port_by_name(named.Get(), kept.c_str()) == nullptr)
+            return Failed(std::string(c.what) + ": the named client's other port went too");
+    }
     return 0;
 }
 
-int PortLeavesAnInactiveClient()
+TEST(JackLibraryLayerDeathTest, APortLeavesOnlyTheNamedClientDeactivatedAndOnlyOnTheScopesThread)
 {
-    const std::string server = "orvel-leaving-" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    const pid_t jackd = StartPrivateJackServer(server);
-    if (jackd < 0 || !WaitForPrivateServer(server))
-        return 3;
-    int said = 4;
-    jack_client_t* client = jack_client_open("orvel-leaving", JackNoStartServer, nullptr);
-    jack_port_t* first =
-        client ? jack_port_register(client, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0) : nullptr;
-    jack_port_t* second =
-        client ? jack_port_register(client, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0) : nullptr;
-    if (client != nullptr && first != nullptr && second != nullptr)
-    {
-        jack_set_process_callback(client, &CountCycle, nullptr);
-        said = 5;
-        if (jack_activate(client) == 0 &&
-            WaitFor([] { return g_cycles.load() > 0; }, std::chrono::seconds(60)))
-        {
-            long whileLeaving = 0;
-            bool stayedStill = true;
-            {
-                IO::CJackPortsLeavingScope leaving;
-                jack_port_unregister(client, first);
-                // Deactivated before the port went: no cycle of its comes while the scope lives.
-                whileLeaving = g_cycles.load();
-                std::this_thread::sleep_for(std::chrono::milliseconds(100));
-                stayedStill = g_cycles.load() == whileLeaving;
-            }
-            const bool runsAgain =
-                WaitFor([&] { return g_cycles.load() > whileLeaving; }, std::chrono::seconds(60));
-            const bool portKept =
-                jack_port_by_name(client, (std::string(jack_get_client_name(client)) + ":in_2").c_str()) !=
-                nullptr;
-            said = !stayedStill ? 6 : !runsAgain ? 7 : !portKept ? 8 : 0;
-        }
-        jack_client_close(client);
-    }
-    kill(jackd, SIGTERM);
-    waitpid(jackd, nullptr, 0);
-    return said;
-}
-
-TEST(JackLibraryLayerDeathTest, APortLeavesItsClientDeactivatedWithinTheLeavingScope)
-{
-    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "jackd is not installed";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(PortLeavesAnInactiveClient()), ::testing::ExitedWithCode(0), "");
+    RUN_ALONE(PortsLeaveOnlyThePortAudioClientOfTheClosingThread());
 }
 
 // Once the loss is the process's, no process callback of a client runs: a cycle that
 // libjack's real-time thread runs late, after the server went, must not reach what the
-// loss undid (PortAudio's stream freed while still queued for that callback).
+// loss undid (PortAudio's stream freed while still queued for that callback). No
+// callback of the process runs any more, so the server's own cycles are counted by its
+// frame time.
 int NoCycleAfterTheLoss()
 {
-    const std::string server = "orvel-no-cycle-" + std::to_string(getpid());
-    setenv("JACK_DEFAULT_SERVER", server.c_str(), 1);
-    const pid_t jackd = StartPrivateJackServer(server);
-    if (jackd < 0 || !WaitForPrivateServer(server))
-        return 3;
-    int said = 4;
-    if (jack_client_t* client = jack_client_open("orvel-no-cycle", JackNoStartServer, nullptr))
-    {
-        jack_set_process_callback(client, &CountCycle, nullptr);
-        said = 5;
-        if (jack_activate(client) == 0 &&
-            WaitFor([] { return g_cycles.load() > 0; }, std::chrono::seconds(60)))
-        {
-            // The server runs on: only the process takes it for gone.
-            IO::NoteJackServerGone();
-            const long atTheLoss = g_cycles.load();
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            // One cycle may have been under way as the loss was noted.
-            said = g_cycles.load() <= atTheLoss + 1 ? 0 : 6;
-        }
-        jack_client_close(client);
-    }
-    kill(jackd, SIGTERM);
-    waitpid(jackd, nullptr, 0);
-    return said;
+    SCaseServer jackd("no-cycle");
+    if (!jackd.started)
+        return Failed("the private jackd did not answer");
+    CCountingClient client("orvel-no-cycle");
+    if (!client.Activate())
+        return Failed("the test's client did not run");
+    // The server runs on: only the process takes it for gone.
+    IO::NoteJackServerGone();
+    const long atTheLoss = client.Cycles();
+    const jack_nframes_t period = jack_get_buffer_size(client.Get());
+    const jack_nframes_t from = jack_last_frame_time(client.Get());
+    if (!WaitFor([&] { return jack_last_frame_time(client.Get()) - from >= kCyclesMeanwhile * period; },
+                 std::chrono::seconds(60)))
+        return Failed("the server ran no more cycles");
+    // One cycle may have been under way as the loss was noted.
+    if (client.Cycles() > atTheLoss + 1)
+        return Failed("the client's process callback ran " + std::to_string(client.Cycles() - atTheLoss) +
+                      " times after the loss");
+    return 0;
 }
 
 TEST(JackLibraryLayerDeathTest, NoProcessCallbackRunsOnceTheLossIsTheProcesss)
 {
-    if (std::system("command -v jackd >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "jackd is not installed";
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(NoCycleAfterTheLoss()), ::testing::ExitedWithCode(0), "");
+    RUN_ALONE(NoCycleAfterTheLoss());
 }
 
 } // namespace

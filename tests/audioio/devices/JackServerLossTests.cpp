@@ -10,15 +10,14 @@
 #include "audioio/devices/PortAudioSession.h"
 #include "audioio/devices/PortAudioSystem.h"
 #include "tests/audioio/devices/PortAudioTestSupport.h"
+#include "tests/common/ChildProcess.h"
+#include "tests/common/PrivateJackServer.h"
 #include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
 #include <jack/jack.h>
 
-#include <fcntl.h>
-#include <sched.h>
 #include <signal.h>
-#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -306,62 +305,69 @@ std::string ReadRoundLog(const std::string& path, std::size_t most = 4000)
     std::_Exit(0);
 }
 
-// The rounds kill jackd in the middle of its work, now and then while it updates its
-// metadata database (Berkeley DB under /dev/shm, one for every JACK process of the
-// user): killed holding that database's lock, it leaves every later JACK server and
-// client of the user waiting for ever. So the rounds run with a /dev/shm of their own,
-// in a mount namespace of the test's own, where the process may make one (as root);
-// else on the machine's. Whether they do.
-bool GiveTheRoundsTheirOwnDevShm()
+// The rounds run in a process of their own, the test program started again with its
+// role given in its environment (tests/common/ChildProcess.h: nothing of the audio
+// system runs in a child that was only forked); each round is one more such process.
+constexpr const char* kRole = "ORVEL_JACK_LOSS_ROLE";
+constexpr const char* kSeed = "ORVEL_JACK_LOSS_SEED";
+constexpr const char* kReport = "ORVEL_JACK_LOSS_REPORT";
+constexpr const char* kTestName = "JackServerLoss.AKillAtAnyMomentNeverCrashesTheAudioSystem";
+
+std::string ThisProgram()
 {
-    return unshare(CLONE_NEWNS) == 0 && mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
-           mount("tmpfs", "/dev/shm", "tmpfs", MS_NOSUID | MS_NODEV, "mode=1777") == 0;
+    return std::filesystem::read_symlink("/proc/self/exe").string();
 }
 
-// The JACK server killed (or stopped) at any moment of a busy audio system (starting,
-// opening, running, stopping or closing a session, a helper client open) never crashes
-// nor hangs the process, and the loss is learnt. Each round is a process of its own,
-// started before the server answers or after, and the kill comes at another moment.
-TEST(JackServerLoss, AKillAtAnyMomentNeverCrashesTheAudioSystem)
+// This test again, in a child whose environment differs by `environment`, its output into `output`.
+pid_t StartThisTestAgain(const std::string& output, std::vector<std::string> environment)
 {
-    if (std::system("command -v jackd >/dev/null 2>&1 && command -v jack_wait >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "jackd or jack_wait is not installed";
+    Orvel::Tests::SChildSetUp setUp;
+    setUp.output = output;
+    setUp.environment = std::move(environment);
+    return Orvel::Tests::StartChild({ThisProgram(), std::string("--gtest_filter=") + kTestName}, setUp);
+}
+
+// A child's end, as a round's failure says it.
+std::string HowItEnded(int status)
+{
+    return WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
+                               : "exit " + std::to_string(WEXITSTATUS(status));
+}
+
+// The rounds' process: the rounds kill jackd in the middle of its work, now and then
+// while it updates its metadata database (Berkeley DB under /dev/shm, one for every
+// JACK process of the user): killed holding that database's lock, it leaves every later
+// JACK server and client of the user waiting for ever. So this process takes a
+// /dev/shm of its own where it may (as root; else the machine's), and removes the
+// database a killed server left before the next one starts. Each round starts a
+// private jackd and a round process (before the server answers or after), and kills
+// or stops the server at another moment. Writes the number of rounds that survived
+// and what the others said into `report`; exits 0 once all rounds ran.
+[[noreturn]] void RunTheRounds(const std::string& report)
+{
     const char* asked = std::getenv("ORVEL_JACK_LOSS_ROUNDS");
     const int rounds = asked != nullptr && std::atoi(asked) > 0 ? std::atoi(asked) : 60;
-    const bool ownDevShm = GiveTheRoundsTheirOwnDevShm();
-    if (!ownDevShm)
-        std::fprintf(stderr, "the rounds share the machine's /dev/shm (no mount namespace of their own)\n");
+    const bool ownDevShm = Orvel::Tests::GiveThisProcessItsOwnDevShm();
+    std::string failures;
     // What a stopped jackd removes as it ends, and a killed one leaves (in the rounds' own /dev/shm only).
     const std::string metadata = "/dev/shm/jack_db-" + std::to_string(getuid());
-    char folder[] = "/tmp/orvel-jack-loss-XXXXXX";
-    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string folder = std::filesystem::path(report).parent_path().string();
     const std::string name = "orvel-loss-" + std::to_string(getpid());
     int survived = 0;
-    std::string failures;
     for (int round = 0; round < rounds; ++round)
     {
-        const std::string roundLog = std::string(folder) + "/" + std::to_string(round);
+        const std::string roundLog = folder + "/" + std::to_string(round);
         const pid_t server = StartPrivateJackServer(name, roundLog + ".jackd");
-        ASSERT_GT(server, 0);
         // A third of the rounds start the child before the server answers.
         const bool early = round % 3 == 0;
-        if (!early)
+        if (server <= 0 || (!early && !WaitForPrivateServer(name)))
         {
-            ASSERT_TRUE(WaitForPrivateServer(name)) << "the private jackd " << name << " did not start";
+            failures += "\nround " + std::to_string(round) + ": the private jackd " + name + " did not start";
+            break;
         }
-        const pid_t child = fork();
-        if (child == 0)
-        {
-            setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
-            const int said = open(roundLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            if (said >= 0)
-            {
-                dup2(said, 1);
-                dup2(said, 2);
-            }
-            LoseTheServerWhileBusy(unsigned(round));
-        }
-        ASSERT_GT(child, 0);
+        const pid_t child = StartThisTestAgain(
+            roundLog, {std::string(kRole) + "=round", std::string(kSeed) + "=" + std::to_string(round),
+                       "JACK_DEFAULT_SERVER=" + name});
         if (early)
             WaitForPrivateServer(name);
         // 0 to 1.5 s after the start: before PortAudio reaches the server, while
@@ -371,7 +377,8 @@ TEST(JackServerLoss, AKillAtAnyMomentNeverCrashesTheAudioSystem)
         kill(server, round % 5 == 4 ? SIGTERM : SIGKILL);
         waitpid(server, nullptr, 0);
         int status = 0;
-        waitpid(child, &status, 0);
+        if (child <= 0 || waitpid(child, &status, 0) != child)
+            status = 127 << 8;
         // A server killed while it updated that database leaves it locked, and the
         // next one would wait for ever as it opens it.
         if (ownDevShm)
@@ -379,16 +386,51 @@ TEST(JackServerLoss, AKillAtAnyMomentNeverCrashesTheAudioSystem)
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
             ++survived;
         else
-            failures += "\nround " + std::to_string(round) + ": " +
-                        (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
-                                             : "exit " + std::to_string(WEXITSTATUS(status))) +
-                        ", it said:\n" + ReadRoundLog(roundLog) + "\nits server said:\n" +
-                        ReadRoundLog(roundLog + ".jackd", 600);
+            failures += "\nround " + std::to_string(round) + ": " + HowItEnded(status) + ", it said:\n" +
+                        ReadRoundLog(roundLog) + "\nits server said:\n" + ReadRoundLog(roundLog + ".jackd", 600);
     }
-    std::filesystem::remove_all(folder);
     // A last server of the same name takes the killed ones' entry out of JACK's table.
     FreeKilledServersEntry(name);
-    EXPECT_EQ(survived, rounds) << failures;
+    std::ofstream(report) << survived << " " << rounds << " " << ownDevShm << "\n" << failures;
+    std::_Exit(0);
+}
+
+// The JACK server killed (or stopped) at any moment of a busy audio system (starting,
+// opening, running, stopping or closing a session, a helper client open) never crashes
+// nor hangs the process, and the loss is learnt.
+TEST(JackServerLoss, AKillAtAnyMomentNeverCrashesTheAudioSystem)
+{
+    if (const char* role = std::getenv(kRole))
+    {
+        if (std::string(role) == "round")
+            LoseTheServerWhileBusy(unsigned(std::atoi(std::getenv(kSeed) != nullptr ? std::getenv(kSeed) : "0")));
+        RunTheRounds(std::getenv(kReport) != nullptr ? std::getenv(kReport) : "");
+    }
+    if (std::system("command -v jackd >/dev/null 2>&1 && command -v jack_wait >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "jackd or jack_wait is not installed";
+    char folder[] = "/tmp/orvel-jack-loss-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string report = std::string(folder) + "/report";
+    const pid_t rounds =
+        StartThisTestAgain(std::string(folder) + "/rounds", {std::string(kRole) + "=rounds",
+                                                             std::string(kReport) + "=" + report});
+    ASSERT_GT(rounds, 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(rounds, &status, 0), rounds);
+    std::ifstream said(report);
+    int survived = -1;
+    int ran = -1;
+    bool ownDevShm = false;
+    said >> survived >> ran >> ownDevShm;
+    const std::string failures((std::istreambuf_iterator<char>(said)), std::istreambuf_iterator<char>());
+    const std::string roundsSaid = ReadRoundLog(std::string(folder) + "/rounds");
+    std::filesystem::remove_all(folder);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0 && ran > 0)
+        << "the rounds' process ended with " << HowItEnded(status) << " before it reported; it said:\n"
+        << roundsSaid;
+    if (!ownDevShm)
+        std::fprintf(stderr, "the rounds shared the machine's /dev/shm (no mount namespace of their own)\n");
+    EXPECT_EQ(survived, ran) << failures;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -87,7 +88,8 @@ TEST(FramedMessage, HeaderCases)
     std::vector<unsigned char> truncated = Header(100);
     truncated.insert(truncated.end(), {'a', 'b'});
     const SCase cases[] = {
-        {"the high 32 bits of the length are ignored", highBits, 3, 0},
+        {"a length with any of its high 32 bits set is refused, not read as its low bits", highBits, kFrameRefused,
+         3},
         {"a wrong magic breaks the connection; nothing is read past the header", wrongMagic, kFrameRefused, 3},
         {"a length above the cap breaks the connection before any allocation", overCap, kFrameRefused, 3},
         {"4 GiB announced is refused, not allocated", hugeAnnounced, kFrameRefused, 0},
@@ -111,7 +113,8 @@ TEST(FramedMessage, HeaderCases)
 TEST(FramedMessage, HeaderParsing)
 {
     EXPECT_EQ(ParseFrameHeader(Header(0x12345678).data()), 0x12345678);
-    EXPECT_EQ(ParseFrameHeader(Header(0xFFFFFFFF00000000ull).data()), 0);
+    EXPECT_EQ(ParseFrameHeader(Header((std::uint64_t{1} << 32) + 10).data()), (std::int64_t{1} << 32) + 10);
+    EXPECT_EQ(ParseFrameHeader(Header(0xFFFFFFFF00000000ull).data()), INT64_MAX);
     EXPECT_EQ(ParseFrameHeader(Header(5, "OVCP").data()), -1);
 }
 

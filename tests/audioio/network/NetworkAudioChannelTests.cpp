@@ -361,8 +361,9 @@ TEST(NetworkAudioChannel, MIDIIsHandedInTimeOrderAcrossWrites)
             const auto& after = played.GetAllEvents().GetAt(i);
             ASSERT_LE(before.GetTime(), after.GetTime()) << round << ", " << i;
             if (before.GetTime() == after.GetTime())
-                ASSERT_LT(before.GetData()[1], after.GetData()[1])
-                    << "equal times keep their order: " << round;
+            {
+                ASSERT_LT(before.GetData()[1], after.GetData()[1]) << "equal times keep their order: " << round;
+            }
         }
     }
     EXPECT_EQ(s.channel.GetHeldMIDIEvents(), 0);

@@ -539,6 +539,30 @@ TEST(NetworkClientFilter, PacketChangeRepeatsTheHandshakeOnTheSameSocket)
     EXPECT_EQ(server.MessagesOf("Connect").size(), 2u);
 }
 
+// A receiver busy with other senders answers a Connect in turn, long after a
+// read time-out: the sender keeps waiting on its first connection, rather than
+// connecting again to the back of the receiver's queue.
+TEST(NetworkClientFilter, ASenderWaitsOnItsConnectionForAConnectReplyHeldBack)
+{
+    CScriptedServer server(3, 1);
+    server.HoldConnectReplies(true);
+    SSender sender(1, 64, false);
+    sender.Target(server.GetPort(), 0);
+    sender.Process(false);
+    ASSERT_TRUE(WaitFor([&] { return server.MessagesOf("Connect").size() == 1; }));
+    // Twice the sender's read time-out on this machine and more: a sender that
+    // gave up would have connected again by now.
+    std::this_thread::sleep_for(3s);
+    EXPECT_EQ(server.Connections(), 1);
+    server.HoldConnectReplies(false);
+    ASSERT_TRUE(WaitFor([&] {
+        sender.Process(false);
+        return sender.filter.IsConnected();
+    }));
+    EXPECT_EQ(server.Connections(), 1);
+    EXPECT_EQ(server.MessagesOf("Connect").size(), 1u);
+}
+
 TEST(NetworkClientFilter, AReceiverRenamingItselfReachesSendingTo)
 {
     ThreadedTCPAudioMIDIServer server("localhost", 0, 48000.0);

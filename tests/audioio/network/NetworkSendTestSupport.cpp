@@ -87,6 +87,7 @@ CScriptedServer::CScriptedServer(int version, int channelCount)
 
 CScriptedServer::~CScriptedServer()
 {
+    HoldConnectReplies(false);
     m_server.Stop();
     m_thread.join();
 }
@@ -123,6 +124,10 @@ bool CScriptedServer::Serve(Net::ISocketStream& stream)
     }
     if (recorded.type != "Connect")
         return true;
+    {
+        std::unique_lock guard(m_lock);
+        m_replyLetGo.wait(guard, [this] { return !m_holdReplies; });
+    }
     CMemDataObject reply;
     reply.WriteString("server", "Scripted");
     if (m_version >= 0)
@@ -140,6 +145,15 @@ std::vector<SRecorded> CScriptedServer::Messages()
 {
     std::lock_guard guard(m_lock);
     return m_messages;
+}
+
+void CScriptedServer::HoldConnectReplies(bool hold)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_holdReplies = hold;
+    }
+    m_replyLetGo.notify_all();
 }
 
 int CScriptedServer::Connections()

@@ -18,6 +18,7 @@
 #include "tests/common/WaitFor.h"
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -144,6 +145,9 @@ public:
     std::vector<SRecorded> MessagesOf(const char* type);
     // Connections accepted so far.
     int Connections();
+    // While held, a Connect is recorded but its reply waits (a server busy with
+    // other senders); letting go sends the replies held.
+    void HoldConnectReplies(bool hold);
 
 private:
     bool Serve(Net::ISocketStream& stream);
@@ -156,6 +160,8 @@ private:
     std::vector<SRecorded> m_messages;
     int m_connections = 0;
     bool m_inConnection = false;
+    bool m_holdReplies = false;
+    std::condition_variable m_replyLetGo;
 };
 
 // Every frame a channel will give, read offline in blocks of 64 frames.

@@ -155,6 +155,7 @@ void ExpectReceived(SServer& s, const std::string& label)
 TEST(TCPServerBounds, MessagesBeyondTheBoundsCloseTheirConnectionWithOneLineAndTheNextSenderIsReceived)
 {
     SServer s(48000.0);
+    s.server.SetLineInterval(0); // each case's line is read
     const std::int64_t residentBefore = ResidentBytes();
     const std::size_t heldBefore = s.server.GetHeldBlockBytes();
 
@@ -179,6 +180,13 @@ TEST(TCPServerBounds, MessagesBeyondTheBoundsCloseTheirConnectionWithOneLineAndT
     billion.count = 1000000000;
     midi.WriteObject("midi", billion);
     CMemDataObject wavpack = StreamMessage(2, 256, 1.0, {}, true);
+    // A Connect and a Ping as long as a Stream may be: refused from their first values.
+    CMemDataObject longConnect;
+    longConnect.WriteString("msgType", "Connect");
+    longConnect.WriteString("client", std::string(1 << 20, 'c').c_str());
+    CMemDataObject longPing;
+    longPing.WriteString("msgType", "Ping");
+    longPing.WriteData("pad", std::vector<unsigned char>(1 << 20).data(), std::size_t{1} << 20);
 
     const std::string overCap =
         "a frame of " + std::to_string(std::uint64_t{kMaxFramedPayload} + 1) + " bytes";
@@ -186,6 +194,12 @@ TEST(TCPServerBounds, MessagesBeyondTheBoundsCloseTheirConnectionWithOneLineAndT
     {
         const CMessageBuffer payload = Flatten(message);
         return Framed(payload, payload.size());
+    };
+    const auto headOnly = [&whole](const CMemDataObject& message)
+    {
+        CMessageBuffer wire = whole(message);
+        wire.resize(kFrameHeaderSize + kFrameChunk);
+        return wire;
     };
     const struct
     {
@@ -207,6 +221,11 @@ TEST(TCPServerBounds, MessagesBeyondTheBoundsCloseTheirConnectionWithOneLineAndT
         {"a billion MIDI events", whole(midi), "1000000000 MIDI events in one block"},
         {"a frame longer than any message", Framed({}, std::uint64_t{kMaxFramedPayload} + 1),
          overCap.c_str()},
+        {"a frame of 2^32 + 10 bytes", Framed(CMessageBuffer(10), (std::uint64_t{1} << 32) + 10),
+         "a frame of 4294967306 bytes"},
+        {"a Connect of a MiB", whole(longConnect), "a Connect of 1048"},
+        // Only its first chunk is sent: it is refused from it, not waited for until its deadline.
+        {"a Ping of a MiB, its first chunk sent", headOnly(longPing), "a Ping of 1048"},
     };
     for (const auto& c : cases)
     {
@@ -273,6 +292,7 @@ TEST(TCPServerBounds, TheBuffersOfALargeBlockComeBackDown)
 TEST(TCPServerBounds, ADrippingFrameIsCutOffAndTheWaitingSenderIsAnswered)
 {
     SServer s(48000.0);
+    s.server.SetLineInterval(0); // each line is read
     testing::internal::CaptureStderr();
     const Orvel::Net::SocketHandle raw = ConnectedSender(s.Port());
     ASSERT_NE(raw, Orvel::Net::kInvalidSocket);
@@ -363,8 +383,9 @@ TEST(TCPServerBounds, APlainServersThrowingHandlerEndsOnlyItsConnection)
         const Orvel::Net::SocketHandle raw =
             Orvel::Net::ConnectTcp("localhost", server.GetBoundPort(), {2, 0}, true, {});
         ASSERT_NE(raw, Orvel::Net::kInvalidSocket);
-        const char byte = 'x';
-        send(raw, &byte, 1, MSG_NOSIGNAL);
+        // A whole header (of no frame): the server serves a connection once its first message can be judged.
+        const char header[kFrameHeaderSize] = {'x'};
+        send(raw, header, sizeof header, MSG_NOSIGNAL);
         const int before = i + 1;
         EXPECT_TRUE(WaitFor([&] { return served.load() >= before; }, kBoundsWait));
         Orvel::Net::CloseSocket(raw);
@@ -383,7 +404,7 @@ TEST(TCPServerBounds, LongNamesAreCutAndTheStreamGoesOn)
     STestSender sender(s.Port());
     CMemDataObject connect;
     connect.WriteString("msgType", "Connect");
-    connect.WriteString("client", std::string(1 << 20, 'c').c_str());
+    connect.WriteString("client", std::string(kMaxControlFramePayload / 2, 'c').c_str());
     connect.WriteInt("v", kProtocolVersion);
     ASSERT_TRUE(sender.Send(connect));
     ASSERT_NE(sender.Receive(), nullptr);

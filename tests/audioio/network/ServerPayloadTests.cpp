@@ -274,24 +274,25 @@ TEST(TCPServerPayload, StatedDelaysAreBounded)
 }
 
 // Frames of tiny entries or a long value name, each refused with one line
-// before their entries are stored: after a Ping of the same size has grown
+// before their entries are stored: after a Stream of the same size has grown
 // the frame buffer, the peak resident size rises by less than 16 MB while
 // the frame is served, the heap comes back to within 16 MB, and a valid
-// sender follows.
+// sender follows. (Only a Stream may be that large: a Connect of as many
+// values is refused from its size alone.)
 TEST(TCPServerPayload, AFlatFormBeyondItsEntriesIsRefusedBeforeItCostsMoreThanItsFrame)
 {
     // Names of three bytes, each its own (a name met again would take back the storage of the first).
-    const auto pingWith = [](std::uint64_t extra, void (SFlatForm::*add)(const std::string&))
+    const auto streamWith = [](std::uint64_t extra, void (SFlatForm::*add)(const std::string&))
     {
         SFlatForm form(extra + 1);
-        form.Text("msgType", "Ping");
+        form.Text("msgType", "Stream");
         for (std::uint64_t i = 0; i < extra; ++i)
             (form.*add)({static_cast<char>(1 + i % 255), static_cast<char>(1 + i / 255 % 255),
                          static_cast<char>(1 + i / 65025)});
         return form.bytes;
     };
     SFlatForm longName(2);
-    longName.Text("msgType", "Ping");
+    longName.Text("msgType", "Stream");
     longName.EmptyBytes(std::string(1 << 20, 'k'));
     SFlatForm connect(2003);
     connect.Text("msgType", "Connect");
@@ -305,27 +306,31 @@ TEST(TCPServerPayload, AFlatFormBeyondItsEntriesIsRefusedBeforeItCostsMoreThanIt
         CMessageBuffer payload;
         const char* said;
     } cases[] = {
-        {"1.49 M empty values", pingWith(1490000, &SFlatForm::EmptyBytes),
+        {"1.49 M empty values", streamWith(1490000, &SFlatForm::EmptyBytes),
          "a message of more than 1024 values"},
-        {"1.14 M empty nested objects", pingWith(1140000, &SFlatForm::EmptyObject),
+        {"1.14 M empty nested objects", streamWith(1140000, &SFlatForm::EmptyObject),
          "a message of more than 1024 values"},
-        {"a Connect of 2003 values", connect.bytes, "a message of more than 1024 values"},
+        {"a Connect of 2003 values", connect.bytes, "a Connect of "},
         {"a value name of 1 MiB", longName.bytes, "a value name longer than 64 bytes"},
     };
     SServer s(48000.0);
+    s.server.SetLineInterval(0); // each case's line is read
     ExpectReceived(s, "the first sender");
     for (const auto& c : cases)
     {
         const std::int64_t liveBefore = LiveHeapBytes();
-        SFlatForm primer(2);
-        primer.Text("msgType", "Ping");
-        primer.Bytes("pad", c.payload.size());
+        CMemDataObject primer = StreamMessage(2, 256, 48000.0, {});
+        primer.WriteString("pad", std::string(c.payload.size(), 'p').c_str());
+        CMessageBuffer primerFrame = Flatten(primer);
+        primer.Clear();
         SRawSender sender(s.Port());
         ASSERT_TRUE(sender.Connect("Tiny")) << c.label;
         CMessageBuffer reply;
-        ASSERT_TRUE(sender.Send(primer.bytes)) << c.label;
-        ASSERT_TRUE(sender.Receive(reply)) << c.label << ": the Ping of the frame's size";
-        CMessageBuffer().swap(primer.bytes);
+        const std::int64_t written = s.server.GetChannel()->GetWrittenFrames();
+        ASSERT_TRUE(sender.Send(primerFrame)) << c.label;
+        ASSERT_TRUE(WaitFor([&] { return s.server.GetChannel()->GetWrittenFrames() > written; }, kPayloadWait))
+            << c.label << ": the Stream of the frame's size";
+        CMessageBuffer().swap(primerFrame);
         testing::internal::CaptureStderr();
         const SPeakResident peak;
         ASSERT_TRUE(sender.Send(c.payload)) << c.label;

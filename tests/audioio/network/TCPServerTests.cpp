@@ -12,6 +12,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -324,15 +330,18 @@ TEST(TCPServer, StartedButNotEnabledHoldsTheSenderWithoutSpinning)
     EXPECT_EQ(Text(*reply, "server"), "Rack");
 }
 
-TEST(TCPServer, ASecondSenderWaitsInTheBacklog)
+TEST(TCPServer, ASecondSenderWaitsWhileTheFirstStreams)
 {
     SServer s(48000.0);
     STestSender first(s.Port());
     ASSERT_TRUE(first.Connect("First"));
     ASSERT_NE(first.Receive(), nullptr);
+    // A holder that streams audio keeps the receiver while another waits.
+    ASSERT_TRUE(first.Send(StreamMessage(2, 256, 48000.0, {})));
+    ASSERT_TRUE(WaitFor([&] { return s.server.GetChannel()->GetWrittenFrames() >= 256; }, kSettle));
 
     STestSender second(s.Port());
-    ASSERT_TRUE(second.Connect("Second")); // accepted by the kernel's backlog, not yet served
+    ASSERT_TRUE(second.Connect("Second")); // taken and queued, not yet served
     EXPECT_FALSE(WaitFor([&] { return second.client.HasIncomingData(); }, 300ms));
     EXPECT_EQ(s.server.GetChannel()->GetClientName(), "First");
 
@@ -388,6 +397,7 @@ TEST(TCPServer, BrokenFramesAndUnknownMessagesAreHandledApart)
 TEST(TCPServer, AnotherProtocolOnThePortIsSaidOnceAConnectionAndClosed)
 {
     SServer s(48000.0);
+    s.server.SetLineInterval(0); // each connection's line is read
     std::vector<unsigned char> noise(4096);
     std::uint32_t seed = 12345;
     for (unsigned char& byte : noise)
@@ -470,3 +480,37 @@ TEST(TCPServer, DestroyingWithASenderConnectedReturnsPromptly)
 }
 
 } // namespace
+
+// A sender whose socket buffer is full (a slow link, a receiver busy for a
+// moment) keeps its connection: only a failed socket is dropped and connected
+// again, which would put the sender at the back of a busy receiver's queue.
+TEST(LightTCPClient, AFullSendBufferKeepsTheConnection)
+{
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    ASSERT_EQ(::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+
+    CLightTCPClient client("127.0.0.1", ntohs(address.sin_port));
+    client.SetWriteTimeout({0, 100000});
+    ASSERT_TRUE(client.EnsureConnected());
+    const int accepted = ::accept(listener, nullptr, nullptr);
+    ASSERT_GE(accepted, 0);
+    // The receiver reads nothing: frames go until the buffers are full.
+    const CMessageBuffer frame(1 << 20, 'f');
+    int sent = 0;
+    while (sent < 256 && client.Send(frame))
+        ++sent;
+    ASSERT_LT(sent, 256) << "the socket buffers never filled";
+
+    ASSERT_TRUE(client.EnsureConnected());
+    pollfd waiting{listener, POLLIN, 0};
+    EXPECT_EQ(::poll(&waiting, 1, 500), 0) << "the sender connected again";
+    ::close(accepted);
+    ::close(listener);
+}

@@ -24,7 +24,7 @@ namespace
 namespace fs = std::filesystem;
 using namespace Orvel::System;
 
-class FileSystemFolderTest : public OrvelTest::TempFolderTest
+class FileSystemFolderTest : public Orvel::Tests::TempFolderTest
 {
 protected:
     static void Touch(const fs::path& path, const std::string& content = "x")

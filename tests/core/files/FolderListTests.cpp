@@ -21,7 +21,7 @@ namespace
 using namespace Orvel;
 namespace fs = std::filesystem;
 
-using FolderList = OrvelTest::TempFolderTest;
+using FolderList = Orvel::Tests::TempFolderTest;
 
 TEST_F(FolderList, SplitAndResolve)
 {

@@ -57,7 +57,7 @@ private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
-class ShellFoldersTest : public OrvelTest::TempFolderTest
+class ShellFoldersTest : public Orvel::Tests::TempFolderTest
 {
 protected:
     void SetUp() override

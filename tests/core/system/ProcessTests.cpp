@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 using Orvel::System::CProcess;
 
 // A fresh folder under the test temp dir, removed afterwards.
-class ProcessFolderTest : public OrvelTest::TempFolderTest
+class ProcessFolderTest : public Orvel::Tests::TempFolderTest
 {
 protected:
     static void WriteScript(const fs::path& path, const std::string& body)

@@ -12,17 +12,17 @@ namespace
 {
 using Orvel::System::CCancellableThreadInvoker;
 using Orvel::System::CMessageLoopThread;
-using OrvelTest::CCountingCommand;
-using OrvelTest::CFunctionCommand;
-using OrvelTest::CHandRunInvoker;
+using Orvel::Tests::CRunCountingCommand;
+using Orvel::Tests::CFunctionCommand;
+using Orvel::Tests::CHandRunInvoker;
 
 TEST(CancellableThreadInvokerTest, PostedCallsRunOnTheTargetOnceAndOwnedOnesAreDeletedAfter)
 {
     CHandRunInvoker target;
     CCancellableThreadInvoker invoker(&target);
     std::atomic<bool> deleted{false};
-    auto* owned = new CCountingCommand(&deleted);
-    CCountingCommand kept;
+    auto* owned = new CRunCountingCommand(&deleted);
+    CRunCountingCommand kept;
 
     EXPECT_TRUE(invoker.Post(owned, true));
     EXPECT_TRUE(invoker.Post(&kept, false));
@@ -47,11 +47,11 @@ TEST(CancellableThreadInvokerTest, CallsWhileDisabledAreRefusedAndOwnedCommandsD
     invoker.SetEnabled(false);
     std::atomic<bool> postedDeleted{false};
     std::atomic<bool> invokedDeleted{false};
-    EXPECT_FALSE(invoker.Post(new CCountingCommand(&postedDeleted), true));
-    EXPECT_FALSE(invoker.Invoke(new CCountingCommand(&invokedDeleted), true));
+    EXPECT_FALSE(invoker.Post(new CRunCountingCommand(&postedDeleted), true));
+    EXPECT_FALSE(invoker.Invoke(new CRunCountingCommand(&invokedDeleted), true));
     EXPECT_TRUE(postedDeleted);
     EXPECT_TRUE(invokedDeleted);
-    CCountingCommand kept;
+    CRunCountingCommand kept;
     EXPECT_FALSE(invoker.Post(&kept, false));
     EXPECT_EQ(target.Pending(), 0u);
     EXPECT_EQ(kept.runs, 0);
@@ -70,7 +70,7 @@ TEST(CancellableThreadInvokerTest, CancelAllRunsEveryPendingCallNowAndTheQueuedC
     {
         CCancellableThreadInvoker invoker(&target);
         invoker.Post(new CFunctionCommand([&] { log += 'a'; }), true);
-        invoker.Post(new CCountingCommand(&deleted, [&] { log += 'b'; }), true);
+        invoker.Post(new CRunCountingCommand(&deleted, [&] { log += 'b'; }), true);
         invoker.Post(new CFunctionCommand([&] {
                          log += 'c';
                          // Handed over while cancelling: stays pending.
@@ -99,11 +99,11 @@ TEST(CancellableThreadInvokerTest, ACallTheTargetRefusesNeverRuns)
     CCancellableThreadInvoker invoker(&target);
     target.accepting = false;
     std::atomic<bool> deleted{false};
-    auto* command = new CCountingCommand(&deleted);
+    auto* command = new CRunCountingCommand(&deleted);
     EXPECT_FALSE(invoker.Post(command, true));
     EXPECT_TRUE(deleted);
 
-    CCountingCommand kept;
+    CRunCountingCommand kept;
     EXPECT_FALSE(invoker.Invoke(&kept, false));
     invoker.CancelAll();
     EXPECT_EQ(kept.runs, 0);
@@ -116,7 +116,7 @@ TEST(CancellableThreadInvokerTest, DestroyingItWithCallsStillQueuedAtTheTargetIs
     std::atomic<bool> ran{false};
     {
         CCancellableThreadInvoker invoker(&target);
-        invoker.Post(new CCountingCommand(&deleted, [&] { ran = true; }), true);
+        invoker.Post(new CRunCountingCommand(&deleted, [&] { ran = true; }), true);
     }
     EXPECT_EQ(target.RunAll(), 1);
     EXPECT_FALSE(ran);
@@ -129,7 +129,7 @@ TEST(CancellableThreadInvokerTest, DiscardAllRunsNothingAndLeavesTheDeletionToTh
     CCancellableThreadInvoker invoker(&target);
     std::atomic<bool> deleted{false};
     std::atomic<bool> ran{false};
-    invoker.Post(new CCountingCommand(&deleted, [&] { ran = true; }), true);
+    invoker.Post(new CRunCountingCommand(&deleted, [&] { ran = true; }), true);
     invoker.DiscardAll();
     EXPECT_FALSE(ran);
     EXPECT_FALSE(deleted) << "the target still holds the call";
@@ -151,7 +151,7 @@ TEST(CancellableThreadInvokerTest, InvokeThroughALoopRunsOnItsThreadAndReturnsAf
 
     loop.Stop();
     std::atomic<bool> deleted{false};
-    CCountingCommand* refused = new CCountingCommand(&deleted);
+    CRunCountingCommand* refused = new CRunCountingCommand(&deleted);
     EXPECT_FALSE(invoker.Invoke(refused, true)) << "a stopped loop refuses";
     EXPECT_TRUE(deleted);
 }

@@ -9,8 +9,8 @@
 namespace
 {
 using Orvel::System::CDeliveringWorker;
-using OrvelTest::CCountingCommand;
-using OrvelTest::CHandRunInvoker;
+using Orvel::Tests::CRunCountingCommand;
+using Orvel::Tests::CHandRunInvoker;
 
 // The work of the tests: hands one delivery over and records where it ran, whether
 // its deliveries were posted, and how often the delivery had run when it ended.
@@ -26,7 +26,7 @@ public:
     }
 
     CDeliveringWorker* worker = nullptr;
-    CCountingCommand delivery;
+    CRunCountingCommand delivery;
     std::thread::id thread;
     bool delivering = false;
     int deliveriesRunInside = -1;

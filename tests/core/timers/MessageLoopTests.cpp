@@ -22,8 +22,8 @@ using Orvel::System::CMessageLoopThread;
 using Orvel::System::CManualPreciseCounter;
 using Orvel::System::CPreciseCPUWatch;
 using Orvel::Tests::WaitFor;
-using OrvelTest::CCountingCommand;
-using OrvelTest::CFunctionCommand;
+using Orvel::Tests::CRunCountingCommand;
+using Orvel::Tests::CFunctionCommand;
 
 using namespace std::chrono_literals;
 
@@ -97,7 +97,7 @@ TEST(MessageLoopTest, APostToAnIdleLoopRunsPromptly)
 }
 
 // Blocks its destruction until released, and says whether it had to wait long.
-class CSlowToDeleteCommand : public CCountingCommand
+class CSlowToDeleteCommand : public CRunCountingCommand
 {
 public:
     CSlowToDeleteCommand(CEvent& release, CEvent& deleted, std::atomic<bool>& timedOut)
@@ -144,10 +144,10 @@ TEST(MessageLoopTest, InvokeOnALoopThatIsNotRunningIsRefused)
 {
     std::atomic<bool> deleted{false};
     auto* neverStarted = new CMessageLoop;
-    auto* command = new CCountingCommand(&deleted);
+    auto* command = new CRunCountingCommand(&deleted);
     EXPECT_FALSE(neverStarted->Invoke(command, true));
     EXPECT_TRUE(deleted) << "handed over, so deleted";
-    CCountingCommand kept;
+    CRunCountingCommand kept;
     EXPECT_FALSE(neverStarted->Invoke(&kept, false));
     EXPECT_EQ(kept.runs, 0);
 
@@ -174,7 +174,7 @@ TEST(MessageLoopTest, AnInvokeWaitingWhenTheLoopStopsReturnsFalse)
     ASSERT_TRUE(busy.Wait(20000));
 
     std::atomic<bool> deleted{false};
-    auto* waiting = new CCountingCommand(&deleted);
+    auto* waiting = new CRunCountingCommand(&deleted);
     std::atomic<int> result{-1};
     std::thread caller([&] { result = loop.Invoke(waiting, true) ? 1 : 0; });
     std::this_thread::sleep_for(50ms); // let the call queue up (refused otherwise: the same outcome)
@@ -190,7 +190,7 @@ TEST(MessageLoopTest, PostsQueuedWhileStoppedRunAfterTheNextStartAndOwnedOnesAre
 {
     CMessageLoop loop;
     std::atomic<bool> firstDeleted{false};
-    auto* first = new CCountingCommand(&firstDeleted);
+    auto* first = new CRunCountingCommand(&firstDeleted);
     EXPECT_TRUE(loop.Post(first, false));
     ASSERT_TRUE(loop.Start(-1.0f));
     EXPECT_TRUE(WaitFor([&] { return first->runs == 1; }));
@@ -207,7 +207,7 @@ TEST(MessageLoopTest, PostsQueuedWhileStoppedRunAfterTheNextStartAndOwnedOnesAre
 
     std::atomic<bool> neverRunDeleted{false};
     auto* neverStarted = new CMessageLoop;
-    auto* neverRun = new CCountingCommand(&neverRunDeleted);
+    auto* neverRun = new CRunCountingCommand(&neverRunDeleted);
     neverStarted->Post(neverRun, true);
     delete neverStarted;
     EXPECT_TRUE(neverRunDeleted);
@@ -258,7 +258,7 @@ TEST(MessageLoopTest, QueuedCommandsAndDueTimersAlternateOneForOne)
 TEST(MessageLoopTest, AddingATimerAgainRetimesIt)
 {
     CMessageLoopThread loop;
-    CCountingCommand timer;
+    CRunCountingCommand timer;
     loop.AddTimer(10000, &timer);
     loop.AddTimer(5, &timer);
     EXPECT_TRUE(WaitFor([&] { return timer.runs >= 3; })) << "now a 5 ms timer";
@@ -280,9 +280,9 @@ TEST(MessageLoopTest, ATimerMayRemoveAndDeleteItselfFromItsCommand)
 {
     CMessageLoopThread loop;
     std::atomic<bool> deleted{false};
-    CCountingCommand* self = nullptr;
+    CRunCountingCommand* self = nullptr;
     std::atomic<bool> aliveAfterRemoval{false};
-    self = new CCountingCommand(&deleted, [&] {
+    self = new CRunCountingCommand(&deleted, [&] {
         loop.RemoveTimer(self, true);
         aliveAfterRemoval = !deleted;
     });
@@ -291,14 +291,14 @@ TEST(MessageLoopTest, ATimerMayRemoveAndDeleteItselfFromItsCommand)
     EXPECT_TRUE(aliveAfterRemoval) << "deleted only once its run is over";
 
     std::atomic<bool> withoutTimer{false};
-    loop.RemoveTimer(new CCountingCommand(&withoutTimer), true);
+    loop.RemoveTimer(new CRunCountingCommand(&withoutTimer), true);
     EXPECT_TRUE(withoutTimer) << "deleted when asked, timer or not";
 }
 
 TEST(MessageLoopTest, TimerCommandsThatChangeTimersDoNotDeadlockWithARemovalFromAnotherThread)
 {
     CMessageLoopThread loop;
-    CCountingCommand other;
+    CRunCountingCommand other;
     std::atomic<bool> running{false};
     CEvent firing(false);
     CFunctionCommand busy([&] {
@@ -329,7 +329,7 @@ TEST(MessageLoopTest, TheLoopSerializerSharesOneTimerOfTheLoop)
 {
     CMessageLoopThread loop;
     std::atomic<bool> onLoop{true};
-    CCountingCommand coarse(nullptr, [&] {
+    CRunCountingCommand coarse(nullptr, [&] {
         if (!loop.IsTargetThread())
             onLoop = false;
     });
@@ -347,7 +347,7 @@ TEST(MessageLoopTest, WholeMillisecondPeriodsOfZeroOrLessAreClamped)
     for (const int period : {0, -5})
     {
         CMessageLoopThread loop;
-        CCountingCommand timer;
+        CRunCountingCommand timer;
         const auto start = std::chrono::steady_clock::now();
         loop.AddTimer(period, &timer);
         EXPECT_TRUE(WaitFor([&] { return timer.runs >= 2; })) << period;
@@ -365,7 +365,7 @@ TEST(MessageLoopTest, ATimerKeepsItsBeatWhenTheLoopServesItLate)
     CManualPreciseCounter clock;
     CMessageLoop loop(&clock);
     ASSERT_TRUE(loop.Start(-1.0f));
-    CCountingCommand timer;
+    CRunCountingCommand timer;
     CFunctionCommand nudge([] {});
     loop.AddTimer(10.0, &timer);
     auto advanceAndNudge = [&](double ms) {
@@ -415,7 +415,7 @@ TEST(MessageLoopSignalTest, RaisesBeforeTheRunCountAsOneAndARaiseDuringTheRunRun
     CEvent entered(false);
     CEvent release(false);
     std::atomic<bool> onLoop{true};
-    CCountingCommand command(nullptr, [&] {
+    CRunCountingCommand command(nullptr, [&] {
         onLoop = onLoop && loop.IsTargetThread();
         if (command.runs == 1)
         {
@@ -445,14 +445,14 @@ TEST(MessageLoopSignalTest, RaisesBeforeTheRunCountAsOneAndARaiseDuringTheRunRun
 TEST(MessageLoopSignalTest, ARaiseBeforeTheSignalIsAddedIsServedAndARemovedSignalIsNot)
 {
     CMessageLoopThread loop;
-    CCountingCommand early;
+    CRunCountingCommand early;
     CLoopSignal earlySignal(&early);
     earlySignal.Raise(); // no loop yet
     loop.AddSignal(earlySignal);
     loop.AddSignal(earlySignal); // a second add changes nothing
     EXPECT_TRUE(WaitFor([&] { return early.runs == 1; }));
 
-    CCountingCommand removed;
+    CRunCountingCommand removed;
     CLoopSignal removedSignal(&removed);
     loop.AddSignal(removedSignal);
     loop.RemoveSignal(removedSignal);
@@ -472,7 +472,7 @@ TEST(MessageLoopSignalTest, RemovalFromAnotherThreadWaitsForTheRunInProgress)
     CEvent entered(false);
     std::atomic<bool> running{false};
     std::atomic<bool> finished{false};
-    CCountingCommand command(nullptr, [&] {
+    CRunCountingCommand command(nullptr, [&] {
         running = true;
         entered.Set();
         std::this_thread::sleep_for(30ms);
@@ -491,10 +491,10 @@ TEST(MessageLoopSignalTest, RemovalFromAnotherThreadWaitsForTheRunInProgress)
 TEST(MessageLoopSignalTest, ACommandMayRemoveSignalsAndOthersStillRun)
 {
     CMessageLoopThread loop;
-    CCountingCommand second;
+    CRunCountingCommand second;
     CLoopSignal secondSignal(&second);
     CLoopSignal* firstSignal = nullptr;
-    CCountingCommand first(nullptr, [&] { loop.RemoveSignal(*firstSignal); });
+    CRunCountingCommand first(nullptr, [&] { loop.RemoveSignal(*firstSignal); });
     CLoopSignal firstSignalObject(&first);
     firstSignal = &firstSignalObject;
     loop.AddSignal(firstSignalObject);

@@ -18,10 +18,10 @@ using Orvel::System::CEvent;
 using Orvel::System::CMessageLoopThread;
 using Orvel::System::CThreadedTimer;
 using Orvel::System::CTimerWithThreadSynchronization;
-using OrvelTest::CCountingCommand;
-using OrvelTest::CFunctionCommand;
-using OrvelTest::CHandRunInvoker;
-using OrvelTest::CHandTickedTimerProvider;
+using Orvel::Tests::CRunCountingCommand;
+using Orvel::Tests::CFunctionCommand;
+using Orvel::Tests::CHandRunInvoker;
+using Orvel::Tests::CHandTickedTimerProvider;
 
 // The provider's command for the single timer registered on it.
 ICommand* OnlyAdapter(const CHandTickedTimerProvider& provider)
@@ -35,7 +35,7 @@ TEST(TimerWithThreadSynchronizationTest, DropsSixteenTicksWhileACallWaitsAndPost
     CHandTickedTimerProvider provider;
     CHandRunInvoker target;
     CTimerWithThreadSynchronization timer(&provider, &target);
-    CCountingCommand command;
+    CRunCountingCommand command;
     timer.AddTimer(10, &command);
     ICommand* adapter = OnlyAdapter(provider);
     ASSERT_NE(adapter, nullptr);
@@ -64,7 +64,7 @@ TEST(TimerWithThreadSynchronizationTest, AddingAgainRetimesTheOneTimer)
     CHandTickedTimerProvider provider;
     CHandRunInvoker target;
     CTimerWithThreadSynchronization timer(&provider, &target);
-    CCountingCommand command;
+    CRunCountingCommand command;
     timer.AddTimer(100, &command);
     timer.AddTimer(10, &command);
     ASSERT_EQ(provider.TimerCount(), 1u);
@@ -79,12 +79,12 @@ TEST(TimerWithThreadSynchronizationTest, ACallStillPostedAfterRemovalRunsNothing
     CHandRunInvoker target;
     CTimerWithThreadSynchronization timer(&provider, &target);
     std::atomic<bool> deleted{false};
-    auto* command = new CCountingCommand(&deleted);
+    auto* command = new CRunCountingCommand(&deleted);
     timer.AddTimer(10, command);
     provider.Tick(OnlyAdapter(provider));
     ASSERT_EQ(target.Pending(), 1u);
 
-    CCountingCommand survivor;
+    CRunCountingCommand survivor;
     timer.AddTimer(10, &survivor); // another timer keeps the map busy
     timer.RemoveTimer(command, false);
     EXPECT_EQ(provider.TimerCount(), 1u) << "the adapter left the provider";
@@ -99,7 +99,7 @@ TEST(TimerWithThreadSynchronizationTest, DestroyingTheTimerWithCallsStillPostedI
 {
     CHandTickedTimerProvider provider;
     CHandRunInvoker target;
-    CCountingCommand command;
+    CRunCountingCommand command;
     {
         CTimerWithThreadSynchronization timer(&provider, &target);
         timer.AddTimer(10, &command);
@@ -116,7 +116,7 @@ TEST(TimerWithThreadSynchronizationTest, ARefusedCallDoesNotStallTheTimer)
     CHandTickedTimerProvider provider;
     CHandRunInvoker target;
     CTimerWithThreadSynchronization timer(&provider, &target);
-    CCountingCommand command;
+    CRunCountingCommand command;
     timer.AddTimer(10, &command);
     ICommand* adapter = OnlyAdapter(provider);
 
@@ -148,7 +148,7 @@ TEST(ThreadedTimerTest, TicksOnItsOwnLoopAndRunsCommandsOnTheTarget)
             threeRuns.Set();
     });
     std::unique_ptr<CThreadedTimer> timer;
-    CCountingCommand changes;
+    CRunCountingCommand changes;
     OnTarget(target, [&] {
         timer = std::make_unique<CThreadedTimer>(&target, true);
         timer->GetEnabledChangedEvent().AddListener(&changes);

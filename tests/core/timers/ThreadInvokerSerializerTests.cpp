@@ -16,10 +16,10 @@ namespace
 using Orvel::System::CEvent;
 using Orvel::System::CMessageLoopThread;
 using Orvel::System::CThreadInvokerSerializer;
-using OrvelTest::CCountingCommand;
-using OrvelTest::CFunctionCommand;
-using OrvelTest::CHandRunInvoker;
-using OrvelTest::CHandTickedTimerProvider;
+using Orvel::Tests::CRunCountingCommand;
+using Orvel::Tests::CFunctionCommand;
+using Orvel::Tests::CHandRunInvoker;
+using Orvel::Tests::CHandTickedTimerProvider;
 
 // Posts a command that appends a letter to the log.
 void PostLetter(CThreadInvokerSerializer& serializer, std::string& log, char letter)
@@ -125,10 +125,10 @@ TEST(ThreadInvokerSerializerTest, APostWhileNotAcceptingIsRefusedAndAnOwnedComma
     serializer.SetAccepting(false);
 
     std::atomic<bool> deleted{false};
-    auto* owned = new CCountingCommand(&deleted);
+    auto* owned = new CRunCountingCommand(&deleted);
     EXPECT_FALSE(serializer.Post(owned, true));
     EXPECT_TRUE(deleted);
-    CCountingCommand kept;
+    CRunCountingCommand kept;
     EXPECT_FALSE(serializer.Post(&kept, false));
     target.RunAll();
     EXPECT_EQ(kept.runs, 0);
@@ -151,7 +151,7 @@ TEST(ThreadInvokerSerializerTest, FlushRunsTheQueueHereAndRefusesPostsMeanwhile)
     serializer.Post(new CFunctionCommand([&] {
                         log += 'b';
                         std::thread poster([&] {
-                            CCountingCommand late;
+                            CRunCountingCommand late;
                             refusedFromOtherThread = serializer.Post(&late, false) ? 0 : 1;
                         });
                         poster.join();
@@ -173,9 +173,9 @@ TEST(ThreadInvokerSerializerTest, ClearAndDestructionDeleteOwnedCommandsWithoutR
     CHandRunInvoker target;
     std::atomic<bool> clearedDeleted{false};
     std::atomic<bool> destroyedDeleted{false};
-    auto* cleared = new CCountingCommand(&clearedDeleted);
-    auto* destroyed = new CCountingCommand(&destroyedDeleted);
-    CCountingCommand notOwned;
+    auto* cleared = new CRunCountingCommand(&clearedDeleted);
+    auto* destroyed = new CRunCountingCommand(&destroyedDeleted);
+    CRunCountingCommand notOwned;
     {
         CThreadInvokerSerializer serializer(&target, nullptr, 0);
         serializer.Post(cleared, true);
@@ -194,7 +194,7 @@ TEST(ThreadInvokerSerializerTest, InvokeGoesStraightToTheTarget)
 {
     CHandRunInvoker target;
     CThreadInvokerSerializer serializer(&target, nullptr, 0);
-    CCountingCommand command;
+    CRunCountingCommand command;
     EXPECT_TRUE(serializer.Invoke(&command, false));
     EXPECT_EQ(command.runs, 1);
     EXPECT_EQ(target.invokes, 1);
@@ -202,7 +202,7 @@ TEST(ThreadInvokerSerializerTest, InvokeGoesStraightToTheTarget)
 
     CThreadInvokerSerializer withoutTarget(nullptr, nullptr, 0);
     std::atomic<bool> deleted{false};
-    EXPECT_FALSE(withoutTarget.Invoke(new CCountingCommand(&deleted), true));
+    EXPECT_FALSE(withoutTarget.Invoke(new CRunCountingCommand(&deleted), true));
     EXPECT_TRUE(deleted);
     EXPECT_FALSE(withoutTarget.IsTargetThread());
 }

@@ -14,9 +14,9 @@ namespace
 {
 using Orvel::System::CEvent;
 using Orvel::System::CTimerSerializer;
-using OrvelTest::CCountingCommand;
-using OrvelTest::CFunctionCommand;
-using OrvelTest::CHandTickedTimerProvider;
+using Orvel::Tests::CRunCountingCommand;
+using Orvel::Tests::CFunctionCommand;
+using Orvel::Tests::CHandTickedTimerProvider;
 
 TEST(TimerSerializerTest, RoundsPeriodsUpToMultiplesOfTen)
 {
@@ -59,8 +59,8 @@ TEST(TimerSerializerTest, RegistrationFollowsTheBasePeriod)
 {
     CHandTickedTimerProvider provider;
     CTimerSerializer serializer(&provider, true);
-    CCountingCommand slow;
-    CCountingCommand fast;
+    CRunCountingCommand slow;
+    CRunCountingCommand fast;
     EXPECT_EQ(serializer.GetBasePeriod(), -1);
     EXPECT_EQ(provider.TimerCount(), 0u) << "nothing is registered without timers";
 
@@ -86,8 +86,8 @@ TEST(TimerSerializerTest, RemovingTheNextEntryDuringATickSkipsIt)
     CHandTickedTimerProvider provider;
     CTimerSerializer serializer(&provider, true);
     std::atomic<bool> secondDeleted{false};
-    auto* second = new CCountingCommand(&secondDeleted);
-    CCountingCommand third;
+    auto* second = new CRunCountingCommand(&secondDeleted);
+    CRunCountingCommand third;
     CFunctionCommand first([&] {
         if (!secondDeleted)
             serializer.RemoveTimer(second, true);
@@ -109,9 +109,9 @@ TEST(TimerSerializerTest, ATimerRemovingAndDeletingItselfIsDeletedAfterItsRun)
     CHandTickedTimerProvider provider;
     CTimerSerializer serializer(&provider, true);
     std::atomic<bool> deleted{false};
-    CCountingCommand other;
-    CCountingCommand* self = nullptr;
-    self = new CCountingCommand(&deleted, [&] {
+    CRunCountingCommand other;
+    CRunCountingCommand* self = nullptr;
+    self = new CRunCountingCommand(&deleted, [&] {
         serializer.RemoveTimer(self, true);
         // Still alive until this run returns.
         EXPECT_FALSE(deleted);
@@ -133,7 +133,7 @@ TEST(TimerSerializerTest, RemovalWithoutATimerStillDeletesWhenAsked)
     CHandTickedTimerProvider provider;
     CTimerSerializer serializer(&provider, true);
     std::atomic<bool> deleted{false};
-    serializer.RemoveTimer(new CCountingCommand(&deleted), true);
+    serializer.RemoveTimer(new CRunCountingCommand(&deleted), true);
     EXPECT_TRUE(deleted);
     serializer.RemoveTimer(nullptr, true); // ignored
 }
@@ -142,12 +142,12 @@ TEST(TimerSerializerTest, DisablingUnregistersAndKeepsTheTimers)
 {
     CHandTickedTimerProvider provider;
     CTimerSerializer serializer(&provider, true);
-    CCountingCommand timer;
-    CCountingCommand base;
+    CRunCountingCommand timer;
+    CRunCountingCommand base;
     serializer.AddTimer(20, &timer);
     serializer.AddTimer(10, &base);
     provider.Tick(&serializer);
-    CCountingCommand changes;
+    CRunCountingCommand changes;
     serializer.GetEnabledChangedEvent().AddListener(&changes);
 
     serializer.SetEnabled(false);
@@ -175,9 +175,9 @@ TEST(TimerSerializerTest, ANewBasePeriodOrProviderSwitchesTheSerializerOffAndOn)
     CHandTickedTimerProvider first;
     CHandTickedTimerProvider second;
     CTimerSerializer serializer(&first, true);
-    CCountingCommand changes;
+    CRunCountingCommand changes;
     serializer.GetEnabledChangedEvent().AddListener(&changes);
-    CCountingCommand a, b, c;
+    CRunCountingCommand a, b, c;
     struct SStep
     {
         const char* what;
@@ -215,8 +215,8 @@ TEST(TimerSerializerTest, MovesToAnotherProviderAndResetsCounters)
     CHandTickedTimerProvider first;
     CHandTickedTimerProvider second;
     CTimerSerializer serializer(&first, true);
-    CCountingCommand timer;
-    CCountingCommand base;
+    CRunCountingCommand timer;
+    CRunCountingCommand base;
     serializer.AddTimer(30, &timer);
     serializer.AddTimer(10, &base);
     first.Tick(&serializer);
@@ -245,7 +245,7 @@ TEST(TimerSerializerTest, RemovalFromAnotherThreadWaitsForTheRunningCommand)
     CEvent release(false);
     std::atomic<bool> finished{false};
     std::atomic<bool> deleted{false};
-    auto* timer = new CCountingCommand(&deleted, [&] {
+    auto* timer = new CRunCountingCommand(&deleted, [&] {
         started.Set();
         release.Wait(5000);
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -279,12 +279,12 @@ TEST(TimerSerializerTest, RemovalsOfTwoCommandsOfOneTickEachWaitForTheirOwnRun)
     CTimerSerializer serializer(&provider, true);
     CEvent firstStarted(false), releaseFirst(false), secondStarted(false), releaseSecond(false);
     std::atomic<bool> firstFinished{false}, secondFinished{false};
-    auto* first = new CCountingCommand(nullptr, [&] {
+    auto* first = new CRunCountingCommand(nullptr, [&] {
         firstStarted.Set();
         releaseFirst.Wait(20000);
         firstFinished = true;
     });
-    auto* second = new CCountingCommand(nullptr, [&] {
+    auto* second = new CRunCountingCommand(nullptr, [&] {
         secondStarted.Set();
         releaseSecond.Wait(20000);
         secondFinished = true;
@@ -390,7 +390,7 @@ TEST(TimerSerializerTest, KeepsTickingWithoutAWakeSignalOrWithACommandThatNeverR
     CTimerSerializer serializer(&provider, true);
     SCountingSignal signal;
     serializer.SetWakeSignal(&signal);
-    CCountingCommand plain;
+    CRunCountingCommand plain;
     serializer.AddTimer(50, &resting);
     serializer.AddTimer(100, &plain);
     for (int tick = 0; tick < 4; ++tick)

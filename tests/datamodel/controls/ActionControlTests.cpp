@@ -14,7 +14,7 @@ namespace
 {
 using Orvel::DataModel::Controls::CActionControl;
 using Orvel::DataModel::Objects::CAction;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 struct SEventLog
 {

@@ -21,7 +21,7 @@ namespace
 {
 using namespace Orvel::DataModel;
 using namespace Orvel::DataModel::Controls;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 enum class EEnd
 {

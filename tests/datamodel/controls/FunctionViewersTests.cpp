@@ -25,8 +25,8 @@ using Orvel::DataModel::Controls::CSurfaceViewer;
 using Orvel::DataModel::Objects::CCaptureCurve;
 using Orvel::DataModel::Objects::CCurveInfo;
 using Orvel::DataModel::Objects::CParamInfo;
-using OrvelTests::CCountingCommand;
-using OrvelTests::CLinearFunction;
+using Orvel::Tests::CCountingCommand;
+using Orvel::Tests::CLinearFunction;
 
 // y = 10 x over x in 0..10 and y in 0..100.
 void Describe(CCaptureCurve& curve)

@@ -19,7 +19,7 @@ using Orvel::DataModel::Controls::CParamTextControl;
 using Orvel::DataModel::Objects::CCaptureParam;
 using Orvel::DataModel::Objects::CMTSharedMetadata;
 using Orvel::DataModel::Objects::CParamInfo;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 // A parameter of 0 to 100 (real unless another type is given), default 40.
 void Describe(CCaptureParam& param, int type = 2, const char* name = "Gain")

@@ -25,7 +25,7 @@ using Orvel::DataModel::Objects::CCaptureParam;
 using Orvel::DataModel::Objects::CMTCaptureString;
 using Orvel::DataModel::Objects::CMTSharedMetadata;
 using Orvel::DataModel::Objects::CStringInfo;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 // A parameter of the type, 0 to 10, at 3, in dB.
 struct SParam
@@ -155,7 +155,7 @@ TEST(ParamTextViewerTest, ARebindFollowsOnlyTheNewParameter)
 
 TEST(ParamTextViewerTest, ADescriptionChangeFromAnotherThreadArrivesOnTheViewersThread)
 {
-    OrvelTests::RunWithTimeout(
+    Orvel::Tests::RunWithTimeout(
         []
         {
             Orvel::System::CMessageLoopThread guiThread;
@@ -168,14 +168,14 @@ TEST(ParamTextViewerTest, ADescriptionChangeFromAnotherThreadArrivesOnTheViewers
             std::unique_ptr<CParamTextViewer> viewer;
             std::atomic<int> changes{0};
             std::atomic<bool> onGuiThread{true};
-            OrvelTests::CCallCommand onChanged(
+            Orvel::Tests::CCallCommand onChanged(
                 [&]
                 {
                     ++changes;
                     if (!guiThread.IsTargetThread())
                         onGuiThread = false;
                 });
-            OrvelTests::RunOn(guiThread,
+            Orvel::Tests::RunOn(guiThread,
                               [&]
                               {
                                   viewer = std::make_unique<CParamTextViewer>(&gain.param, &guiThread);
@@ -186,12 +186,12 @@ TEST(ParamTextViewerTest, ADescriptionChangeFromAnotherThreadArrivesOnTheViewers
 
             std::thread other([&] { displayName->SetValue("Level"); });
             other.join();
-            OrvelTests::Flush(guiThread);
-            OrvelTests::Flush(guiThread);
+            Orvel::Tests::Flush(guiThread);
+            Orvel::Tests::Flush(guiThread);
 
             EXPECT_EQ(changes.load(), 1);
             EXPECT_TRUE(onGuiThread.load());
-            OrvelTests::RunOn(guiThread,
+            Orvel::Tests::RunOn(guiThread,
                               [&]
                               {
                                   EXPECT_STREQ(viewer->GetValue(), "Level 3.0");

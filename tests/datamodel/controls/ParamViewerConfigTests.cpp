@@ -21,7 +21,7 @@ namespace
 using Orvel::DataModel::Controls::CParamViewerConfig;
 using Orvel::DataModel::Objects::CMTSharedMetadata;
 using Orvel::DataModel::Objects::CParamInfo;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 TEST(ParamViewerConfigTest, PositionsCountsAreLimitedByTheParameter)
 {

@@ -17,7 +17,7 @@ namespace
 using Orvel::DataModel::Controls::CBaseStringViewer;
 using Orvel::DataModel::Controls::CStringControl;
 using Orvel::DataModel::Objects::CCaptureString;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 TEST(StringViewerTest, SwitchingFiresOnlyWhenTheTextDiffersAndNullIsSilent)
 {

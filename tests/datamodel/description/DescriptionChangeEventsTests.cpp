@@ -19,8 +19,8 @@
 
 using namespace Orvel::DataModel;
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CFakeMetadata;
-using OrvelTests::TagOf;
+using Orvel::Tests::CFakeMetadata;
+using Orvel::Tests::TagOf;
 
 namespace
 {

@@ -44,7 +44,7 @@ TEST(EditableProductInfoTests, CopiesTakeTheShortNameAsTheOtherAnswersIt)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.expected);
-        OrvelTests::CFakeMetadata metadata(5);
+        Orvel::Tests::CFakeMetadata metadata(5);
         CFilterProductInfo product("Zentrik", "Gritbox", "2.0", "(c) Zentrik", "Amp", 0, c.shortName);
         product.SetUserData(&metadata);
         const CProductInfo copy(product);
@@ -52,7 +52,7 @@ TEST(EditableProductInfoTests, CopiesTakeTheShortNameAsTheOtherAnswersIt)
         EXPECT_STREQ(copy.GetVendor(), "Zentrik");
         EXPECT_STREQ(copy.GetName(), "Gritbox");
         EXPECT_STREQ(copy.GetVersion(), "2.0");
-        EXPECT_EQ(OrvelTests::TagOf(copy.GetUserData()), 5);
+        EXPECT_EQ(Orvel::Tests::TagOf(copy.GetUserData()), 5);
         EXPECT_NE(copy.GetUserData(), product.GetUserData());
 
         CProductInfo dialog;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 using namespace Orvel::DataModel;
-using OrvelTests::CFakeMetadata;
-using OrvelTests::TagOf;
+using Orvel::Tests::CFakeMetadata;
+using Orvel::Tests::TagOf;
 
 TEST(ObjectInfo, UnsetTextsReadAsEmpty)
 {

@@ -18,8 +18,9 @@ bool OptionsEqual(const PluginModelOptions& a, const PluginModelOptions& b)
     return a.flag1 == b.flag1 && a.undoHistorySize == b.undoHistorySize && a.presetSkins == b.presetSkins &&
            a.defaultPresetMode == b.defaultPresetMode && a.cpuMeter == b.cpuMeter && a.flag6 == b.flag6 &&
            a.flag7 == b.flag7 && a.flag8 == b.flag8 && a.flag9 == b.flag9 && a.flag10 == b.flag10 &&
-           a.flag11 == b.flag11 && a.flag12 == b.flag12 && a.ioConfigurationChoice == b.ioConfigurationChoice &&
-           a.reserved == b.reserved;
+           a.flag11 == b.flag11 && a.flag12 == b.flag12 &&
+           a.ioConfigurationChoice == b.ioConfigurationChoice && a.reserved == b.reserved &&
+           a.presetProgram == b.presetProgram;
 }
 
 TEST(PluginFromCoreSettings, DefaultRecord)
@@ -79,13 +80,15 @@ TEST(PluginFromCoreSettings, InitialisingResetsEveryFieldAndTheEngineIsSetAlone)
     EXPECT_EQ(record.engineControl, nullptr);
 }
 
-TEST(PluginFromCoreSettings, ProgramsDifferOnlyInFlag7)
+TEST(PluginFromCoreSettings, ProgramsDifferOnlyInFlag7AndTheirPresets)
 {
     const struct
     {
         PluginModelOptions& (*fill)(PluginModelOptions&);
         bool flag7;
-    } programs[] = {{&GetGritboxProductOptions, true}, {&GetTidewellProductOptions, false}};
+        const SPresetProgram* presets;
+    } programs[] = {{&GetGritboxProductOptions, true, &kGritboxPresets},
+                    {&GetTidewellProductOptions, false, &kTidewellPresets}};
     for (const auto& program : programs)
     {
         PluginModelOptions options;
@@ -95,6 +98,7 @@ TEST(PluginFromCoreSettings, ProgramsDifferOnlyInFlag7)
         EXPECT_EQ(&program.fill(options), &options);
         PluginModelOptions expected;
         expected.flag7 = program.flag7;
+        expected.presetProgram = program.presets;
         EXPECT_TRUE(OptionsEqual(options, expected)) << program.flag7;
     }
     EXPECT_EQ(GetProductOutputRefreshRate(), 50.0);
@@ -113,7 +117,7 @@ TEST(PluginFromCoreSettings, BuiltFromTheProductFunctionsInOrder)
     CProductFunctions functions;
     functions.createProductFilter = []() -> Orvel::Audio::DSP::IFilter* {
         g_calls += "F";
-        return new OrvelTests::CTestFilter(1, 1);
+        return new Orvel::Tests::CTestFilter(1, 1);
     };
     functions.createProductGUI = []() -> IPluginGUI* {
         g_calls += "G";

@@ -428,7 +428,7 @@ TEST(MetadataPersistenceTests, WellKnownItemReaders)
 // as a value no state holds), and the last state loaded must be the one seen.
 TEST(MetadataPersistenceTests, ReadersWithoutTheLockSeeOnlySavedValuesWhileStatesLoad)
 {
-    OrvelTests::RunWithTimeout([] {
+    Orvel::Tests::RunWithTimeout([] {
         CMTSharedMetadata store;
         CMTCaptureParam gain(&store.GetLock());
         CMTCaptureParam mix(&store.GetLock());

@@ -26,7 +26,7 @@ using namespace Orvel::DataModel;
 using namespace Orvel::DataModel::Objects;
 using Orvel::Runtime::CDynamicObject;
 
-class ObjectFiles : public OrvelTest::TempFolderTest
+class ObjectFiles : public Orvel::Tests::TempFolderTest
 {
 protected:
     ObjectFiles()

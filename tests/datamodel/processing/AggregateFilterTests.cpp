@@ -14,7 +14,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 
 constexpr double kRate = 48000.0;
 constexpr int kBlock = 64;

@@ -11,7 +11,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Audio::MIDI::CMIDIEvent;
 using Orvel::Audio::MIDI::CMIDIEventCollection;
 using Orvel::Audio::MIDI::IConstMIDIEvent;

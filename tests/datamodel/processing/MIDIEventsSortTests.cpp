@@ -81,7 +81,7 @@ TEST(MIDIEventsSort, MatchesStdStableSortWithoutAllocating)
 
             long allocations = 0;
             {
-                OrvelTests::CAllocationCounter counter;
+                Orvel::Tests::CAllocationCounter counter;
                 SortMIDIEvents(events.data(), count);
                 allocations = counter.GetCount();
             }

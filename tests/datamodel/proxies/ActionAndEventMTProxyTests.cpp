@@ -15,15 +15,15 @@ namespace
 
 using namespace Orvel::DataModel;
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CCountingCommand;
-using OrvelTests::Flush;
-using OrvelTests::RunOn;
-using OrvelTests::RunWithTimeout;
+using Orvel::Tests::CCountingCommand;
+using Orvel::Tests::Flush;
+using Orvel::Tests::RunOn;
+using Orvel::Tests::RunWithTimeout;
 
 TEST(ActionAndEventMTProxyTests, EventReachesProxyListenersOnTheClientThreadOnly)
 {
     RunWithTimeout([] {
-        OrvelTests::SOwnerAndClient threads;
+        Orvel::Tests::SOwnerAndClient threads;
         Orvel::Core::CEventProvider source;
         std::unique_ptr<CEventProviderMTProxy> proxy;
         std::vector<std::thread::id> ranOn; // client thread only
@@ -50,7 +50,7 @@ TEST(ActionAndEventMTProxyTests, EventReachesProxyListenersOnTheClientThreadOnly
     });
 }
 
-struct SActionFixture : OrvelTests::SOwnerAndClient
+struct SActionFixture : Orvel::Tests::SOwnerAndClient
 {
     int sourceRuns = 0; // owner thread only
     std::thread::id sourceThread;

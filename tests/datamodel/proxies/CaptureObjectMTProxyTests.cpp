@@ -16,10 +16,10 @@ namespace
 {
 
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CCountingCommand;
-using OrvelTests::Flush;
-using OrvelTests::RunOn;
-using OrvelTests::RunWithTimeout;
+using Orvel::Tests::CCountingCommand;
+using Orvel::Tests::Flush;
+using Orvel::Tests::RunOn;
+using Orvel::Tests::RunWithTimeout;
 
 std::string MTProxyTextOf(const char* text)
 {
@@ -30,7 +30,7 @@ std::string MTProxyTextOf(const char* text)
 
 // A parameter owned by the owner loop and a proxy of it used on the client
 // loop, with a value listener on the proxy that records where it ran.
-struct SParamFixture : OrvelTests::SOwnerAndClient
+struct SParamFixture : Orvel::Tests::SOwnerAndClient
 {
     CCaptureParam source;
     std::unique_ptr<CCaptureParamMTProxy> proxy;
@@ -63,7 +63,7 @@ TEST(CaptureObjectMTProxyTests, TwoSourceChangesGiveOneNotificationOnTheClientTh
         SParamFixture f;
         std::promise<void> release;
         // Keep the client busy so that both changes are pending before it runs.
-        f.client.Post(new OrvelTests::CCallCommand([future = release.get_future().share()] { future.wait(); }), true);
+        f.client.Post(new Orvel::Tests::CCallCommand([future = release.get_future().share()] { future.wait(); }), true);
         RunOn(f.owner, [&] {
             f.source.SetValue(2.0);
             f.source.SetValue(3.0);
@@ -134,7 +134,7 @@ TEST(CaptureObjectMTProxyTests, DisabledUpdatesFreezeTheCopyUntilEnabledAgain)
 TEST(CaptureObjectMTProxyTests, GesturesThroughTheProxyFireOncePerChange)
 {
     RunWithTimeout([] {
-        OrvelTests::SOwnerAndClient threads;
+        Orvel::Tests::SOwnerAndClient threads;
         CCaptureParam source;
         RunOn(threads.owner, [&] { source.Capture(); });
         RunOn(threads.client, [&] {
@@ -162,7 +162,7 @@ TEST(CaptureObjectMTProxyTests, GesturesThroughTheProxyFireOncePerChange)
 TEST(CaptureObjectMTProxyTests, SourceGestureReachesTheClientThroughAPost)
 {
     RunWithTimeout([] {
-        OrvelTests::SOwnerAndClient threads;
+        Orvel::Tests::SOwnerAndClient threads;
         CCaptureParam source;
         std::unique_ptr<CConstCaptureParamMTProxy> proxy;
         std::atomic<int> releases{0};
@@ -191,7 +191,7 @@ TEST(CaptureObjectMTProxyTests, DescriptionChangeRefreshesTheCopyAndNotifiesOnce
         CCountingCommand onDescription([&] { ++descriptionChanges; });
         RunOn(f.client, [&] { f.proxy->GetInfo().GetChangedEvent().Connect(&onDescription); });
         std::promise<void> release;
-        f.client.Post(new OrvelTests::CCallCommand([future = release.get_future().share()] { future.wait(); }), true);
+        f.client.Post(new Orvel::Tests::CCallCommand([future = release.get_future().share()] { future.wait(); }), true);
         RunOn(f.owner, [&] {
             f.source.GetWritableInfo().SetName("Drive");
             f.source.GetWritableInfo().SetUnit("dB");
@@ -212,7 +212,7 @@ TEST(CaptureObjectMTProxyTests, DescriptionChangeRefreshesTheCopyAndNotifiesOnce
 TEST(CaptureObjectMTProxyTests, UpdateQueuedAtDestructionNeverRuns)
 {
     RunWithTimeout([] {
-        OrvelTests::SOwnerAndClient threads;
+        Orvel::Tests::SOwnerAndClient threads;
         CCaptureParam source;
         source.GetWritableInfo().SetMax(1.0);
         std::unique_ptr<CCaptureParamMTProxy> proxy;
@@ -223,7 +223,7 @@ TEST(CaptureObjectMTProxyTests, UpdateQueuedAtDestructionNeverRuns)
             proxy->GetValueChangedEvent().Connect(&onChanged);
         });
         std::promise<void> changed;
-        threads.client.Post(new OrvelTests::CCallCommand([&, future = changed.get_future().share()] {
+        threads.client.Post(new Orvel::Tests::CCallCommand([&, future = changed.get_future().share()] {
                                 future.wait();
                                 proxy.reset();
                             }),
@@ -273,7 +273,7 @@ TEST(CaptureObjectMTProxyTests, InlineOwnerAndInlineDeliveryDoNotDeadlock)
 TEST(CaptureObjectMTProxyTests, DisplayChangeRefetchesTheValueText)
 {
     RunWithTimeout([] {
-        OrvelTests::SOwnerAndClient threads;
+        Orvel::Tests::SOwnerAndClient threads;
         CCaptureParam source;
         auto* metadata = new CMTSharedMetadata();
         CMTCaptureString* unit = metadata->AddWritableString("unit", CStringInfo("Unit", nullptr, "dB"));
@@ -307,7 +307,7 @@ TEST(CaptureObjectMTProxyTests, DisplayChangeRefetchesTheValueText)
 TEST(CaptureObjectMTProxyTests, ValueKindsRoundTripThroughTheOwnerThread)
 {
     RunWithTimeout([] {
-        OrvelTests::SOwnerAndClient threads;
+        Orvel::Tests::SOwnerAndClient threads;
         CCaptureString text;
         CCaptureCurve curve;
         RunOn(threads.client, [&] {
@@ -319,7 +319,7 @@ TEST(CaptureObjectMTProxyTests, ValueKindsRoundTripThroughTheOwnerThread)
 
             CCaptureCurveMTProxy curveProxy(curve, &threads.client, threads.owner);
             EXPECT_EQ(curveProxy.GetValue().Evaluate(2.0), 2.0);
-            OrvelTests::CLinearFunction triple(3.0);
+            Orvel::Tests::CLinearFunction triple(3.0);
             curveProxy.SetValue(triple);
             EXPECT_EQ(curveProxy.GetValue().Evaluate(2.0), 6.0);
         });
@@ -372,7 +372,7 @@ TEST(CaptureObjectMTProxyTests, ListenerLessProxyOverAnOwnerThreadDoesNotDeadloc
 TEST(CaptureObjectMTProxyTests, TextInputAnswersWhatTheSourceDidWithIt)
 {
     RunWithTimeout([] {
-        OrvelTests::SOwnerAndClient threads;
+        Orvel::Tests::SOwnerAndClient threads;
         CCaptureParam param;
         CCaptureCurve curve;
         RunOn(threads.owner, [&] { param.GetWritableInfo().SetMax(10.0); });

@@ -18,8 +18,8 @@ namespace
 
 using namespace Orvel::DataModel;
 using namespace Orvel::DataModel::Objects;
-using OrvelTest::CHandTickedTimerProvider;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CHandTickedTimerProvider;
+using Orvel::Tests::CCountingCommand;
 using Log = std::vector<std::string>;
 
 // A string that counts how often its value is read.
@@ -176,7 +176,7 @@ TEST(CaptureObjectTimerProxyTests, WritesNotifyOnceAtOnceAndTakeThePendingChange
     CCaptureCurve curve;
     CCaptureCurveTimerProxy curveProxy(curve, f.timers);
     EXPECT_FALSE(curveProxy.TrySetValueFromText("2x"));
-    OrvelTests::CLinearFunction triple(3.0);
+    Orvel::Tests::CLinearFunction triple(3.0);
     curveProxy.SetValue(triple);
     EXPECT_EQ(curve.GetValue().Evaluate(1.0), 3.0);
     EXPECT_NE(&curveProxy.GetValue(), &curve.GetValue()); // a clone of its own
@@ -227,7 +227,7 @@ TEST(CaptureObjectTimerProxyTests, RefreshTimeReplacesTheTimer)
 // other thread only marks the proxy.
 TEST(CaptureObjectTimerProxyTests, ChangesFromAnotherThreadOnlyMarkTheProxy)
 {
-    OrvelTests::RunWithTimeout([] {
+    Orvel::Tests::RunWithTimeout([] {
         Orvel::System::CCriticalSection storeLock;
         CMTCaptureCustomProperty source(&storeLock);
         CHandTickedTimerProvider timers;
@@ -238,7 +238,7 @@ TEST(CaptureObjectTimerProxyTests, ChangesFromAnotherThreadOnlyMarkTheProxy)
         std::atomic<bool> done{false};
         std::thread worker([&] {
             for (int i = 1; i <= 500; ++i)
-                source.SetValue(OrvelTests::CIntPropertyValue(i));
+                source.SetValue(Orvel::Tests::CIntPropertyValue(i));
             done = true;
         });
         while (!done.load())
@@ -246,7 +246,7 @@ TEST(CaptureObjectTimerProxyTests, ChangesFromAnotherThreadOnlyMarkTheProxy)
         worker.join();
         timers.TickAll();
         EXPECT_GE(notifications.load(), 1);
-        EXPECT_EQ(dynamic_cast<const OrvelTests::CIntPropertyValue&>(proxy.GetValue()).GetValue(), 500);
+        EXPECT_EQ(dynamic_cast<const Orvel::Tests::CIntPropertyValue&>(proxy.GetValue()).GetValue(), 500);
     });
 }
 

@@ -17,9 +17,9 @@ namespace
 using Orvel::Core::CEventProvider;
 using Orvel::DataModel::CEventProviderProxy;
 using Orvel::System::CMessageLoopThread;
-using OrvelTest::CFunctionCommand;
-using OrvelTest::CHandTickedTimerProvider;
-using OrvelTests::RunOn;
+using Orvel::Tests::CFunctionCommand;
+using Orvel::Tests::CHandTickedTimerProvider;
+using Orvel::Tests::RunOn;
 
 // The GUI thread is a real message loop; the source fires on it or on other
 // threads; the window timer ticks when the test says so, on the GUI thread.

@@ -111,7 +111,7 @@ TEST(MTSharedMetadataTests, AddedItemTakesTheDescriptionAndItsDefault)
 
 TEST(MTSharedMetadataTests, AttachedMetadataIsTakenOverAndDeletedWithTheItem)
 {
-    auto* attached = new OrvelTests::CFakeMetadata(7);
+    auto* attached = new Orvel::Tests::CFakeMetadata(7);
     const std::shared_ptr<bool> alive = attached->GetAliveFlag();
     {
         CMTSharedMetadata metadata;
@@ -124,7 +124,7 @@ TEST(MTSharedMetadataTests, AttachedMetadataIsTakenOverAndDeletedWithTheItem)
     EXPECT_FALSE(*alive);
 
     // A refused name deletes the new item and the metadata given with it.
-    auto* refused = new OrvelTests::CFakeMetadata(8);
+    auto* refused = new Orvel::Tests::CFakeMetadata(8);
     const std::shared_ptr<bool> refusedAlive = refused->GetAliveFlag();
     CMTSharedMetadata metadata;
     metadata.AddParam("p", CParamInfo());
@@ -159,9 +159,9 @@ TEST(MTSharedMetadataTests, CloneKeepsOrderKindsAndValuesWithItsOwnLock)
     source.AddWritableString("label", CStringInfo("Label"))->SetValue("hello");
     source.AddParam("persistent", CParamInfo(0, 0.0, 1.0, 1.0, "Persistent"))->SetValue(0.0);
     source.AddEvent("display_changed");
-    OrvelTests::CLinearFunction twice(2.0);
+    Orvel::Tests::CLinearFunction twice(2.0);
     source.AddWritableCurve("curve", CCurveInfo())->SetValue(twice);
-    source.AddCustomProperty("state", CCustomPropertyInfo())->SetValue(OrvelTests::CIntPropertyValue(4));
+    source.AddCustomProperty("state", CCustomPropertyInfo())->SetValue(Orvel::Tests::CIntPropertyValue(4));
 
     std::unique_ptr<Orvel::Runtime::IClonableNamedObjectsFactory> clone(source.Clone());
     auto& copy = dynamic_cast<CMTSharedMetadata&>(*clone);
@@ -179,7 +179,7 @@ TEST(MTSharedMetadataTests, CloneKeepsOrderKindsAndValuesWithItsOwnLock)
     ASSERT_NE(curve, nullptr);
     EXPECT_EQ(curve->GetValue().Evaluate(3.0), 6.0);
     const auto* state = static_cast<const IConstCaptureCustomProperty*>(facet("state", TypeIdOf<IConstCaptureCustomProperty>()));
-    EXPECT_TRUE(state->GetValue().Equals(OrvelTests::CIntPropertyValue(4)));
+    EXPECT_TRUE(state->GetValue().Equals(Orvel::Tests::CIntPropertyValue(4)));
 }
 
 TEST(MTSharedMetadataTests, GetObjectHandsOutProxiesThatLeaveTheItem)

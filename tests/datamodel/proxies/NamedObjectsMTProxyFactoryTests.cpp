@@ -21,10 +21,10 @@ namespace
 using namespace Orvel::DataModel;
 using namespace Orvel::DataModel::Objects;
 using Orvel::Runtime::TypeIdOf;
-using OrvelTests::CCountingCommand;
-using OrvelTests::Flush;
-using OrvelTests::RunOn;
-using OrvelTests::RunWithTimeout;
+using Orvel::Tests::CCountingCommand;
+using Orvel::Tests::Flush;
+using Orvel::Tests::RunOn;
+using Orvel::Tests::RunWithTimeout;
 
 TEST(NamedObjectsMTProxyFactoryTests, TableHoldsEveryProxiedInterface)
 {
@@ -111,7 +111,7 @@ TEST(NamedObjectsMTProxyFactoryTests, DestroyedEventProxyIsDisconnectedFromItsSo
 TEST(NamedObjectsMTProxyFactoryTests, DescriptionProxyDropsANotificationTheClientHasReadPast)
 {
     RunWithTimeout([] {
-        OrvelTests::SOwnerAndClient threads;
+        Orvel::Tests::SOwnerAndClient threads;
         CObjectInfo source("Old", "about");
         std::unique_ptr<CConstObjectInfoProxy> proxy;
         int changes = 0; // client thread only
@@ -141,7 +141,7 @@ TEST(NamedObjectsMTProxyFactoryTests, DescriptionProxyDropsANotificationTheClien
 TEST(NamedObjectsMTProxyFactoryTests, GestureProxyFiresOncePerStateChange)
 {
     RunWithTimeout([] {
-        OrvelTests::SOwnerAndClient threads;
+        Orvel::Tests::SOwnerAndClient threads;
         CCaptureParam source;
         RunOn(threads.client, [&] {
             CCaptureMTProxy proxy(source, &threads.client, threads.owner);
@@ -283,7 +283,7 @@ public:
 TEST(NamedObjectsMTProxyFactoryTests, ReleaseDetachesTheProxyOnTheOwnerThread)
 {
     RunWithTimeout([] {
-        OrvelTests::SOwnerAndClient threads;
+        Orvel::Tests::SOwnerAndClient threads;
         CRecordingGesture gesture;
         Orvel::Runtime::CDynamicObjectsDictionary objects;
         auto* object = new Orvel::Runtime::CDynamicObject();

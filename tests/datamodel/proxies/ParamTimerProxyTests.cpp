@@ -21,8 +21,8 @@ namespace
 
 using namespace Orvel::DataModel;
 using namespace Orvel::DataModel::Objects;
-using OrvelTest::CHandTickedTimerProvider;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CHandTickedTimerProvider;
+using Orvel::Tests::CCountingCommand;
 
 // Records the order in which a proxy's three events fire.
 struct STimerProxyEventLog
@@ -282,7 +282,7 @@ private:
 // the source's thread only marks the proxy, and the last change is never lost.
 TEST(ParamTimerProxyTests, SourceThreadOnlyMarksTheProxy)
 {
-    OrvelTests::RunWithTimeout([] {
+    Orvel::Tests::RunWithTimeout([] {
         CAtomicLevel source;
         CHandTickedTimerProvider timers;
         CConstCaptureParamTimerProxy proxy(source, timers);

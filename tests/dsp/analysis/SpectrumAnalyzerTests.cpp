@@ -32,9 +32,9 @@ namespace
 {
 using namespace Orvel::Audio::DSP;
 using namespace Orvel::Audio::DSP::Filters;
-using OrvelTests::FillStreams;
-using OrvelTests::ProcessInputs;
-using OrvelTests::SetParamsOverDefaults;
+using Orvel::Tests::FillStreams;
+using Orvel::Tests::ProcessInputs;
+using Orvel::Tests::SetParamsOverDefaults;
 
 constexpr double kRate = 44100.0;
 
@@ -465,7 +465,7 @@ TEST(SpectrumAnalyzerTest, TheAudioThreadOnlyHandsSamplesOverWithoutAllocating)
     skipped.request = 0;
     {
         // Transforms, tables and curves are the job's; here samples are only copied.
-        OrvelTests::CAllocationCounter allocations;
+        Orvel::Tests::CAllocationCounter allocations;
         for (int i = 0; i < 50; ++i)
             rig.filter.Process(i % 5 == 4 ? skipped : block);
         EXPECT_EQ(allocations.GetCount(), 0);
@@ -493,7 +493,7 @@ TEST(SpectrumAnalyzerTest, TheJobRunsOnTheBackgroundPoolAndTheAudioThreadNeverWa
     std::atomic<int> held{0};
     std::vector<std::unique_ptr<Orvel::System::IPoolWorkerTask>> blockers;
     for (int i = 0; i < pool.GetThreadLimit(); ++i)
-        blockers.emplace_back(pool.CreateTask(new OrvelTests::CCallCommand(
+        blockers.emplace_back(pool.CreateTask(new Orvel::Tests::CCallCommand(
             [&]
             {
                 ++held;
@@ -506,7 +506,7 @@ TEST(SpectrumAnalyzerTest, TheJobRunsOnTheBackgroundPoolAndTheAudioThreadNeverWa
 
     // The audio thread hands blocks over and returns; what the job cannot take
     // yet is kept up to twice the largest block, and nothing is published.
-    OrvelTests::RunWithTimeout(
+    Orvel::Tests::RunWithTimeout(
         [&]
         {
             for (int i = 0; i < 6; ++i)

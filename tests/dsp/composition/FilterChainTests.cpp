@@ -10,7 +10,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 
 constexpr double kChainRate = 48000.0;
 constexpr int kBlock = 64;

@@ -11,7 +11,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 
 constexpr double kParallelRate = 48000.0;
 constexpr int kParallelBlock = 128;

@@ -24,7 +24,7 @@
 namespace SilentInputContractTests
 {
 
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Audio::DSP::CFilterChain;
 using Orvel::Audio::DSP::CFilterParallelizer;
 using Orvel::Audio::DSP::GetProcessingWakeCount;

@@ -30,7 +30,7 @@ using namespace Orvel;
 using namespace Orvel::Audio;
 using namespace Orvel::Audio::DSP;
 using Orvel::Audio::DSP::Filters::CConvolver;
-using OrvelTests::InitFilter;
+using Orvel::Tests::InitFilter;
 
 // A property value holding an impulse response, as a loaded file gives.
 class CTestResponse : public Runtime::CDynamicObject, public virtual DataModel::Objects::IDynamicPropertyValue
@@ -131,7 +131,7 @@ TEST(Convolver, WithoutAResponseEveryChannelPassesItsInput)
 {
     CConvolverRig rig;
     const std::vector<std::vector<float>> input = {Noise(3000, 1u), Noise(3000, 2u)};
-    EXPECT_EQ(OrvelTests::Render(rig.convolver, input, 2, 512, true), input);
+    EXPECT_EQ(Orvel::Tests::Render(rig.convolver, input, 2, 512, true), input);
     // A value that holds no audio data is no response either.
     CFilterProperties empty;
     empty.Resize(CFilterInputDescriptions::Of(rig.convolver));
@@ -141,7 +141,7 @@ TEST(Convolver, WithoutAResponseEveryChannelPassesItsInput)
     item->Release();
     empty.GetChanged(kInputProperties).GetAt(0).SetDirty();
     rig.convolver.UpdateInputs(empty);
-    EXPECT_EQ(OrvelTests::Render(rig.convolver, input, 2, 512, true), input);
+    EXPECT_EQ(Orvel::Tests::Render(rig.convolver, input, 2, 512, true), input);
     rig.convolver.UpdateOutputParams();
     EXPECT_EQ(rig.convolver.GetPrivateOutputParamsValues().GetAt(0), 0.0);
     EXPECT_EQ(rig.convolver.GetTailSize(), 0);
@@ -167,7 +167,8 @@ TEST(Convolver, ConvolvesEveryChannelWithZeroLatency)
         // Without normalisation the response is used as it is.
         SetInputs(rig.convolver, &response, {{CConvolver::kNormalize, 0.0}});
         const std::vector<std::vector<float>> input = {Noise(30000, 8u), Noise(30000, 9u)};
-        const std::vector<std::vector<float>> output = OrvelTests::Render(rig.convolver, input, 2, c.block, true);
+        const std::vector<std::vector<float>> output =
+            Orvel::Tests::Render(rig.convolver, input, 2, c.block, true);
         for (std::size_t channel = 0; channel < 2; ++channel)
         {
             const std::vector<float>& h = c.response[std::min(channel, c.response.size() - 1)];
@@ -224,7 +225,7 @@ TEST(Convolver, TrailingNearSilenceDoesNotLengthenTheTail)
     h.resize(3000, 1e-11f);
     const CAudioData response = MakeResponse({h});
     SetInputs(rig.convolver, &response, {});
-    OrvelTests::Render(rig.convolver, {Noise(512, 1u), Noise(512, 2u)}, 2, 512, true);
+    Orvel::Tests::Render(rig.convolver, {Noise(512, 1u), Noise(512, 2u)}, 2, 512, true);
     EXPECT_EQ(rig.convolver.GetTailSize(), 1000);
 }
 
@@ -234,7 +235,7 @@ TEST(Convolver, MixZeroGivesTheInput)
     const CAudioData response = MakeResponse({Noise(500, 3u), Noise(500, 4u)});
     SetInputs(rig.convolver, &response, {{CConvolver::kMix, 0.0}});
     const std::vector<std::vector<float>> input = {Noise(2000, 1u), Noise(2000, 2u)};
-    const std::vector<std::vector<float>> output = OrvelTests::Render(rig.convolver, input, 2, 512, true);
+    const std::vector<std::vector<float>> output = Orvel::Tests::Render(rig.convolver, input, 2, 512, true);
     for (std::size_t c = 0; c < 2; ++c)
         for (std::size_t i = 0; i < 2000; ++i)
             ASSERT_NEAR(output[c][i], input[c][i], 1e-6);
@@ -250,7 +251,7 @@ void ExpectAllNear(const std::vector<float>& samples, float value)
 std::vector<float> RenderOnes(IFilter& filter, int blocks, int block = 512, bool offline = true)
 {
     const std::vector<float> ones(static_cast<std::size_t>(blocks * block), 1.0f);
-    return OrvelTests::Render(filter, {ones, ones}, 2, block, offline)[0];
+    return Orvel::Tests::Render(filter, {ones, ones}, 2, block, offline)[0];
 }
 
 TEST(Convolver, SwapsCrossfadeOverTheCrossfadeTime)
@@ -312,8 +313,8 @@ TEST(Convolver, AnOfflineRenderUsesANewResponseInTheBlockThatSetsIt)
     variations.ComputeRamps(512, nullptr, nullptr);
     CDynamicAudioStreams in;
     CDynamicAudioStreams out;
-    OrvelTests::FillStreams(in, 2, 512, [](int, int) { return 1.0f; });
-    OrvelTests::FillStreams(out, 2, 512, [](int, int) { return 0.0f; });
+    Orvel::Tests::FillStreams(in, 2, 512, [](int, int) { return 1.0f; });
+    Orvel::Tests::FillStreams(out, 2, 512, [](int, int) { return 0.0f; });
     CAudioBlock block;
     block.inputs = &in;
     block.outputs = &out;
@@ -321,8 +322,8 @@ TEST(Convolver, AnOfflineRenderUsesANewResponseInTheBlockThatSetsIt)
     block.variations = &variations;
     block.offline = true;
     rig.convolver.Process(block);
-    ExpectAllNear(OrvelTests::Samples(out.GetAt(0)), 0.5f);
-    ExpectAllNear(OrvelTests::Samples(out.GetAt(1)), 0.5f);
+    ExpectAllNear(Orvel::Tests::Samples(out.GetAt(0)), 0.5f);
+    ExpectAllNear(Orvel::Tests::Samples(out.GetAt(1)), 0.5f);
 }
 
 TEST(Convolver, AfterResetTheNextResponseAppliesAtOnce)
@@ -343,8 +344,8 @@ TEST(Convolver, SwappingAndCrossfadingNeitherAllocatesNorFreesOnTheAudioThread)
     SetInputs(rig.convolver, &response, {});
     CDynamicAudioStreams in;
     CDynamicAudioStreams out;
-    OrvelTests::FillStreams(in, 2, 256, [](int c, int k) { return 0.001f * static_cast<float>(k + c); });
-    OrvelTests::FillStreams(out, 2, 256, [](int, int) { return 0.0f; });
+    Orvel::Tests::FillStreams(in, 2, 256, [](int c, int k) { return 0.001f * static_cast<float>(k + c); });
+    Orvel::Tests::FillStreams(out, 2, 256, [](int, int) { return 0.0f; });
     CAudioBlock block;
     block.inputs = &in;
     block.outputs = &out;
@@ -356,7 +357,7 @@ TEST(Convolver, SwappingAndCrossfadingNeitherAllocatesNorFreesOnTheAudioThread)
     {
         // The preparation (which allocates) runs on the worker here.
         SetInputs(rig.convolver, nullptr, {{CConvolver::kGain, gain}});
-        OrvelTests::CAllocationCounter allocations;
+        Orvel::Tests::CAllocationCounter allocations;
         // The swap, the crossfade (1440 samples) and the tail stages on the pool.
         for (int i = 0; i < 40; ++i)
             rig.convolver.Process(block);
@@ -450,8 +451,8 @@ TEST(Convolver, OfflineFromInitOrFromABlockAppliesAChangeInItsOwnBlock)
         variations.ComputeRamps(512, nullptr, nullptr);
         CDynamicAudioStreams in;
         CDynamicAudioStreams out;
-        OrvelTests::FillStreams(in, 2, 512, [](int, int) { return 1.0f; });
-        OrvelTests::FillStreams(out, 2, 512, [](int, int) { return 0.0f; });
+        Orvel::Tests::FillStreams(in, 2, 512, [](int, int) { return 1.0f; });
+        Orvel::Tests::FillStreams(out, 2, 512, [](int, int) { return 0.0f; });
         CAudioBlock block;
         block.inputs = &in;
         block.outputs = &out;
@@ -459,8 +460,8 @@ TEST(Convolver, OfflineFromInitOrFromABlockAppliesAChangeInItsOwnBlock)
         block.variations = &variations;
         block.offline = true;
         convolver.Process(block);
-        ExpectAllNear(OrvelTests::Samples(out.GetAt(0)), 0.25f);
-        ExpectAllNear(OrvelTests::Samples(out.GetAt(1)), 0.25f);
+        ExpectAllNear(Orvel::Tests::Samples(out.GetAt(0)), 0.25f);
+        ExpectAllNear(Orvel::Tests::Samples(out.GetAt(1)), 0.25f);
     }
 }
 
@@ -601,7 +602,7 @@ TEST(Convolver, ResponseFilesLoadThroughThePropertysLoadersAtTheirOwnRate)
     rig.convolver.UpdateOutputParams();
     EXPECT_NEAR(rig.convolver.GetPrivateOutputParamsValues().GetAt(0), 8.0 / 44100.0, 2.0 / 48000.0);
     const std::vector<std::vector<float>> output =
-        OrvelTests::Render(rig.convolver, {Impulse(1024, 1.0f), Impulse(1024, 1.0f)}, 2, 512, true);
+        Orvel::Tests::Render(rig.convolver, {Impulse(1024, 1.0f), Impulse(1024, 1.0f)}, 2, 512, true);
     EXPECT_GT(rig.convolver.GetTailSize(), 0);
     EXPECT_GT(std::fabs(output[0][0]), 0.1f);
     EXPECT_EQ(output[0][0], output[1][0]);

@@ -16,7 +16,7 @@ namespace
 using Orvel::Audio::DSP::Algorithm::CHalfBandFilter;
 using Orvel::Audio::DSP::Algorithm::COversamplingChain;
 using EDesign = CHalfBandFilter::EDesign;
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 
 struct STable
 {

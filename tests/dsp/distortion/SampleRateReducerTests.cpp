@@ -11,7 +11,7 @@
 namespace
 {
 using Orvel::Audio::DSP::Algorithm::CSampleRateReducer;
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 
 std::vector<double> Reduce(CSampleRateReducer& reducer, const std::vector<double>& in)
 {

@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 // A frequency of `bin` cycles per `window` samples.
@@ -57,4 +57,4 @@ inline double ToDecibels(double ratio)
     return 20.0 * std::log10(ratio);
 }
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -24,7 +24,7 @@ using Orvel::Audio::DSP::Algorithm::COversamplingChain;
 using Orvel::Audio::DSP::Functions::CAsymWaveShapingFunction;
 using Orvel::Audio::DSP::Functions::CWaveShapingFunction;
 using Orvel::Math::IFunction;
-using Orvel::MathTests::ThroughXml;
+using Orvel::Tests::ThroughXml;
 using Orvel::PluginsFilters::CFraymaxTransferFunction;
 using Orvel::Serialization::CMemDataObject;
 

@@ -22,8 +22,8 @@ namespace
 {
 using namespace Orvel::Audio::DSP;
 using namespace Orvel::Audio::DSP::Filters;
-using OrvelTests::FillStreams;
-using OrvelTests::Samples;
+using Orvel::Tests::FillStreams;
+using Orvel::Tests::Samples;
 
 constexpr double kDynamicsRate = 48000.0;
 

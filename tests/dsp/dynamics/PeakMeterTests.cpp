@@ -16,9 +16,9 @@ namespace
 {
 using namespace Orvel::Audio::DSP;
 using namespace Orvel::Audio::DSP::Filters;
-using OrvelTests::FillStreams;
-using OrvelTests::ProcessInputs;
-using OrvelTests::SetParamsOverDefaults;
+using Orvel::Tests::FillStreams;
+using Orvel::Tests::ProcessInputs;
+using Orvel::Tests::SetParamsOverDefaults;
 
 constexpr double kMeterRate = 48000.0;
 

@@ -12,7 +12,7 @@ namespace
 using namespace Orvel::Audio::DSP;
 using Orvel::Audio::DSP::Filters::CSideChainSelector;
 using Orvel::Audio::DSP::Filters::CSideChainSelectorSettings;
-using OrvelTests::FillStreams;
+using Orvel::Tests::FillStreams;
 
 struct CRoutingCase
 {
@@ -60,7 +60,7 @@ TEST(SideChainSelector, RoutingTable)
     {
         CSideChainSelector selector = MakeSelector();
         CFilterProperties inputs;
-        OrvelTests::SetParam(inputs, selector, 0, test.sideChain);
+        Orvel::Tests::SetParam(inputs, selector, 0, test.sideChain);
         selector.UpdateInputs(inputs);
         selector.SetBypassed(test.bypassed);
         EXPECT_EQ(Route(selector), std::vector<int>(test.sources, test.sources + 4))
@@ -72,7 +72,7 @@ TEST(SideChainSelector, RampIsProcessedWithItsStartValue)
 {
     CSideChainSelector selector = MakeSelector();
     CFilterPropertiesVariations ramp;
-    OrvelTests::MakeRamp(ramp, selector, 0, 0.0, 1.0, 8);
+    Orvel::Tests::MakeRamp(ramp, selector, 0, 0.0, 1.0, 8);
     CAudioBlock carrier;
     carrier.variations = &ramp;
     EXPECT_EQ(Route(selector, &carrier), (std::vector<int>{0, 1, 0, 1}));

@@ -27,7 +27,7 @@
 namespace
 {
 
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Audio::DSP::Filters::CBiquadFilter;
 using Orvel::Audio::DSP::Filters::CButterworthFilter;
 using Orvel::Audio::DSP::Filters::CButterworthHighPassFilter;

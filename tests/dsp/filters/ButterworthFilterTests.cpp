@@ -18,7 +18,7 @@
 namespace
 {
 
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Audio::DSP::Filters::CButterworthHighPassFilter;
 using Orvel::Audio::DSP::Filters::CButterworthLowPassFilter;
 

@@ -16,7 +16,7 @@
 namespace
 {
 
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Audio::DSP::Filters::CCombFilter;
 using Orvel::Audio::DSP::Functions::CCombFilterGain;
 

@@ -18,7 +18,7 @@
 namespace
 {
 
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::DSP::Filters;
 
 TEST(FilterStability, BoundedAtEveryParameterExtremeAndRate)

@@ -22,8 +22,8 @@ using namespace Orvel::Audio::DSP;
 using Orvel::Audio::DSP::Filters::CGain;
 using Orvel::Audio::DSP::Filters::CGainSettings;
 using Orvel::Math::FunctionsLibrary::FromdB;
-using OrvelTests::FillStreams;
-using OrvelTests::Samples;
+using Orvel::Tests::FillStreams;
+using Orvel::Tests::Samples;
 
 struct CGainRig
 {
@@ -49,7 +49,7 @@ struct CGainRig
     void SetDecibels(double dB)
     {
         CFilterProperties inputs;
-        OrvelTests::SetParam(inputs, gain, 0, dB);
+        Orvel::Tests::SetParam(inputs, gain, 0, dB);
         gain.UpdateInputs(inputs);
     }
 
@@ -100,7 +100,7 @@ TEST(Gain, RampEndsExactlyOnItsTarget)
     CGainRig rig(1, 1, 1000);
     FillStreams(rig.in, 1, 1000, [](int, int) { return 1.0f; });
     CFilterPropertiesVariations ramp;
-    OrvelTests::MakeRamp(ramp, rig.gain, 0, 0.0, 1.0, 1000);
+    Orvel::Tests::MakeRamp(ramp, rig.gain, 0, 0.0, 1.0, 1000);
     rig.block.variations = &ramp;
     rig.gain.Process(rig.block);
     const std::vector<float> out = Samples(rig.out.GetAt(0));
@@ -118,7 +118,7 @@ TEST(Gain, ParameterBeforeInitIsIgnored)
 {
     CGain gain;
     CFilterProperties inputs;
-    OrvelTests::SetParam(inputs, gain, 0, 12.0);
+    Orvel::Tests::SetParam(inputs, gain, 0, 12.0);
     gain.UpdateInputs(inputs);
     EXPECT_EQ(gain.GetLinearGain(), 1.0f);
 }

@@ -8,7 +8,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 
 // Sample k of block b of channel c: a ramp that runs on across blocks.
 float RampAt(int c, int b, int k, int n)

@@ -8,7 +8,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 
 // Runs `signal` through channel 0 of the delay in blocks of `block` samples.
 std::vector<float> RunDelay(CMultiChannelDelay& delay, const std::vector<float>& signal, int block)

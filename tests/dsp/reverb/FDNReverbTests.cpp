@@ -20,7 +20,7 @@
 namespace
 {
 
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Audio::DSP::Filters::CSimpleFDNReverb;
 
 std::string Text(const IFilter& filter, int param, double value)

@@ -29,8 +29,8 @@ namespace
 
 using namespace Orvel::Audio::DSP;
 using namespace Orvel::Audio::DSP::Filters;
-using OrvelTests::CStridedStream;
-using OrvelTests::FillStreams;
+using Orvel::Tests::CStridedStream;
+using Orvel::Tests::FillStreams;
 
 constexpr double kRunsRate = 48000.0;
 constexpr int kLoud = 3000;
@@ -143,7 +143,7 @@ std::vector<std::vector<float>> RenderRuns(IFilter& filter, const CRunCase& test
         filter.Process(block);
         for (int c = 0; c < test.outputs; ++c)
         {
-            const std::vector<float> part = OrvelTests::Samples(block.outputs->GetAt(c));
+            const std::vector<float> part = Orvel::Tests::Samples(block.outputs->GetAt(c));
             result[static_cast<std::size_t>(c)].insert(result[static_cast<std::size_t>(c)].end(),
                                                        part.begin(), part.end());
         }
@@ -154,8 +154,8 @@ std::vector<std::vector<float>> RenderRuns(IFilter& filter, const CRunCase& test
 std::unique_ptr<IFilter> Prepared(const CRunCase& test)
 {
     std::unique_ptr<IFilter> filter(test.make());
-    OrvelTests::InitFilter(*filter, kRunsRate, test.inputs, test.outputs);
-    OrvelTests::SetParams(*filter, test.params);
+    Orvel::Tests::InitFilter(*filter, kRunsRate, test.inputs, test.outputs);
+    Orvel::Tests::SetParams(*filter, test.params);
     return filter;
 }
 
@@ -229,7 +229,7 @@ TEST(ChannelRuns, GiveTheSamplesOfTheFramePath)
                     ASSERT_EQ(byRuns[c], byFrames[c]) << "output " << c;
                 // The comparison means something: the first output carries
                 // signal, and a whole tail ends in exact zeros.
-                EXPECT_GT(OrvelTests::Rms(byRuns[0], 0), 1e-3);
+                EXPECT_GT(Orvel::Tests::Rms(byRuns[0], 0), 1e-3);
                 if (byRuns[0].size() > kLoud)
                 {
                     EXPECT_EQ(byRuns[0].back(), 0.0f);
@@ -291,7 +291,7 @@ TEST(ChannelRuns, StreamsWithoutBuffersReadAsSilenceAndAreSkipped)
         }
         EXPECT_EQ(written, reference1);
         EXPECT_EQ(reference0, reference1);
-        EXPECT_GT(OrvelTests::Rms(written, 0), 0.1);
+        EXPECT_GT(Orvel::Tests::Rms(written, 0), 0.1);
     }
 }
 
@@ -339,7 +339,7 @@ TEST(ChannelRuns, AChannelReadingAnotherChannelsOutputSeesItWhole)
     secondInput.push_back(0.5f);
     EXPECT_EQ(std::vector<float>(shared.begin(), shared.end() - 1), first);
     EXPECT_EQ(second, runMono(secondInput));
-    EXPECT_GT(OrvelTests::Rms(second, 0), 0.1);
+    EXPECT_GT(Orvel::Tests::Rms(second, 0), 0.1);
 }
 
 } // namespace

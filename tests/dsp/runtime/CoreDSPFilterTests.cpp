@@ -22,7 +22,7 @@ namespace
 
 using namespace Orvel::Audio::DSP;
 using Orvel::DataModel::Objects::CParamInfo;
-using OrvelTests::FillStreams;
+using Orvel::Tests::FillStreams;
 
 // Records what the base calls; two parameters with defaults 0.25 and 3.
 class CProbeFilter : public CBaseCoreDSPFilter

@@ -23,8 +23,8 @@ namespace
 using namespace Orvel::Audio::DSP;
 using Orvel::Audio::MIDI::CMIDIEvent;
 using Orvel::Audio::MIDI::CMIDIEventCollection;
-using OrvelTests::FillStreams;
-using OrvelTests::Samples;
+using Orvel::Tests::FillStreams;
+using Orvel::Tests::Samples;
 
 // Blocks whose sample k of channel c is base + 1000 c + k.
 struct CSource
@@ -164,7 +164,7 @@ TEST(FilterBackgroundHelper, ShortPendingAudioWaitsButInputsAreTaken)
     CSource source;
     helper.PushBlock(source.Block(1, 200, 0.0f));
     CFilterProperties changes;
-    OrvelTests::SetParam(changes, gain, 0, -3.0);
+    Orvel::Tests::SetParam(changes, gain, 0, -3.0);
     EXPECT_TRUE(helper.PostInputs(changes));
     EXPECT_TRUE(helper.HasPendingChanges());
 
@@ -259,7 +259,7 @@ TEST(FilterBackgroundHelper, AudioThreadAllocatesNothingAfterSetUp)
     helper.BindFilter(gain);
     helper.ReserveMIDIEvents(16);
     helper.ReserveDeferredReleases(4);
-    Orvel::Core::ICommand* job = new OrvelTests::CCallCommand([] {});
+    Orvel::Core::ICommand* job = new Orvel::Tests::CCallCommand([] {});
     Orvel::System::CWorkerThreadsPool pool(0, 0.5f);
     helper.StartWorker(job, &pool);
     helper.StartWorker(job, &pool);
@@ -270,10 +270,10 @@ TEST(FilterBackgroundHelper, AudioThreadAllocatesNothingAfterSetUp)
     CMIDIEventCollection events(3);
     block.midiInput = &events;
     CFilterProperties changes;
-    OrvelTests::SetParam(changes, gain, 0, 6.0);
+    Orvel::Tests::SetParam(changes, gain, 0, 6.0);
     auto* doomed = new int(5);
     {
-        OrvelTests::CAllocationCounter allocations;
+        Orvel::Tests::CAllocationCounter allocations;
         for (int i = 0; i < 8; ++i)
         {
             helper.PostInputs(changes);
@@ -320,7 +320,7 @@ private:
 
 TEST(FilterBackgroundHelper, RealWorkerReceivesEveryBlockWhenWaitedFor)
 {
-    OrvelTests::RunWithTimeout([] {
+    Orvel::Tests::RunWithTimeout([] {
         Orvel::System::CWorkerThreadsPool pool(2, 0.5f);
         CFilterBackgroundHelper helper;
         helper.Configure(1, 128, 2);
@@ -353,13 +353,13 @@ TEST(FilterBackgroundHelper, RealWorkerReceivesEveryBlockWhenWaitedFor)
 
 TEST(FilterBackgroundHelper, RealWorkerUnderLoadNeverSeesTornBlocks)
 {
-    OrvelTests::RunWithTimeout([] {
+    Orvel::Tests::RunWithTimeout([] {
         Orvel::System::CWorkerThreadsPool pool(1, 0.5f);
         CFilterBackgroundHelper helper;
         helper.Configure(1, 64, 2);
         std::atomic<bool> torn = false;
         long taken = 0;
-        OrvelTests::CCallCommand job([&] {
+        Orvel::Tests::CCallCommand job([&] {
             helper.TakeInputs(64);
             const CBackgroundAudioBlock& work = helper.GetWorkBlock();
             if (work.sampleCount == 0)

@@ -19,9 +19,9 @@ namespace
 
 using namespace Orvel::Audio::DSP;
 using Orvel::DataModel::Objects::CParamInfo;
-using OrvelTests::CStridedStream;
-using OrvelTests::FillStreams;
-using OrvelTests::Samples;
+using Orvel::Tests::CStridedStream;
+using Orvel::Tests::FillStreams;
+using Orvel::Tests::Samples;
 
 // frame op: slot 0 becomes the sum of every slot, every other slot gets + offset.
 template <class T>
@@ -171,7 +171,7 @@ TEST(FrameProcessor, TooFewStreamsLeaveOutputsAndParametersAlone)
     TSumFilter<float> filter(2, 2);
     InitFilter(filter);
     CFilterPropertiesVariations ramp;
-    OrvelTests::MakeRamp(ramp, filter, 0, 1.0, 5.0, 4);
+    Orvel::Tests::MakeRamp(ramp, filter, 0, 1.0, 5.0, 4);
     const int updatesBefore = filter.paramUpdates;
     CDynamicAudioStreams in, out;
     FillStreams(in, 1, 4, [](int, int) { return 1.0f; });
@@ -239,7 +239,7 @@ TEST(FrameProcessor, ChunksGiveTheResultsOfSingleFrames)
 
     chunked.chunkCounts.clear();
     CFilterPropertiesVariations ramp;
-    OrvelTests::MakeRamp(ramp, chunked, 0, 1.0, 5.0, 4);
+    Orvel::Tests::MakeRamp(ramp, chunked, 0, 1.0, 5.0, 4);
     CDynamicAudioStreams silence, out;
     FillStreams(silence, 2, 4, [](int, int) { return 0.0f; });
     FillStreams(out, 3, 4, [](int, int) { return 9.0f; });

@@ -25,8 +25,8 @@ namespace
 {
 
 using namespace Orvel::System;
-using OrvelTests::CCallCommand;
-using OrvelTests::RunWithTimeout;
+using Orvel::Tests::CCallCommand;
+using Orvel::Tests::RunWithTimeout;
 
 // A door that runs block on until it is opened.
 class CGate

@@ -15,7 +15,7 @@ namespace
 using Orvel::Audio::DSP::Functions::CAsymWaveShapingFunction;
 using Orvel::Audio::DSP::Functions::CWaveShapingFunction;
 using Orvel::Math::IFunction;
-using Orvel::MathTests::ThroughXml;
+using Orvel::Tests::ThroughXml;
 using Orvel::Serialization::CMemDataObject;
 
 CWaveShapingFunction Shape(double xDown, double yDown, double xUp, double yUp, double knee, double xScale,

@@ -14,11 +14,11 @@
 
 namespace
 {
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
 using Orvel::GUI::Dialogs::CMiniProgressDialog;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 // Counts its runs into `runs` and its deletion into `deleted`.
 class CTrackedCommand : public Orvel::Core::ICommand

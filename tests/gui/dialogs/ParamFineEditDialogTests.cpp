@@ -19,7 +19,7 @@
 
 namespace
 {
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
 using Orvel::DataModel::Controls::CParamControl;
@@ -28,7 +28,7 @@ using Orvel::DataModel::Objects::CCaptureParam;
 using Orvel::DataModel::Objects::CMTSharedMetadata;
 using Orvel::DataModel::Objects::CParamInfo;
 using Orvel::DataModel::Objects::CStringInfo;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 class ParamFineEditDialogTest : public CMemoryHostTest
 {

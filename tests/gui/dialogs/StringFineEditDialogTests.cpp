@@ -16,12 +16,12 @@
 
 namespace
 {
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
 using Orvel::DataModel::GUIWidgets::CGUISysStringFineEditDialog;
 using Orvel::DataModel::Objects::CCaptureString;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 class FineEditDialogTest : public CMemoryHostTest
 {

@@ -112,10 +112,10 @@ TEST_F(WindowUtilitiesTest, TheRecordedMousePositionWinsOverTheCursorPerThread)
 
 TEST_F(WindowUtilitiesTest, HandleOperationsPreferTheFrameworkObject)
 {
-    HWND host = WidgetTests::CreateHost(300, 200);
-    WidgetTests::CTestWidget widget;
+    HWND host = Orvel::Tests::WidgetTests::CreateHost(300, 200);
+    Orvel::Tests::WidgetTests::CTestWidget widget;
     ASSERT_TRUE(widget.Create(host, 10, 10, 50, 40));
-    HWND foreign = WidgetTests::CreateForeignChild(host, 100, 10, 30, 20);
+    HWND foreign = Orvel::Tests::WidgetTests::CreateForeignChild(host, 100, 10, 30, 20);
 
     EXPECT_TRUE(IsFrameworkWidgetWindow(widget.GetNativeHandle()));
     EXPECT_FALSE(IsFrameworkWidgetWindow(foreign));
@@ -143,7 +143,7 @@ TEST_F(WindowUtilitiesTest, HandleOperationsPreferTheFrameworkObject)
     EXPECT_FALSE(CanTakeFocusFromFocusedWidget());
 
     // A framework child under a plain parent moves only as a child window.
-    HWND other = WidgetTests::CreateHost(100, 100);
+    HWND other = Orvel::Tests::WidgetTests::CreateHost(100, 100);
     SetHandleParent(widget.GetNativeHandle(), other);
     EXPECT_EQ(GetParent(widget.GetNativeHandle()), other);
 

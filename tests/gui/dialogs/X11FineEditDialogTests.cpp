@@ -16,7 +16,7 @@
 
 namespace
 {
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using Orvel::DataModel::Controls::CParamControl;
 using Orvel::DataModel::GUIWidgets::CGUISysParamFineEditDialog;
 using Orvel::DataModel::Objects::CCaptureParam;

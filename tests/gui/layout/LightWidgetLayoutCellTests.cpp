@@ -17,7 +17,7 @@ using Core::C2DSize;
 using Layout::ELayoutType;
 using Layout::Testing::AddBox;
 using Layout::Testing::CBoxCell;
-using LightWidgetTests::CBoxGraphics;
+using Orvel::Tests::LightWidgetTests::CBoxGraphics;
 
 // A light widget whose size is its box graphics' size, reported at once.
 struct CBoxWidget

@@ -180,13 +180,13 @@ TEST(ThreeDObjectTreeTest, AChildAddedAfterASiblingFollowsItANullSiblingPutsItFi
 TEST(ThreeDObjectTreeTest, BoundDataAndSettingsRedrawTheViewOnlyWhileTheirObjectIsVisible)
 {
     Orvel::DataModel::Objects::CCaptureCurve xCurve;
-    OrvelPlotTests::DescribeCurve(xCurve, OrvelPlotTests::CTestFunction([](double v) { return v; }));
+    Orvel::Tests::OrvelPlotTests::DescribeCurve(xCurve, Orvel::Tests::OrvelPlotTests::CTestFunction([](double v) { return v; }));
     auto* curves = new Orvel::DataModel::GUIWidgets::C3DXYZCurves(&xCurve, nullptr);
     auto* root = new C3DCompositeObject;
     root->AddChild(curves, nullptr);
     CCountingViewer viewer(root);
 
-    xCurve.SetValue(OrvelPlotTests::CTestFunction([](double v) { return 1 - v; }));
+    xCurve.SetValue(Orvel::Tests::OrvelPlotTests::CTestFunction([](double v) { return 1 - v; }));
     EXPECT_GE(viewer.redraws, 1) << "a new curve redraws";
     viewer.redraws = 0;
     curves->SetColor({10, 20, 30});
@@ -198,7 +198,7 @@ TEST(ThreeDObjectTreeTest, BoundDataAndSettingsRedrawTheViewOnlyWhileTheirObject
     viewer.redraws = 0;
     curves->SetColor({200, 0, 0});
     curves->SetPositionsCount(16);
-    xCurve.SetValue(OrvelPlotTests::CTestFunction([](double v) { return v * v; }));
+    xCurve.SetValue(Orvel::Tests::OrvelPlotTests::CTestFunction([](double v) { return v * v; }));
     EXPECT_EQ(viewer.redraws, 0) << "a hidden object's changes stay with it";
     EXPECT_EQ(curves->GetPositionsCount(), 16);
 }

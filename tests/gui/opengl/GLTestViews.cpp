@@ -2,7 +2,7 @@
 
 #include <GL/gl.h>
 
-namespace GLTests
+namespace Orvel::Tests::GLTests
 {
 
 void CRecordingGLView::OnContextCreated()
@@ -32,4 +32,4 @@ void CRecordingGLView::OnRenderDone(const Orvel::Core::C2DRectangle&)
     }
 }
 
-} // namespace GLTests
+} // namespace Orvel::Tests::GLTests

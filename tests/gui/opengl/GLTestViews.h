@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace GLTests
+namespace Orvel::Tests::GLTests
 {
 
 class CRecordingGLView : public Orvel::GUI::OpenGL::COpenGLWidget
@@ -39,4 +39,4 @@ protected:
     void OnRenderDone(const Orvel::Core::C2DRectangle& area) override;
 };
 
-} // namespace GLTests
+} // namespace Orvel::Tests::GLTests

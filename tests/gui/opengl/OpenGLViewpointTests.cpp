@@ -19,7 +19,7 @@ namespace
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
 using Orvel::GUI::OpenGL::COpenGLWidget;
-using WidgetTests::CHostWindow;
+using Orvel::Tests::WidgetTests::CHostWindow;
 
 // Records which of the six events fired, in order, and the gesture's capture events.
 struct SViewpointLog

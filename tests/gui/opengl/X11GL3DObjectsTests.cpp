@@ -185,7 +185,7 @@ protected:
     {
         X11GL3DObjects::SetUp();
         // From -0.5 at x = 0 to 1.5 at x = 1: a quarter of the mesh lies below, a quarter above.
-        OrvelPlotTests::DescribeSurface(surface, OrvelPlotTests::CTestSurface([](double x, double) { return 2 * x - 0.5; }));
+        Orvel::Tests::OrvelPlotTests::DescribeSurface(surface, Orvel::Tests::OrvelPlotTests::CTestSurface([](double x, double) { return 2 * x - 0.5; }));
     }
     CCaptureSurface surface;
 };
@@ -298,8 +298,8 @@ TEST_F(X11GL3DObjects, TheGridDrawsElevenLinesPerAxisAndPlaneWithTheOriginOnceAn
 TEST_F(X11GL3DObjects, XYCurvesDrawAPolylineAndARibbonQuadPerSegment)
 {
     CCaptureCurve xCurve, yCurve;
-    OrvelPlotTests::DescribeCurve(xCurve, OrvelPlotTests::CTestFunction([](double v) { return v; }));
-    OrvelPlotTests::DescribeCurve(yCurve, OrvelPlotTests::CTestFunction([](double v) { return v * v; }));
+    Orvel::Tests::OrvelPlotTests::DescribeCurve(xCurve, Orvel::Tests::OrvelPlotTests::CTestFunction([](double v) { return v; }));
+    Orvel::Tests::OrvelPlotTests::DescribeCurve(yCurve, Orvel::Tests::OrvelPlotTests::CTestFunction([](double v) { return v * v; }));
     C3DXYZCurves curves(&xCurve, &yCurve);
     curves.SetColor({255, 0, 0});
     const struct

@@ -24,9 +24,9 @@
 namespace
 {
 using namespace Orvel::GUI;
-using GLTests::CRecordingGLView;
+using Orvel::Tests::GLTests::CRecordingGLView;
 using Orvel::GUI::OpenGL::COpenGLWidgetBase;
-using WidgetTests::CHostWindow;
+using Orvel::Tests::WidgetTests::CHostWindow;
 namespace W = Orvel::WinUi;
 
 constexpr int kViewWidth = 200;

@@ -13,7 +13,7 @@ namespace
 using namespace Orvel;
 using namespace Orvel::DataModel::GUIWidgets;
 using DataModel::Objects::CParamInfo;
-using OrvelPlotTests::SPlotCanvas;
+using Orvel::Tests::OrvelPlotTests::SPlotCanvas;
 
 std::uint32_t ScaleStripWord(const Graphics::CDIBBitmap& strip, int i)
 {

@@ -21,8 +21,8 @@ using namespace Orvel;
 using namespace Orvel::DataModel::GUIWidgets;
 using DataModel::Objects::CCurveInfo;
 using DataModel::Objects::CParamInfo;
-using OrvelPlotTests::CTestFunction;
-using OrvelPlotTests::SPlotCanvas;
+using Orvel::Tests::OrvelPlotTests::CTestFunction;
+using Orvel::Tests::OrvelPlotTests::SPlotCanvas;
 
 // The pixel words of one draw of a frame widget's graphics at the given size.
 std::vector<std::uint32_t> FramePixels(GUI::ILightWidget& widget, int width, int height)
@@ -44,7 +44,7 @@ void DescribeFramedCurve(DataModel::Objects::CCaptureCurve& curve, double xFrom,
                                                 CParamInfo(1, 0.0, 4.0, 0.0, "y"), nullptr));
 }
 
-using CurveFramesHost = LightWidgetTests::LightWidgetHostTest;
+using CurveFramesHost = Orvel::Tests::LightWidgetTests::LightWidgetHostTest;
 
 TEST_F(CurveFramesHost, ClicksOnTheFrameReachTheGraphBeneath)
 {
@@ -101,9 +101,9 @@ TEST(CurveFramesTest, ReversingTheCurvesXAxisRedrawsTheGridAndTheXRuler)
     ASSERT_EQ(gridBefore[20 * 101 + 0] & 0xFFFFFFu, 0xFF0000u) << "the origin (x = 0) on the left";
 
     int gridRedraws = 0, xRedraws = 0, yRedraws = 0;
-    OrvelTests::CCountingCommand onGrid{[&] { ++gridRedraws; }};
-    OrvelTests::CCountingCommand onX{[&] { ++xRedraws; }};
-    OrvelTests::CCountingCommand onY{[&] { ++yRedraws; }};
+    Orvel::Tests::CCountingCommand onGrid{[&] { ++gridRedraws; }};
+    Orvel::Tests::CCountingCommand onX{[&] { ++xRedraws; }};
+    Orvel::Tests::CCountingCommand onY{[&] { ++yRedraws; }};
     grid.GetRedrawRequestedEvent().Connect(&onGrid);
     xRuler.GetRedrawRequestedEvent().Connect(&onX);
     yRuler.GetRedrawRequestedEvent().Connect(&onY);

@@ -16,9 +16,9 @@ namespace
 {
 using namespace Orvel;
 using namespace Orvel::DataModel::GUIWidgets;
-using OrvelPlotTests::CTestFunction;
-using OrvelPlotTests::DescribeCurve;
-using OrvelPlotTests::SPlotCanvas;
+using Orvel::Tests::OrvelPlotTests::CTestFunction;
+using Orvel::Tests::OrvelPlotTests::DescribeCurve;
+using Orvel::Tests::OrvelPlotTests::SPlotCanvas;
 
 constexpr double kCurveInf = std::numeric_limits<double>::infinity();
 constexpr double kCurveNaN = std::numeric_limits<double>::quiet_NaN();
@@ -299,7 +299,7 @@ TEST_F(CurveGraphTest, TheHitTestAnswersAroundTheCurveOrInTheBand)
 TEST_F(CurveGraphTest, ZoomAndSizeChangeTheExtraPixelsAndFireTheChangedEvent)
 {
     Plot([](double x) { return x; }, 100, 40);
-    OrvelTests::CCountingCommand changed;
+    Orvel::Tests::CCountingCommand changed;
     graphics().GetChangedEvent().Connect(&changed);
     widget.GetBinding().GetXConfig().SetZoom(2.0);
     EXPECT_EQ(graphics().GetXExtraPixels(), 100.0);

@@ -16,15 +16,15 @@ namespace
 {
 using namespace Orvel;
 using namespace Orvel::DataModel::GUIWidgets;
-using OrvelPlotTests::CTestFunction;
-using OrvelPlotTests::SPlotCanvas;
+using Orvel::Tests::OrvelPlotTests::CTestFunction;
+using Orvel::Tests::OrvelPlotTests::SPlotCanvas;
 
 class CurveOverTimeTest : public ::testing::Test
 {
 public:
     CurveOverTimeTest()
     {
-        OrvelPlotTests::DescribeCurve(curve, CTestFunction([level = level, calls = calls](double) {
+        Orvel::Tests::OrvelPlotTests::DescribeCurve(curve, CTestFunction([level = level, calls = calls](double) {
                                           ++*calls;
                                           return *level;
                                       }));
@@ -65,7 +65,7 @@ public:
     std::shared_ptr<double> level = std::make_shared<double>(0.0);
     std::shared_ptr<int> calls = std::make_shared<int>(0);
     DataModel::Objects::CCaptureCurve curve;
-    OrvelTest::CHandTickedTimerProvider timers;
+    Orvel::Tests::CHandTickedTimerProvider timers;
     System::CManualPreciseCounter clock;
     std::unique_ptr<CGUICurveOverTimeColorMap> widget =
         std::make_unique<CGUICurveOverTimeColorMap>(&timers, &clock);

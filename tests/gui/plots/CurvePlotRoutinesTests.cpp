@@ -18,9 +18,9 @@ namespace
 {
 using namespace Orvel;
 using namespace Orvel::DataModel::GUIWidgets;
-using OrvelPlotTests::CTestFunction;
-using OrvelPlotTests::DescribeCurve;
-using OrvelPlotTests::SPlotCanvas;
+using Orvel::Tests::OrvelPlotTests::CTestFunction;
+using Orvel::Tests::OrvelPlotTests::DescribeCurve;
+using Orvel::Tests::OrvelPlotTests::SPlotCanvas;
 
 // The path with its closes: each element's type and point (none for a close).
 struct SRoutinePathOp

@@ -19,7 +19,7 @@ namespace
 using namespace Orvel;
 using namespace Orvel::DataModel::GUIWidgets;
 using DataModel::Objects::CParamInfo;
-using OrvelPlotTests::SPlotCanvas;
+using Orvel::Tests::OrvelPlotTests::SPlotCanvas;
 
 constexpr std::uint32_t kMainRgb = 0x0000FF;
 constexpr std::uint32_t kSubdivisionRgb = 0x00FF00;
@@ -180,7 +180,7 @@ TEST_F(GridTest, ZoomDoublesTheSpacingAndPublishesTheExtraPixels)
     widget.GetXConfig().SetPositionsCount(11);
     grid().SetShowYLines(false);
     grid().SetSize({101, 20});
-    OrvelTests::CCountingCommand changed;
+    Orvel::Tests::CCountingCommand changed;
     grid().GetChangedEvent().Connect(&changed);
     widget.GetXConfig().SetZoom(2.0);
     EXPECT_EQ(changed.GetCount(), 1);

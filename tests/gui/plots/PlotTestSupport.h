@@ -16,7 +16,7 @@
 #include <memory>
 #include <vector>
 
-namespace OrvelPlotTests
+namespace Orvel::Tests::OrvelPlotTests
 {
 
 // A canvas filled with one word (white by default), drawn through a surface of its own.
@@ -164,4 +164,4 @@ inline void DescribeSurface(Orvel::DataModel::Objects::CCaptureSurface& surface,
     surface.SetValue(f);
 }
 
-} // namespace OrvelPlotTests
+} // namespace Orvel::Tests::OrvelPlotTests

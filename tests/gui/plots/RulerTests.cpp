@@ -15,7 +15,7 @@ namespace
 using namespace Orvel;
 using namespace Orvel::DataModel::GUIWidgets;
 using DataModel::Objects::CParamInfo;
-using OrvelPlotTests::SPlotCanvas;
+using Orvel::Tests::OrvelPlotTests::SPlotCanvas;
 
 // The middles of the runs of inked columns (x) or rows (y) of the canvas.
 std::vector<double> RulerInkCentres(SPlotCanvas& c, bool rows)

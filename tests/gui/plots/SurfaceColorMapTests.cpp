@@ -15,8 +15,8 @@ namespace
 {
 using namespace Orvel;
 using namespace Orvel::DataModel::GUIWidgets;
-using OrvelPlotTests::CTestSurface;
-using OrvelPlotTests::SPlotCanvas;
+using Orvel::Tests::OrvelPlotTests::CTestSurface;
+using Orvel::Tests::OrvelPlotTests::SPlotCanvas;
 
 class SurfaceColorMapTest : public ::testing::Test
 {
@@ -24,7 +24,7 @@ public:
     SurfaceColorMapTest()
     {
         // z = x, counted.
-        OrvelPlotTests::DescribeSurface(surface, CTestSurface([calls = calls](double x, double) {
+        Orvel::Tests::OrvelPlotTests::DescribeSurface(surface, CTestSurface([calls = calls](double x, double) {
                                             ++*calls;
                                             return x;
                                         }));
@@ -121,7 +121,7 @@ TEST_F(SurfaceColorMapTest, HalfOpacityWritesAlpha128Premultiplied)
 TEST_F(SurfaceColorMapTest, SettersFireOnlyOnChangeAndZoomPublishesExtraPixels)
 {
     drawer().SetSize({200, 100});
-    OrvelTests::CCountingCommand changed, extra;
+    Orvel::Tests::CCountingCommand changed, extra;
     drawer().GetChangedEvent().Connect(&changed);
     drawer().GetExtraPixelsEvent().Connect(&extra);
     drawer().SetLowColor({0, 0, 0});

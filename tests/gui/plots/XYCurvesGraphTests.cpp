@@ -15,20 +15,20 @@ namespace
 {
 using namespace Orvel;
 using namespace Orvel::DataModel::GUIWidgets;
-using OrvelPlotTests::CTestFunction;
-using OrvelPlotTests::SPlotCanvas;
+using Orvel::Tests::OrvelPlotTests::CTestFunction;
+using Orvel::Tests::OrvelPlotTests::SPlotCanvas;
 
 class XYCurvesTest : public ::testing::Test
 {
 public:
     void Curves(std::function<double(double)> fx, std::function<double(double)> fy)
     {
-        OrvelPlotTests::DescribeCurve(xCurve, CTestFunction(
+        Orvel::Tests::OrvelPlotTests::DescribeCurve(xCurve, CTestFunction(
                                                   [fx, calls = calls](double t) {
                                                       ++*calls;
                                                       return fx(t);
                                                   }));
-        OrvelPlotTests::DescribeCurve(yCurve, CTestFunction(std::move(fy)));
+        Orvel::Tests::OrvelPlotTests::DescribeCurve(yCurve, CTestFunction(std::move(fy)));
         widget.GetXBinding().Connect(xCurve);
         widget.GetYBinding().Connect(yCurve);
         graphics().SetColor({0, 0, 0});

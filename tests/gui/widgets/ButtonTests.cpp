@@ -16,12 +16,12 @@
 
 namespace
 {
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
 using Orvel::DataModel::GUIWidgets::CGUISysActionButton;
 using Orvel::DataModel::Objects::CAction;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 class ButtonTest : public CMemoryHostTest
 {

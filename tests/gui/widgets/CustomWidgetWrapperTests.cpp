@@ -28,8 +28,8 @@ namespace
 
 namespace CwGraphics = Orvel::Graphics;
 namespace CwGdi = Orvel::WinGdi;
-using CustomWidgetTests::CTestDelegate;
-using CustomWidgetTests::SDelegateRecord;
+using Orvel::Tests::CustomWidgetTests::CTestDelegate;
+using Orvel::Tests::CustomWidgetTests::SDelegateRecord;
 using Orvel::Core::C2DPoint;
 using Orvel::Core::C2DRectangle;
 using Orvel::Core::C2DSize;

@@ -22,7 +22,7 @@ namespace
 {
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 
 class CNoHandler : public Orvel::Core::ICommand
 {

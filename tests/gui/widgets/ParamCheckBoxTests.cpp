@@ -16,11 +16,11 @@
 
 namespace
 {
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using Orvel::DataModel::GUIWidgets::CGUISysParamCheckBox;
 using Orvel::DataModel::Objects::CCaptureParam;
 using Orvel::DataModel::Objects::CParamInfo;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 class ParamCheckBoxTest : public CMemoryHostTest
 {

@@ -18,12 +18,12 @@
 
 namespace
 {
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using namespace Orvel::WinUi;
 using Orvel::DataModel::GUIWidgets::CGUISysParamDropDownList;
 using Orvel::DataModel::Objects::CCaptureParam;
 using Orvel::DataModel::Objects::CParamInfo;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 class ParamDropDownListTest : public CMemoryHostTest
 {

@@ -10,7 +10,7 @@
 
 namespace
 {
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
 

@@ -14,7 +14,7 @@
 
 namespace
 {
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
 namespace WinGdi = Orvel::WinGdi;

@@ -16,7 +16,7 @@
 
 namespace
 {
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
 using namespace Orvel::WinGdi;
@@ -25,7 +25,7 @@ using Orvel::DataModel::GUIWidgets::CGUISysStringEditBox;
 using Orvel::DataModel::Objects::CCaptureParam;
 using Orvel::DataModel::Objects::CCaptureString;
 using Orvel::DataModel::Objects::CParamInfo;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 class TextEditBoxTest : public CMemoryHostTest
 {

@@ -20,7 +20,7 @@
 
 namespace
 {
-using namespace LightWidgetTests;
+using namespace Orvel::Tests::LightWidgetTests;
 using Orvel::DataModel::CCaptureText;
 using Orvel::GUI::Widgets::CTooltip;
 using Orvel::GUI::Widgets::CTooltipBase;

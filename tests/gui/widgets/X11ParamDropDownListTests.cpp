@@ -32,9 +32,9 @@ TEST_F(X11ParamDropDownList, OpenedAndPickedWithTheMouseSetsTheParameterInOneGes
 {
     Orvel::DataModel::Objects::CCaptureParam mode;
     mode.GetWritableInfo().CopyFrom(Orvel::DataModel::Objects::CParamInfo(1, 0.0, 4.0, 0.0, "Mode"));
-    OrvelTests::CCountingCommand captures;
+    Orvel::Tests::CCountingCommand captures;
     mode.GetCaptureEvent().Connect(&captures);
-    WidgetTests::CHostWindow window;
+    Orvel::Tests::WidgetTests::CHostWindow window;
     window.SetSize({300, 250});
     window.SetPosition({400, 300});
     ASSERT_TRUE(window.Create(W::HWND(nullptr)));

@@ -29,7 +29,7 @@
 
 namespace
 {
-using namespace LightWidgetTests;
+using namespace Orvel::Tests::LightWidgetTests;
 using namespace Orvel::GUI;
 namespace W = Orvel::WinUi;
 
@@ -74,7 +74,7 @@ public:
 TEST_F(X11Tooltip, ThePopupMapsAfterHoveringAndUnmapsOnLeave)
 {
     Log log;
-    WidgetTests::CHostWindow window;
+    Orvel::Tests::WidgetTests::CHostWindow window;
     window.SetSize({300, 200});
     window.SetPosition({400, 300});
     ASSERT_TRUE(window.Create(W::HWND(nullptr)));

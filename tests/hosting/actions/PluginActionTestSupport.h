@@ -31,7 +31,7 @@
 #include <string>
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 namespace PluginActionTest
@@ -40,8 +40,8 @@ namespace PluginActionTest
 using namespace Orvel;
 namespace Obj = DataModel::Objects;
 using PluginHolder = Core::IRefCountItem<Audio::Plugin::IAudioPlugin*>;
-using OrvelTest::CFunctionCommand;
-using OrvelTest::CHandRunInvoker;
+using Orvel::Tests::CFunctionCommand;
+using Orvel::Tests::CHandRunInvoker;
 
 // The skin model an action connects to: objects by identifier, the hand-run
 // invoker as the model's thread, no timers.
@@ -221,4 +221,4 @@ MakeAction(CModel& model, std::initializer_list<std::pair<const char*, const cha
 
 } // namespace PluginActionTest
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -17,8 +17,8 @@
 namespace
 {
 
-using namespace OrvelTests;
-using namespace OrvelTests::PluginActionTest;
+using namespace Orvel::Tests;
+using namespace Orvel::Tests::PluginActionTest;
 using namespace Orvel::Audio::PluginHost;
 using Records = std::vector<std::pair<int, int>>;
 
@@ -255,7 +255,7 @@ protected:
 
 TEST_F(PluginParamLearnMacros, MacroParametersGetNoLearnerInASelfPluginSlot)
 {
-    shapeCore = [](OrvelTests::CTestFilter& core)
+    shapeCore = [](Orvel::Tests::CTestFilter& core)
     {
         const int index = core.AddInputParam("Macro", 0.0, 1.0, 0.0);
         auto& info = const_cast<Obj::CParamInfo&>(

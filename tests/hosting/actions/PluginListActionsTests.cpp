@@ -23,8 +23,8 @@
 namespace
 {
 
-using namespace OrvelTests;
-using namespace OrvelTests::PluginActionTest;
+using namespace Orvel::Tests;
+using namespace Orvel::Tests::PluginActionTest;
 using namespace Orvel::Audio::PluginHost;
 
 std::string ListText(CModel& model, const char* id)
@@ -391,7 +391,7 @@ TEST(PluginHelperActionFactories, RegistersEveryTypeNameOnce)
     ASSERT_NE(hook, nullptr);
     Orvel::DataModel::Objects::CCaptureString skin;
     int changes = 0;
-    OrvelTest::CFunctionCommand changed([&changes] { ++changes; });
+    Orvel::Tests::CFunctionCommand changed([&changes] { ++changes; });
     hook(target, skin, changed);
     Orvel::Audio::Plugin::SetPluginHostActionFactoriesHook(nullptr);
     EXPECT_EQ(RegisterPluginHelperActionFactories(target), 0);

@@ -17,8 +17,8 @@
 namespace
 {
 
-using namespace OrvelTests;
-using namespace OrvelTests::PluginActionTest;
+using namespace Orvel::Tests;
+using namespace Orvel::Tests::PluginActionTest;
 using namespace Orvel::Audio::PluginHost;
 using Obj::CParamInfo;
 
@@ -38,7 +38,7 @@ protected:
         model.reset();
         PluginStateFixture::TearDown();
     }
-    static int AddKind(OrvelTests::CTestFilter& core, const char* name, int type, double min, double max,
+    static int AddKind(Orvel::Tests::CTestFilter& core, const char* name, int type, double min, double max,
                        const double* countItem = nullptr)
     {
         const int index = core.AddInputParam(name, min, max, min);
@@ -56,7 +56,7 @@ protected:
     }
     void MakeSlot()
     {
-        shapeCore = [](OrvelTests::CTestFilter& core)
+        shapeCore = [](Orvel::Tests::CTestFilter& core)
         {
             static const double kQuarter = 4.6;
             static const double kZero = 0.0;

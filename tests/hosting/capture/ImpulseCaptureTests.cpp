@@ -110,7 +110,7 @@ protected:
         if (const char* old = std::getenv("XDG_DOCUMENTS_DIR"))
             m_oldDocuments = old;
         setenv("XDG_DOCUMENTS_DIR", m_documents.c_str(), 1);
-        m_impulseModule = dlopen(OrvelTests::TestVstPath("TestVstImpulse").c_str(), RTLD_NOW | RTLD_LOCAL);
+        m_impulseModule = dlopen(Orvel::Tests::TestVstPath("TestVstImpulse").c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(m_impulseModule, nullptr);
         auto settings = reinterpret_cast<CTestImpulseSettings* (*)()>(dlsym(m_impulseModule, "OrvelTestImpulseSettings"));
         ASSERT_NE(settings, nullptr);
@@ -153,7 +153,7 @@ protected:
         settings.sampleRate = 8000.0;
         settings.maxBlockSize = 256;
         value.SetProcessingSettings(settings);
-        ASSERT_TRUE(value.LoadPlugin(OrvelTests::TestVstPath(effect), 0));
+        ASSERT_TRUE(value.LoadPlugin(Orvel::Tests::TestVstPath(effect), 0));
         m_property.SetValue(value);
     }
     // One capture; the path it wrote ("" when none).
@@ -188,7 +188,7 @@ protected:
     std::optional<std::string> m_oldDocuments;
     void* m_impulseModule = nullptr;
     CTestImpulseSettings* m_impulse = nullptr;
-    OrvelTests::CTestVstModule m_gain{"TestVstGain"};
+    Orvel::Tests::CTestVstModule m_gain{"TestVstGain"};
     DataModel::Objects::CCaptureCustomProperty m_property;
     DataModel::Objects::CCaptureParam m_sampleRate;
     DataModel::Objects::CCaptureParam m_blockSize;

@@ -36,10 +36,10 @@
 #include <string>
 #include <vector>
 
-namespace PluginScannerTest
+namespace Orvel::Tests::PluginScannerTest
 {
 namespace fs = std::filesystem;
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::Hosting;
 using Orvel::Audio::VSTHost::CVSTPluginIterator;
 using Orvel::Audio::VSTHost::CVSTPluginPropertyValueFactory;
@@ -297,4 +297,4 @@ protected:
     CPluginsScanner m_scanner{"/nonexistent"};
 };
 
-} // namespace PluginScannerTest
+} // namespace Orvel::Tests::PluginScannerTest

@@ -5,9 +5,9 @@
 
 namespace
 {
-using namespace PluginScannerTest;
+using namespace Orvel::Tests::PluginScannerTest;
 namespace fs = std::filesystem;
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::Hosting;
 
 // One module file reached by several paths, as distributions link one suite's
@@ -386,17 +386,17 @@ TEST_F(PluginScanner, ABundleLinkedFromOutsideTheFoldersIsListedAndLoadsByTheLin
     const fs::path links = m_root / "links3";
     fs::create_directories(links);
     const fs::path link = links / "Linked.vst3";
-    fs::create_directory_symlink(OrvelTests::TestVst3BundlePath("TestVst3Scanned"), link);
+    fs::create_directory_symlink(Orvel::Tests::TestVst3BundlePath("TestVst3Scanned"), link);
     Orvel::Audio::VST3Host::CVST3ScanFormat vst3;
     m_scanner.SetFormats(&m_vst2, &vst3);
     m_scanner.SetOutputFolder((m_root / "out").c_str());
     m_scanner.SetVST3PluginsPaths(links.c_str());
     Scan();
-    const std::string binary = OrvelTests::TestVst3BinaryPath("TestVst3Scanned");
+    const std::string binary = Orvel::Tests::TestVst3BinaryPath("TestVst3Scanned");
     EXPECT_EQ(ListedModules("scanned-vst3.txt"), (std::vector<std::string>{link.string() + "\t" + Stamp(binary)}));
     EXPECT_EQ(DescribedModule(Out("Plugins/VST3/Orvel Test Factory/Test VST3 Plug-in [VST3].plgnfo")), link.string());
     std::unique_ptr<Orvel::Audio::VST3Host::CVST3PluginAdapter> loaded(
-        Orvel::Audio::VST3Host::CVST3PluginAdapter::Load(link.c_str(), OrvelTests::TestVst3ClassId(0x32)));
+        Orvel::Audio::VST3Host::CVST3PluginAdapter::Load(link.c_str(), Orvel::Tests::TestVst3ClassId(0x32)));
     EXPECT_NE(loaded, nullptr) << "loaded by " << link;
 }
 

@@ -2,9 +2,9 @@
 
 namespace
 {
-using namespace PluginScannerTest;
+using namespace Orvel::Tests::PluginScannerTest;
 namespace fs = std::filesystem;
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::Hosting;
 
 TEST(PluginScanList, LinesAsACrashMayLeaveThem)

@@ -25,7 +25,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::VSTHost;
 using Orvel::Audio::PluginHost::ErrorReporter;
 using Orvel::Audio::PluginHost::IAudioPluginPropertyValue;

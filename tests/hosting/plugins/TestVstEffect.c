@@ -427,10 +427,19 @@ static void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, i
             outputs[c][i] = inputs[c][i] * gain;
     if (__atomic_load_n(&g_journal.reportInProcess, __ATOMIC_SEQ_CST) && g_journal.host != NULL && self->params > 1)
     {
+        const int gestures = __atomic_load_n(&g_journal.gesturesInProcess, __ATOMIC_SEQ_CST);
+        if (gestures)
+            g_journal.host(effect, audioMasterBeginEdit, 1, 0, NULL, 0.0f);
         if (__atomic_load_n(&g_journal.processSets, __ATOMIC_SEQ_CST))
             StoreValue(&self->values[self->program][1], LoadValue(&g_journal.processValue));
         for (int i = 0; i < 2; ++i)
             g_journal.host(effect, audioMasterAutomate, i, 0, NULL, LoadValue(&self->values[self->program][i]));
+        if (gestures)
+        {
+            g_journal.host(effect, audioMasterEndEdit, 1, 0, NULL, 0.0f);
+            g_journal.host(effect, audioMasterUpdateDisplay, 0, 0, NULL, 0.0f);
+            g_journal.host(effect, audioMasterIOChanged, 0, 0, NULL, 0.0f);
+        }
     }
     if (g_journal.processMicros > 0)
         while (ElapsedMicros(&started) < g_journal.processMicros)

@@ -117,6 +117,10 @@ typedef struct CTestVstJournal
     int reportInProcess;
     int processSets;
     float processValue;
+    /* With reportInProcess, processReplacing wraps its reports in audioMasterBeginEdit and
+       audioMasterEndEdit of parameter 1, then sends audioMasterUpdateDisplay and audioMasterIOChanged,
+       as effects do whose editor runs on their audio thread (atomic). */
+    int gesturesInProcess;
 } CTestVstJournal;
 
 #ifdef __cplusplus

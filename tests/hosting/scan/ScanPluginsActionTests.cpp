@@ -34,7 +34,7 @@ namespace
 namespace fs = std::filesystem;
 using namespace Orvel;
 using Audio::PluginHost::CScanPluginsAction;
-using OrvelTest::CHandRunInvoker;
+using Orvel::Tests::CHandRunInvoker;
 
 const std::string kScanChild = std::string(ORVEL_TEST_VST_DIR) + "/TestScanChild";
 
@@ -313,7 +313,7 @@ TEST_F(ScanPluginsAction, AModuleThatCrashesTheChildIsPassedOnRestartAndTheScanC
     const fs::path plugins = m_root / "vst";
     fs::create_directories(plugins);
     for (const char* module : {"TestVstCrash", "TestVstGain"})
-        fs::copy_file(OrvelTests::TestVstPath(module), plugins / (std::string(module) + ".so"));
+        fs::copy_file(Orvel::Tests::TestVstPath(module), plugins / (std::string(module) + ".so"));
     CScanGlobal global;
     global.AddString("vst_plugins_path", plugins.c_str());
     CScanModel model;

@@ -3,7 +3,7 @@
 
 #include "tests/hosting/slot/SlotMenuFixture.h"
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 namespace
 {
@@ -169,4 +169,4 @@ TEST_F(SlotClipboardTest, PasteWithAnEmptyMapChangesNoTable)
 }
 
 } // namespace
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 namespace
 {
@@ -134,4 +134,4 @@ TEST(SlotConfig, AConnectionWithoutTheAliveFlagFailsAndSaysWhichObjectIsMissing)
 }
 
 } // namespace
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -13,7 +13,7 @@
 #include <future>
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 namespace
 {
@@ -29,12 +29,12 @@ public:
     int depth = 0;
 };
 
-class SlotExecuteTest : public WidgetTests::CMemoryHostTest
+class SlotExecuteTest : public Orvel::Tests::WidgetTests::CMemoryHostTest
 {
 protected:
     void SetUp() override
     {
-        WidgetTests::CMemoryHostTest::SetUp();
+        Orvel::Tests::WidgetTests::CMemoryHostTest::SetUp();
         if (HasFatalFailure())
             return;
         auto* widget = new Orvel::Runtime::CDynamicObject;
@@ -107,4 +107,4 @@ TEST_F(SlotExecuteTest, TheChosenCommandRunsInsideTheHostLockAndNothingOutlivesT
 }
 
 } // namespace
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -1,7 +1,7 @@
 #pragma once
 
 // The slot menu tests' fixture: a plug-in slot of the test value on the memory backend,
-// and its context menu read as (caption, enabled, checked) lines.
+// and its context menu read as lines (tests/common/MenuText.h).
 
 #include "tests/hosting/slot/SlotTestSupport.h"
 
@@ -18,6 +18,7 @@
 #include "platform/winui/queue/testing.h"
 #include "serialization/ObjectClipboard.h"
 #include "serialization/StdContainerSerializer.h"
+#include "tests/common/MenuText.h"
 #include "tests/common/WaitFor.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +30,7 @@
 #include <future>
 #include <thread>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 namespace SlotMenus
 {
@@ -41,61 +42,9 @@ namespace fs = std::filesystem;
 
 inline constexpr char kVSTTypeId[] = "{37B3E375-2258-4189-8507-350088B68F4C}";
 
-// Each item as "caption", "[x]" when checked, "(off)" when greyed, "---" for a
-// separator; a sub-menu's items follow indented by two blanks per level.
-inline void DumpSlotMenu(WinUi::HMENU menu, const std::string& indent, Lines& lines, int depth)
-{
-    for (int i = 0; i < WinUi::GetMenuItemCount(menu); ++i)
-    {
-        char16_t text[256] = {};
-        WinUi::MENUITEMINFOW info;
-        info.cbSize = sizeof info;
-        info.fMask = WinUi::MIIM_STRING | WinUi::MIIM_STATE | WinUi::MIIM_FTYPE | WinUi::MIIM_SUBMENU;
-        info.dwTypeData = text;
-        info.cch = 255;
-        WinUi::GetMenuItemInfoW(menu, WinUi::UINT(i), 1, &info);
-        std::string line = indent + ((info.fType & WinUi::MFT_SEPARATOR) != 0 ? "---" : "");
-        for (const char16_t* c = text; *c != 0; ++c)
-            line += static_cast<char>(*c);
-        if ((info.fState & WinUi::MFS_CHECKED) != 0)
-            line += " [x]";
-        if ((info.fState & WinUi::MFS_GRAYED) == WinUi::MFS_GRAYED)
-            line += " (off)";
-        lines.push_back(line);
-        if (info.hSubMenu != nullptr && depth > 0)
-            DumpSlotMenu(info.hSubMenu, indent + "  ", lines, depth - 1);
-    }
-}
-
-inline Lines SlotMenuLines(WinUi::HMENU menu, int depth = 0)
-{
-    Lines lines;
-    DumpSlotMenu(menu, "", lines, depth);
-    return lines;
-}
-
-inline WinUi::HMENU SlotSubMenuAt(WinUi::HMENU menu, int position)
-{
-    WinUi::MENUITEMINFOW info;
-    info.cbSize = sizeof info;
-    info.fMask = WinUi::MIIM_SUBMENU;
-    info.hSubMenu = nullptr;
-    WinUi::GetMenuItemInfoW(menu, WinUi::UINT(position), 1, &info);
-    return info.hSubMenu;
-}
-
-// The first sub-menu whose caption begins with `caption`.
-inline WinUi::HMENU SlotSubMenu(WinUi::HMENU menu, const std::string& caption)
-{
-    const Lines lines = SlotMenuLines(menu);
-    for (size_t i = 0; i < lines.size(); ++i)
-    {
-        if (lines[i].rfind(caption, 0) == 0)
-            return SlotSubMenuAt(menu, static_cast<int>(i));
-    }
-    return nullptr;
-}
-
+using Orvel::Tests::FindSubMenu;
+using Orvel::Tests::MenuLines;
+using Orvel::Tests::SubMenuAt;
 
 class SlotMenuTest : public ::testing::Test
 {
@@ -164,7 +113,7 @@ protected:
     Lines Menu(CLoadAudioPluginAction& slot, int depth = 0)
     {
         auto run = slot.BuildContextMenu();
-        return run != nullptr ? SlotMenuLines(run->GetPopup().GetHandle(), depth) : Lines{"<none>"};
+        return run != nullptr ? MenuLines(run->GetPopup().GetHandle(), depth) : Lines{"<none>"};
     }
 
     CSlotTestModel model;
@@ -172,4 +121,4 @@ protected:
 };
 
 } // namespace SlotMenus
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -5,9 +5,9 @@
 
 #include "core/objects/StaticFactory.h"
 
-ORVEL_REGISTER_CLASS(OrvelTests::CSlotTestValue, Orvel::Audio::PluginHost::IAudioPluginPropertyValue);
+ORVEL_REGISTER_CLASS(Orvel::Tests::CSlotTestValue, Orvel::Audio::PluginHost::IAudioPluginPropertyValue);
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 namespace
 {
@@ -68,9 +68,9 @@ TEST_F(SlotMenuTest, PresetsComeInGroupsOfTwentyBeyondTwenty)
         Store(spec);
         auto run = slot.BuildContextMenu();
         ASSERT_NE(run, nullptr);
-        WinUi::HMENU presets = SlotSubMenu(run->GetPopup().GetHandle(), "Presets");
+        WinUi::HMENU presets = FindSubMenu(run->GetPopup().GetHandle(), "Presets");
         ASSERT_NE(presets, nullptr) << c.presets;
-        EXPECT_EQ(SlotMenuLines(presets, 1), c.expected) << c.presets;
+        EXPECT_EQ(MenuLines(presets, 1), c.expected) << c.presets;
     }
 }
 
@@ -128,12 +128,13 @@ TEST_F(SlotMenuTest, ParamsMapCaptionsChecksAndTheEightThousandLimit)
         StoreMap({{}, {}, {{1, 1}}, {{0, 1}}, {}, {{0, 1}}});
         auto run = slot.BuildContextMenu();
         ASSERT_NE(run, nullptr);
-        WinUi::HMENU params = SlotSubMenu(run->GetPopup().GetHandle(), "Params Map");
+        WinUi::HMENU params = FindSubMenu(run->GetPopup().GetHandle(), "Params Map");
         ASSERT_NE(params, nullptr);
-        EXPECT_EQ(SlotMenuLines(params), (Lines{"Map All Params", "Learn Mode (Off)", "Reset All Assignments", "---",
-                                                "P0", std::string("P1") + c.suffix + " [x]", "P2/Drive"}))
+        EXPECT_EQ(MenuLines(params, 0),
+                  (Lines{"Map All Params", "Learn Mode (Off)", "Reset All Assignments", "---", "P0",
+                         std::string("P1") + c.suffix + " [x]", "P2/Drive"}))
             << c.controls;
-        const Lines top = SlotMenuLines(run->GetPopup().GetHandle());
+        const Lines top = MenuLines(run->GetPopup().GetHandle(), 0);
         EXPECT_NE(std::find(top.begin(), top.end(), "Params Map [x]"), top.end());
         slot.Disconnect();
     }
@@ -146,14 +147,14 @@ TEST_F(SlotMenuTest, ParamsMapCaptionsChecksAndTheEightThousandLimit)
     Store(spec);
     StoreMap({{{0, 7999}}});
     auto run = big.BuildContextMenu();
-    WinUi::HMENU params = SlotSubMenu(run->GetPopup().GetHandle(), "Params Map");
+    WinUi::HMENU params = FindSubMenu(run->GetPopup().GetHandle(), "Params Map");
     ASSERT_NE(params, nullptr);
-    const Lines top = SlotMenuLines(params);
+    const Lines top = MenuLines(params, 0);
     ASSERT_EQ(top.size(), 4u + 400u + 1u);
     EXPECT_EQ(top[4], "P0 ...");
     EXPECT_EQ(top[403], "P7980 ... [x]");
     EXPECT_EQ(top[404], "More Params Available... Use learn!");
-    const Lines last = SlotMenuLines(SlotSubMenuAt(params, 403));
+    const Lines last = MenuLines(SubMenuAt(params, 403), 0);
     ASSERT_EQ(last.size(), 20u);
     EXPECT_EQ(last[19], "P7999 (Assign # 0) [x]");
 }
@@ -183,9 +184,9 @@ TEST_F(SlotMenuTest, HiddenParametersAreLeftOutOfTheMapMenuAndOfMapAll)
     }
     auto run = slot.BuildContextMenu();
     ASSERT_NE(run, nullptr);
-    WinUi::HMENU params = SlotSubMenu(run->GetPopup().GetHandle(), "Params Map");
+    WinUi::HMENU params = FindSubMenu(run->GetPopup().GetHandle(), "Params Map");
     ASSERT_NE(params, nullptr);
-    EXPECT_EQ(SlotMenuLines(params),
+    EXPECT_EQ(MenuLines(params, 0),
               (Lines{"Map All Params", "Learn Mode (Off)", "Reset All Assignments", "---", "P1", "P3"}));
     slot.OnMapAllParams();
     EXPECT_EQ(MapRows(), (std::vector<std::vector<std::pair<int, int>>>{{{0, 1}}, {{0, 3}}, {}, {}}));
@@ -206,9 +207,9 @@ TEST_F(SlotMenuTest, ExtraActionsWithAnEmptyEntryAndTheirCheckMarks)
 }
 
 } // namespace
-} // namespace OrvelTests
+} // namespace Orvel::Tests
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 namespace
 {
@@ -543,4 +544,4 @@ TEST_F(SlotCommandsTest, SelectColorOpensOnTheClampedBytesAndCancelRestores)
 }
 
 } // namespace
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -4,8 +4,9 @@
 // backend, a model that records what the slot asks of it, and the renderings of the
 // option entries as data and as native menus.
 
-#include "tests/gui/MemoryHostFixture.h"
+#include "tests/common/MenuText.h"
 #include "tests/datamodel/CaptureTestHelpers.h"
+#include "tests/gui/MemoryHostFixture.h"
 #include "tests/hosting/vst2/TestVstSupport.h"
 
 #include "core/objects/DynamicObject.h"
@@ -30,9 +31,9 @@
 #include <string>
 #include <vector>
 
-namespace SlotOptionsTest
+namespace Orvel::Tests::SlotOptionsTest
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel;
 using namespace Orvel::WinUi;
 using Audio::Hosting::CAudioPluginIOWindow;
@@ -78,8 +79,8 @@ private:
     System::ITimerProvider* m_timers;
 };
 
-// Each entry on a line: caption, " [x]" when checked, "-" for a separator,
-// the entries of a submenu indented below it.
+// The entries as tests/common/MenuText.h shows a native menu, one per line: caption,
+// " [x]" when checked, "---" for a separator, the entries of a submenu indented below it.
 inline std::string RenderItems(const std::vector<Item>& items, const std::string& indent = "")
 {
     std::string text;
@@ -87,7 +88,7 @@ inline std::string RenderItems(const std::vector<Item>& items, const std::string
     {
         if (item.kind == Item::EKind::Separator)
         {
-            text += indent + "-\n";
+            text += indent + "---\n";
             continue;
         }
         text += indent + item.caption + (item.checked ? " [x]" : "") + "\n";
@@ -96,30 +97,12 @@ inline std::string RenderItems(const std::vector<Item>& items, const std::string
     return text;
 }
 
-// The same rendering read back from native menus.
-inline std::string RenderNative(HMENU menu, const std::string& indent = "")
+// A native menu's lines in the same text.
+inline std::string RenderNative(HMENU menu)
 {
     std::string text;
-    for (int i = 0; i < GetMenuItemCount(menu); ++i)
-    {
-        char16_t buffer[128] = {};
-        MENUITEMINFOW info{};
-        info.fMask = MIIM_STRING | MIIM_STATE | MIIM_SUBMENU | MIIM_FTYPE;
-        info.dwTypeData = buffer;
-        info.cch = 128;
-        GetMenuItemInfoW(menu, UINT(i), TRUE, &info);
-        if ((info.fType & MFT_SEPARATOR) != 0)
-        {
-            text += indent + "-\n";
-            continue;
-        }
-        std::string caption;
-        for (char16_t* c = buffer; *c != 0; ++c)
-            caption += char(*c);
-        text += indent + caption + ((info.fState & MFS_CHECKED) != 0 ? " [x]" : "") + "\n";
-        if (info.hSubMenu != nullptr)
-            text += RenderNative(info.hSubMenu, indent + "  ");
-    }
+    for (const std::string& line : Orvel::Tests::MenuLines(menu))
+        text += line + "\n";
     return text;
 }
 
@@ -193,7 +176,7 @@ private:
     System::IThreadInvoker& m_target;
 };
 
-class SlotOptions : public WidgetTests::CMemoryHostTest
+class SlotOptions : public Orvel::Tests::WidgetTests::CMemoryHostTest
 {
 protected:
     void SetUp() override
@@ -306,4 +289,4 @@ protected:
 };
 
 
-} // namespace SlotOptionsTest
+} // namespace Orvel::Tests::SlotOptionsTest

@@ -8,7 +8,7 @@
 
 namespace
 {
-using namespace SlotOptionsTest;
+using namespace Orvel::Tests::SlotOptionsTest;
 
 TEST_F(SlotOptions, MIDIRoutesChangeTheSharedTableOnceOrNotAtAll)
 {
@@ -83,26 +83,26 @@ TEST_F(SlotOptions, RoutingEntriesShowThePortsAndChannelsRoutedIntoAndOutOfTheSl
     EXPECT_EQ(RenderItems(items), "MIDI Input [x]\n"
                                   "  None\n"
                                   "  All Inputs\n"
-                                  "  -\n"
+                                  "  ---\n"
                                   "  In A [x]\n"
                                   "    None\n"
                                   "    All Channels\n"
-                                  "    -\n" +
+                                  "    ---\n" +
                                       channels0 +
                                       "  In B [x]\n"
                                       "    None\n"
                                       "    All Channels [x]\n"
-                                      "    -\n" +
+                                      "    ---\n" +
                                       channels1 +
                                       "  In C\n"
                                       "    None [x]\n"
                                       "    All Channels\n"
-                                      "    -\n" +
+                                      "    ---\n" +
                                       channels1 +
                                       "MIDI Output [x]\n"
                                       "  None\n"
                                       "  All Outputs\n"
-                                      "  -\n"
+                                      "  ---\n"
                                       "  Out A\n"
                                       "  Out B [x]\n");
 
@@ -131,7 +131,7 @@ TEST_F(SlotOptions, OversamplingEntriesAndTheirCommandsKeepThePairsOtherMember)
                                   "  4x (176400 Hz)\n"
                                   "  8x (352800 Hz)\n"
                                   "  16x (705600 Hz)\n"
-                                  "  -\n"
+                                  "  ---\n"
                                   "  Fast Oversampling\n"
                                   "  Normal Quality [x]\n"
                                   "  Best Quality\n"
@@ -142,7 +142,7 @@ TEST_F(SlotOptions, OversamplingEntriesAndTheirCommandsKeepThePairsOtherMember)
                                   "  4x (176400 Hz)\n"
                                   "  8x (352800 Hz)\n"
                                   "  16x (705600 Hz)\n"
-                                  "  -\n"
+                                  "  ---\n"
                                   "  Same As Reatime (Normal) [x]\n"
                                   "  Fast Oversampling\n"
                                   "  Normal Quality\n"

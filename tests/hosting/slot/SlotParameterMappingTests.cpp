@@ -6,7 +6,7 @@
 
 namespace
 {
-using namespace SlotOptionsTest;
+using namespace Orvel::Tests::SlotOptionsTest;
 
 // Learn mode arms every unmapped parameter: the next touch of one assigns it to
 // the next free control and disarms it; with every control taken the touch says

@@ -20,7 +20,7 @@
 #include <memory>
 #include <string>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 namespace
 {
@@ -138,4 +138,4 @@ TEST_F(SlotPluginFiles, AnLSPModuleComesInByTheFileCommandAndByADrop)
 }
 
 } // namespace
-} // namespace OrvelTests
+} // namespace Orvel::Tests

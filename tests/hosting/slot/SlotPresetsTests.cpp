@@ -172,7 +172,7 @@ std::function<void(WinUi::HWND)> ReadSlotBox(T::MessageBoxView& view)
     };
 }
 
-class SlotPresets : public OrvelTest::TempFolderTest
+class SlotPresets : public Orvel::Tests::TempFolderTest
 {
 protected:
     void SetUp() override
@@ -290,7 +290,7 @@ protected:
     {
         const fs::path target = m_root / relative;
         fs::create_directories(target.parent_path());
-        fs::copy_file(OrvelTests::TestVstPath(effect), target, fs::copy_options::overwrite_existing);
+        fs::copy_file(Orvel::Tests::TestVstPath(effect), target, fs::copy_options::overwrite_existing);
         return target.string();
     }
     // Stores a value holding the gain effect loaded from root/relative.
@@ -331,7 +331,7 @@ protected:
 
 TEST_F(SlotPresets, SaveProposesFxpAndTheDialogsReopenOnTheLastFileUntilAnotherPlugin)
 {
-    OrvelTests::CTestVstModule module("TestVstGain");
+    Orvel::Tests::CTestVstModule module("TestVstGain");
     CLoadAudioPluginAction* slot = MakeSlot({});
     ASSERT_NE(slot, nullptr);
     EXPECT_TRUE(connected);
@@ -386,7 +386,7 @@ TEST_F(SlotPresets, SaveProposesFxpAndTheDialogsReopenOnTheLastFileUntilAnotherP
 
 TEST_F(SlotPresets, FailedPresetLoadsAndSavesShowAnErrorAndKeepTheLastPath)
 {
-    OrvelTests::CTestVstModule module("TestVstGain");
+    Orvel::Tests::CTestVstModule module("TestVstGain");
     CLoadAudioPluginAction* slot = MakeSlot({});
     ASSERT_NE(slot, nullptr);
     StoreGain(m_plugin, "vst/Gain.so");
@@ -429,7 +429,7 @@ TEST_F(SlotPresets, FailedPresetLoadsAndSavesShowAnErrorAndKeepTheLastPath)
 
 TEST_F(SlotPresets, RelocationAsksAgainForAnotherEffectAndACancelKeepsTheProperty)
 {
-    OrvelTests::CTestVstModule module("TestVstGain");
+    Orvel::Tests::CTestVstModule module("TestVstGain");
     const std::string first = (m_root / "A").string();
     PlaceEffect("TestVstGain", "A/Moved.so");
     PlaceEffect("TestVstSynth", "A/Synth.so");
@@ -493,8 +493,8 @@ TEST_F(SlotPresets, AVST3SlotRelocatesToABundleOfItsClassAndSavesVstpresetFiles)
               "installed and 64-bit Intel compatible.\n")
         << "other kinds than VST 2 name the plug-in, not a file";
 
-    const std::string wrong = OrvelTests::TestVst3BundlePath("TestVst3Slot");
-    const std::string right = OrvelTests::TestVst3BundlePath("TestVst3SlotOther");
+    const std::string wrong = Orvel::Tests::TestVst3BundlePath("TestVst3Slot");
+    const std::string right = Orvel::Tests::TestVst3BundlePath("TestVst3SlotOther");
     std::vector<std::string> filters;
     T::MessageBoxView refused;
     ASSERT_TRUE(DriveSlotSteps({{"Locate Mono (64-bit)",
@@ -529,7 +529,7 @@ TEST_F(SlotPresets, AVST3SlotRelocatesToABundleOfItsClassAndSavesVstpresetFiles)
 
 TEST_F(SlotPresets, MoreInfoExplainsAMissingModuleAndTogglesALoadedEditor)
 {
-    OrvelTests::CTestVstModule module("TestVstGain");
+    Orvel::Tests::CTestVstModule module("TestVstGain");
     CLoadAudioPluginAction* slot = MakeSlot({{"plugin_show_editor_param_id", "showEditor"}});
     ASSERT_NE(slot, nullptr);
     const std::string gone = (m_root / "gone" / "Gain.so").string();
@@ -605,7 +605,7 @@ TEST_F(SlotPresets, SlotsWithTheSameFoldersShareOneSelectMenuUntilTheLastGoes)
 
 TEST_F(SlotPresets, ASelectChoiceReachesOnlyTheSlotThatLentTheMenu)
 {
-    OrvelTests::CTestVstModule module("TestVstGain");
+    Orvel::Tests::CTestVstModule module("TestVstGain");
     const std::string presets = (m_root / "presets").string();
     fs::create_directories(presets);
     std::ofstream(presets + "/a.preset") << "a";

@@ -78,7 +78,7 @@ T* Get(CSlotSkinSection& section, const char* id)
 
 TEST(SlotSkinModel, TheDeclaredSlotFollowsItsPropertyThroughTheSectionsObjects)
 {
-    OrvelTests::CTestVstModule module("TestVstGain");
+    Orvel::Tests::CTestVstModule module("TestVstGain");
     ASSERT_TRUE(module.IsLoaded());
     CSlotSkinSection section("no_plugin_string='Empty Slot'");
     ASSERT_TRUE(section.loaded) << ::testing::PrintToString(section.Problems());

@@ -30,7 +30,7 @@
 #include <thread>
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 namespace DM = Orvel::DataModel;
@@ -472,11 +472,12 @@ inline bool DriveSlotWindow(const char* title, const std::function<void(Orvel::W
     return driver.get();
 }
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests
 
-ORVEL_DECLARE_TYPE_INFO(OrvelTests::CSlotTestValue, "CSlotTestValue", "{6A0C2E51-3B7D-4F28-9C41-5D2E8B7F10A3}");
+ORVEL_DECLARE_TYPE_INFO(Orvel::Tests::CSlotTestValue, "CSlotTestValue",
+                        "{6A0C2E51-3B7D-4F28-9C41-5D2E8B7F10A3}");
 
-inline const char* OrvelTests::CSlotTestValue::GetTypeId() const
+inline const char* Orvel::Tests::CSlotTestValue::GetTypeId() const
 {
     return Orvel::Runtime::TypeIdOf<CSlotTestValue>();
 }

@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 namespace
 {
@@ -57,7 +57,7 @@ public:
     System::ITimerProvider* timers = nullptr;
 };
 
-class SlotTracking : public WidgetTests::CMemoryHostTest
+class SlotTracking : public Orvel::Tests::WidgetTests::CMemoryHostTest
 {
 protected:
     void SetUp() override
@@ -179,4 +179,4 @@ TEST_F(SlotTracking, TheBypassFollowsTheProcessorByPollingAndTheParameterSetsIt)
 }
 
 } // namespace
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -23,7 +23,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 namespace
 {
@@ -276,4 +276,4 @@ TEST_F(X11SlotClipboard, ACopyIsOfferedAsTargetsAndAnotherInstancesCopyPastes)
 }
 
 } // namespace
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -35,7 +35,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel;
 using Audio::Hosting::CPluginEditorWindow;
 using Audio::PluginHost::CLoadAudioPluginAction;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 class CFakeVstEffect
@@ -147,4 +147,4 @@ private:
     int m_program = 0;
 };
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

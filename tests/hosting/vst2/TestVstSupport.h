@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 inline std::string TestVstPath(const char* name)
@@ -105,4 +105,4 @@ inline Orvel::Audio::DSP::CDynamicAudioStreams MakeTestVstStreams(int channels, 
     return streams;
 }
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

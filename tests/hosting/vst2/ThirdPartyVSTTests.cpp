@@ -29,7 +29,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::VSTHost;
 using Orvel::Audio::DSP::CDynamicAudioStreams;
 

@@ -18,7 +18,7 @@
 #include <chrono>
 #include <thread>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 class CVSTEffectSpy
@@ -161,4 +161,4 @@ private:
     std::atomic<int> m_blocksOffProgram{0};
 };
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

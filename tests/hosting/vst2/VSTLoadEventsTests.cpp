@@ -26,7 +26,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::VSTHost;
 using namespace Orvel::Platform::VST2;
 using Orvel::Audio::Plugin::CAudioInitSettings;

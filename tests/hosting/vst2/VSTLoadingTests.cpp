@@ -18,7 +18,7 @@ extern "C" __attribute__((visibility("default"))) int OrvelTestProgramExport()
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::VSTHost;
 using namespace Orvel::Platform::VST2;
 namespace Hosting = Orvel::Audio::Hosting;

@@ -23,7 +23,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::VSTHost;
 using namespace Orvel::DataModel::Objects;
 using namespace Orvel::Platform::VST2;

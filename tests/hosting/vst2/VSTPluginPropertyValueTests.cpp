@@ -15,7 +15,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::VSTHost;
 using Orvel::Audio::Hosting::CModuleRelocationCache;
 using Orvel::Audio::PluginHost::ErrorReporter;

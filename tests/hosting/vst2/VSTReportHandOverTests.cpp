@@ -22,7 +22,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::VSTHost;
 using Orvel::Audio::DSP::CDynamicAudioStreams;
 using Orvel::Audio::Plugin::CAudioInitSettings;

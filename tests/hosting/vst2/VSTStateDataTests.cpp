@@ -11,7 +11,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::VSTHost;
 using Orvel::Serialization::CMemDataObject;
 

@@ -21,7 +21,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::VSTHost;
 namespace WinUi = Orvel::WinUi;
 

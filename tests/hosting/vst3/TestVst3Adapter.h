@@ -11,7 +11,7 @@
 
 #include <memory>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 // The audio-module class of the bundle made with TV3_CID_TAG = tag.
@@ -39,4 +39,4 @@ protected:
     void SetUp() override { Orvel::WinUi::Testing::UseMemoryBackend(); }
 };
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

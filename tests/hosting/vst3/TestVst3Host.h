@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 class CTestVst3Component
@@ -68,4 +68,4 @@ private:
     Orvel::Platform::VST3::TVST3Ptr<Orvel::Platform::VST3::IAudioProcessor> m_processor;
 };
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -13,7 +13,7 @@
 
 #include <string>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 class CTestVst3Parts
@@ -104,4 +104,4 @@ private:
     bool m_separate = false;
 };
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

@@ -20,7 +20,7 @@ namespace
 {
 using namespace Orvel::Audio::VST3Host;
 using namespace Orvel::Platform::VST3;
-using OrvelTests::CTestVst3Parts;
+using Orvel::Tests::CTestVst3Parts;
 
 // The calls of TestVst3HostSide.inc.c.
 enum EVST3HandlerCall
@@ -50,7 +50,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(parts.IsReady());
-        void* module = dlopen(OrvelTests::TestVst3BinaryPath("TestVst3Params").c_str(), RTLD_NOW | RTLD_NOLOAD);
+        void* module =
+            dlopen(Orvel::Tests::TestVst3BinaryPath("TestVst3Params").c_str(), RTLD_NOW | RTLD_NOLOAD);
         ASSERT_NE(module, nullptr);
         call = reinterpret_cast<int (*)(int, uint32_t, double)>(dlsym(module, "OrvelTestVst3HandlerCall"));
         startThread = reinterpret_cast<int (*)(int)>(dlsym(module, "OrvelTestVst3StartEditThread"));

@@ -10,8 +10,8 @@
 
 using namespace Orvel::Audio;
 using namespace Orvel::Audio::VST3Host;
-using OrvelTests::CTestVst3Component;
-using OrvelTests::CTestVst3Module;
+using Orvel::Tests::CTestVst3Component;
+using Orvel::Tests::CTestVst3Module;
 
 namespace
 {

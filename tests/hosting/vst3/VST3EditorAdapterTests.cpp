@@ -29,7 +29,7 @@ namespace
 using namespace Orvel::Audio::VST3Host;
 using namespace Orvel::Platform::VST3;
 namespace WinUi = Orvel::WinUi;
-using OrvelTests::CTestVst3Parts;
+using Orvel::Tests::CTestVst3Parts;
 
 class CVST3SizeEvents : public Orvel::Core::ICommand
 {
@@ -79,7 +79,8 @@ struct SVST3ViewExports
 {
     SVST3ViewExports()
     {
-        void* module = dlopen(OrvelTests::TestVst3BinaryPath("TestVst3Editor").c_str(), RTLD_NOW | RTLD_NOLOAD);
+        void* module =
+            dlopen(Orvel::Tests::TestVst3BinaryPath("TestVst3Editor").c_str(), RTLD_NOW | RTLD_NOLOAD);
         if (module == nullptr)
             return;
         requestResize = reinterpret_cast<int (*)(int, int)>(dlsym(module, "OrvelTestVst3ViewRequestResize"));
@@ -185,11 +186,11 @@ TEST(VST3EditorAdapter, ResizeRequestsScaleAndAParentWithoutNativeWindow)
 TEST(VST3EditorAdapter, ThePluginAdapterMakesOneEditorOnlyForAViewThatTakesXWindows)
 {
     Orvel::WinUi::Testing::UseMemoryBackend();
-    OrvelTests::CTestVst3Module withView("TestVst3Editor");
-    OrvelTests::CTestVst3Module without("TestVst3Stereo");
+    Orvel::Tests::CTestVst3Module withView("TestVst3Editor");
+    Orvel::Tests::CTestVst3Module without("TestVst3Stereo");
     ASSERT_TRUE(withView.IsLoaded() && without.IsLoaded());
     {
-        auto adapter = OrvelTests::LoadTestVst3(withView, 0x21);
+        auto adapter = Orvel::Tests::LoadTestVst3(withView, 0x21);
         ASSERT_NE(adapter, nullptr);
         Orvel::Audio::Plugin::IPluginEditor* editor = adapter->GetEditor();
         ASSERT_NE(editor, nullptr);
@@ -197,7 +198,7 @@ TEST(VST3EditorAdapter, ThePluginAdapterMakesOneEditorOnlyForAViewThatTakesXWind
         EXPECT_EQ(withView.Journal()->viewsCreated, 1);
         EXPECT_TRUE(editor->SetScaleFactor(2.0)); // the adapter's extension interface
         EXPECT_EQ(withView.Journal()->editorScale, 2.0);
-        auto plain = OrvelTests::LoadTestVst3(without, 0x01);
+        auto plain = Orvel::Tests::LoadTestVst3(without, 0x01);
         ASSERT_NE(plain, nullptr);
         EXPECT_EQ(plain->GetEditor(), nullptr);
     }
@@ -408,9 +409,9 @@ TEST_F(X11VST3Editor, AnEditorOpenWhenThePluginGoesIsRemovedFirst)
     if (IsSkipped())
         return;
     m_editor.reset();
-    OrvelTests::CTestVst3Module test("TestVst3Editor");
+    Orvel::Tests::CTestVst3Module test("TestVst3Editor");
     ASSERT_TRUE(test.IsLoaded());
-    auto adapter = OrvelTests::LoadTestVst3(test, 0x21);
+    auto adapter = Orvel::Tests::LoadTestVst3(test, 0x21);
     ASSERT_NE(adapter, nullptr);
     ASSERT_NE(adapter->GetEditor(), nullptr);
     ASSERT_TRUE(adapter->GetEditor()->Open(m_child));

@@ -18,7 +18,7 @@ namespace
 {
 using namespace Orvel::Audio::VST3Host;
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CTestVst3Parts;
+using Orvel::Tests::CTestVst3Parts;
 
 double VST3MirroredValue(const CVST3HostParamAdapter& param, const char* name)
 {
@@ -212,7 +212,7 @@ TEST(VST3HostParams, ValuesOffTheUpdateThreadWaitAndApplyWithoutAllocating)
     EXPECT_EQ(synchroniser.requests, 2);
     EXPECT_EQ(params.GetCurrentValue(0), 0.2); // the processor sees it at once
     {
-        OrvelTests::CAllocationCounter counter;
+        Orvel::Tests::CAllocationCounter counter;
         params.ApplyPendingValues();
         EXPECT_EQ(counter.GetCount(), 0);
     }

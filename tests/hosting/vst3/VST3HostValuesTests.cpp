@@ -21,8 +21,8 @@
 using namespace Orvel::Audio;
 using namespace Orvel::Audio::VST3Host;
 using Orvel::Serialization::CMemDataObject;
-using OrvelTests::CTestVst3Module;
-using OrvelTests::LoadTestVst3;
+using Orvel::Tests::CTestVst3Module;
+using Orvel::Tests::LoadTestVst3;
 
 namespace
 {
@@ -33,7 +33,7 @@ constexpr unsigned kValuesAccessTag = 0x22;
 // The sound is in floats: the gain read back from it is this close.
 constexpr double kValuesGainTolerance = 1e-6;
 
-class VST3HostValues : public OrvelTests::CTestVst3AdapterTest
+class VST3HostValues : public Orvel::Tests::CTestVst3AdapterTest
 {
 protected:
     void Start(const char* bundle, unsigned tag)
@@ -51,8 +51,8 @@ protected:
     // One block of 64 frames; the gain the processor applied, read from the sound.
     double RunGain()
     {
-        DSP::CDynamicAudioStreams inputs = OrvelTests::MakeTestVstStreams(2, 64);
-        DSP::CDynamicAudioStreams outputs = OrvelTests::MakeTestVstStreams(2, 64, true);
+        DSP::CDynamicAudioStreams inputs = Orvel::Tests::MakeTestVstStreams(2, 64);
+        DSP::CDynamicAudioStreams outputs = Orvel::Tests::MakeTestVstStreams(2, 64, true);
         Plugin::CAudioProcessData block;
         block.inputs = &inputs;
         block.outputs = &outputs;
@@ -227,7 +227,7 @@ TEST_F(VST3HostValues, ReadOnlyParametersRefuseTheHostAndHiddenOnesSaySo)
         param.SetValue(param.GetInfo().GetMax() * 0.25);
         param.SetValueFromText("1");
         processor->SetParamValue(c.index, param.GetInfo().GetMax() * 0.3); // none starts there
-        OrvelTests::PumpTestVst3Messages();
+        Orvel::Tests::PumpTestVst3Messages();
         RunGain();
         EXPECT_EQ(journal->paramSets > sets, !c.readOnly);
         EXPECT_EQ(PointsFor(id) > points, !c.readOnly);
@@ -256,7 +256,7 @@ TEST_F(VST3HostValues, AValueSetAndSetBackOffTheUpdateThreadEndsAtTheLastOne)
     EXPECT_DOUBLE_EQ(gain.GetValue(), 5.0);
     // The pending value goes to the controller as the refresh comes: the same value, one set.
     for (const Orvel::Tests::CDeadline limit; journal->paramSets == sets && !limit.Passed();)
-        OrvelTests::PumpTestVst3Messages();
+        Orvel::Tests::PumpTestVst3Messages();
     ASSERT_EQ(journal->paramSets, sets + 1);
     EXPECT_EQ(journal->lastSetValue, 0.5);
     EXPECT_DOUBLE_EQ(adapter->GetController()->getParamNormalized(1000), 0.5);
@@ -271,7 +271,7 @@ TEST_F(VST3HostValues, AValueSetAndSetBackOffTheUpdateThreadEndsAtTheLastOne)
     EXPECT_NEAR(RunGain(), 0.7, kValuesGainTolerance);
     // The update thread (this one) gives the controller the pending value when it runs its messages.
     for (const Orvel::Tests::CDeadline limit; journal->paramSets == setsBefore && !limit.Passed();)
-        OrvelTests::PumpTestVst3Messages();
+        Orvel::Tests::PumpTestVst3Messages();
     EXPECT_EQ(journal->paramSets, setsBefore + 1);
     EXPECT_DOUBLE_EQ(adapter->GetController()->getParamNormalized(1000), 0.7);
     EXPECT_EQ(journal->lastSetValue, 0.7);

@@ -13,20 +13,20 @@
 using namespace Orvel::Audio;
 using namespace Orvel::Audio::VST3Host;
 using Orvel::Serialization::CMemDataObject;
-using OrvelTests::CTestVst3Module;
-using OrvelTests::LoadTestVst3;
-using OrvelTests::TestVst3ClassId;
+using Orvel::Tests::CTestVst3Module;
+using Orvel::Tests::LoadTestVst3;
+using Orvel::Tests::TestVst3ClassId;
 
 namespace
 {
 
-class VST3Loading : public OrvelTests::CTestVst3AdapterTest
+class VST3Loading : public Orvel::Tests::CTestVst3AdapterTest
 {
 };
-class VST3Presets : public OrvelTests::CTestVst3AdapterTest
+class VST3Presets : public Orvel::Tests::CTestVst3AdapterTest
 {
 };
-class VST3State : public OrvelTests::CTestVst3AdapterTest
+class VST3State : public Orvel::Tests::CTestVst3AdapterTest
 {
 };
 

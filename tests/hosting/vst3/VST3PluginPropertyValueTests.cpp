@@ -28,7 +28,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::VST3Host;
 using Orvel::Audio::PluginHost::ErrorReporter;
 using Orvel::Platform::VST3::CVST3ClassID;

@@ -23,7 +23,7 @@ namespace
 {
 using namespace Orvel::Audio::VST3Host;
 using namespace Orvel::Platform::VST3;
-using OrvelTests::CTestVst3Parts;
+using Orvel::Tests::CTestVst3Parts;
 
 // The component state the test bundle reads: "TV3S", the gain, a tag.
 std::vector<unsigned char> GainState(double gain)

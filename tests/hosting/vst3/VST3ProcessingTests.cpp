@@ -16,8 +16,8 @@
 
 using namespace Orvel::Audio;
 using namespace Orvel::Audio::VST3Host;
-using OrvelTests::CTestVst3Module;
-using OrvelTests::LoadTestVst3;
+using Orvel::Tests::CTestVst3Module;
+using Orvel::Tests::LoadTestVst3;
 
 namespace
 {
@@ -36,7 +36,7 @@ MIDI::CMIDIEvent VST3ProcessingMessage(std::initializer_list<int> bytes, double 
     return event;
 }
 
-class VST3Processing : public OrvelTests::CTestVst3AdapterTest
+class VST3Processing : public Orvel::Tests::CTestVst3AdapterTest
 {
 protected:
     // Loads the bundle and initialises its processor at 48 kHz without a maximum block size.
@@ -55,8 +55,8 @@ protected:
     // One block of `frames` over two channels in and out, with MIDI in and out.
     void Run(int frames, bool offline = false)
     {
-        inputs = OrvelTests::MakeTestVstStreams(2, frames);
-        outputs = OrvelTests::MakeTestVstStreams(2, frames, true);
+        inputs = Orvel::Tests::MakeTestVstStreams(2, frames);
+        outputs = Orvel::Tests::MakeTestVstStreams(2, frames, true);
         Plugin::CAudioProcessData block;
         block.inputs = &inputs;
         block.outputs = &outputs;
@@ -354,7 +354,7 @@ TEST_F(VST3Processing, ParameterChangesFromThePlugInReachTheHostAndAreNotSentBac
     EXPECT_EQ(changes.count.load(), 1);
     EXPECT_NE(changes.thread.load(), std::this_thread::get_id());
     EXPECT_DOUBLE_EQ(adapterParams.GetCurrentValue(adapterParams.IndexOfId(1000)), 0.8);
-    OrvelTests::PumpTestVst3Messages();
+    Orvel::Tests::PumpTestVst3Messages();
     Run(64);
     EXPECT_EQ(journal->pointCount, 0);
     params.GetAt(0).GetValueChangedEvent().Disconnect(&changes);

@@ -18,7 +18,7 @@ public:
     bool IsPartial() const override { return true; }
 };
 
-class VST3StateData : public OrvelTests::CTestVst3AdapterTest
+class VST3StateData : public Orvel::Tests::CTestVst3AdapterTest
 {
 };
 
@@ -35,8 +35,8 @@ bool VST3StoredData(const CVST3StateData& data, const char* name, std::size_t& s
 
 TEST_F(VST3StateData, KeepsARecordThatLoadsIntoAPlugInLater)
 {
-    OrvelTests::CTestVst3Module test("TestVst3Stereo");
-    auto adapter = OrvelTests::LoadTestVst3(test, 1);
+    Orvel::Tests::CTestVst3Module test("TestVst3Stereo");
+    auto adapter = Orvel::Tests::LoadTestVst3(test, 1);
     ASSERT_NE(adapter, nullptr);
     CMemDataObject record;
     ASSERT_TRUE(adapter->Serialize(record));

@@ -89,11 +89,11 @@ public:
         double level = 0.0;
         for (int b = 0; b < blocks; ++b)
         {
-            DSP::CDynamicAudioStreams in = OrvelTests::MakeTestVstStreams(inputs, kZamBlock, true);
+            DSP::CDynamicAudioStreams in = Orvel::Tests::MakeTestVstStreams(inputs, kZamBlock, true);
             for (int c = 0; c < inputs; ++c)
                 for (int k = 0; k < kZamBlock; ++k)
                     in.GetVector()[c].GetBuffer()[k] = noise(random);
-            DSP::CDynamicAudioStreams out = OrvelTests::MakeTestVstStreams(outputs, kZamBlock, true);
+            DSP::CDynamicAudioStreams out = Orvel::Tests::MakeTestVstStreams(outputs, kZamBlock, true);
             Plugin::CAudioProcessData block;
             block.inputs = &in;
             block.outputs = &out;
@@ -130,12 +130,12 @@ bool ZamLevelsDiffer(double a, double b)
     return a > b * 1.41 || b > a * 1.41;
 }
 
-class ZamVST3 : public OrvelTests::CTestVst3AdapterTest
+class ZamVST3 : public Orvel::Tests::CTestVst3AdapterTest
 {
 protected:
     void SetUp() override
     {
-        OrvelTests::CTestVst3AdapterTest::SetUp();
+        Orvel::Tests::CTestVst3AdapterTest::SetUp();
         if (!std::filesystem::exists(ZamBundle("ZamComp")) || !std::filesystem::exists(ZamBundle("ZamEQ2")))
             GTEST_SKIP() << "zam-plugins is not installed";
         folder = std::filesystem::temp_directory_path() / ("zam-vst3-" + std::to_string(getpid()));
@@ -328,7 +328,7 @@ TEST_F(ZamVST3, AKnobTurnedOnTheWindowsThreadIsHeardWhileAudioRuns)
     bool heard = false;
     for (const Orvel::Tests::CDeadline limit; !heard && !limit.Passed();)
     {
-        OrvelTests::PumpTestVst3Messages();
+        Orvel::Tests::PumpTestVst3Messages();
         heard = level.load() > quiet * 1.41;
     }
     stop.store(true);

@@ -18,13 +18,13 @@
 #include <string>
 #include <vector>
 
-namespace OrvelTests::IOWindow
+namespace Orvel::Tests::IOWindow
 {
 using namespace Orvel;
 using namespace Orvel::WinUi;
 using Audio::DSP::CProcessorIOMap;
 using Audio::Hosting::CAudioPluginIOWindow;
-using OrvelTests::CTestProcessor;
+using Orvel::Tests::CTestProcessor;
 
 class CIORun : public Core::ICommand
 {
@@ -202,4 +202,4 @@ struct SIOWindowCases
     }
 };
 
-} // namespace OrvelTests::IOWindow
+} // namespace Orvel::Tests::IOWindow

@@ -9,9 +9,9 @@
 
 namespace
 {
-using namespace OrvelTests::IOWindow;
+using namespace Orvel::Tests::IOWindow;
 
-class AudioPluginIOWindow : public WidgetTests::CMemoryHostTest
+class AudioPluginIOWindow : public Orvel::Tests::WidgetTests::CMemoryHostTest
 {
 };
 

@@ -23,7 +23,7 @@
 
 namespace
 {
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using namespace Orvel::Audio::VSTHost;
 using Orvel::Audio::Hosting::CPluginEditorWindow;
 namespace WinUi = Orvel::WinUi;

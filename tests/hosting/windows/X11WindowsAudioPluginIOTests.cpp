@@ -11,7 +11,7 @@
 
 namespace
 {
-using namespace OrvelTests::IOWindow;
+using namespace Orvel::Tests::IOWindow;
 
 class X11AudioPluginIOWindow : public Orvel::Tests::X11PeerFixture
 {
@@ -34,7 +34,7 @@ protected:
         X11PeerFixture::TearDown();
     }
 
-    WidgetTests::CHostWindow owner;
+    Orvel::Tests::WidgetTests::CHostWindow owner;
 };
 
 TEST_F(X11AudioPluginIOWindow, AutomaticMapShowsTheCountsHidesTheRowsAndFillsWithoutWriting)

@@ -24,8 +24,8 @@ namespace
 {
 namespace FL = Orvel::Math::FunctionsLibrary;
 using namespace Orvel::Math;
-using Orvel::MathTests::CUnknownTypeRecord;
-using Orvel::MathTests::ReadView;
+using Orvel::Tests::CUnknownTypeRecord;
+using Orvel::Tests::ReadView;
 using Orvel::Runtime::TypeIdOf;
 using Orvel::Serialization::CTypeSerializer;
 using Orvel::Serialization::CXmlDataObject;

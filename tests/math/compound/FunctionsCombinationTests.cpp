@@ -18,9 +18,9 @@
 namespace
 {
 using namespace Orvel::Math;
-using Orvel::MathTests::EEdit;
-using Orvel::MathTests::MakeRecord;
-using Orvel::MathTests::ReadView;
+using Orvel::Tests::EEdit;
+using Orvel::Tests::MakeRecord;
+using Orvel::Tests::ReadView;
 
 TEST(FunctionsCombinationTest, TheFirstOperandIsTheFirstArgumentOfTheCombiningFunction)
 {

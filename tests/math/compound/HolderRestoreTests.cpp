@@ -14,8 +14,8 @@ namespace
 {
 using namespace Orvel::Math;
 using Orvel::Core::TOwnershipWithClone;
-using Orvel::MathTests::CUnknownTypeRecord;
-using Orvel::MathTests::ReadView;
+using Orvel::Tests::CUnknownTypeRecord;
+using Orvel::Tests::ReadView;
 using Orvel::Serialization::CTypeSerializer;
 using Orvel::Serialization::CXmlDataObject;
 using Orvel::Serialization::ISerialize;

@@ -10,7 +10,7 @@
 
 #include <string>
 
-namespace OrvelTests
+namespace Orvel::Tests
 {
 
 // The bundle folder "Name.vst3".
@@ -59,4 +59,4 @@ private:
     CTestVst3Journal* m_journal = nullptr;
 };
 
-} // namespace OrvelTests
+} // namespace Orvel::Tests

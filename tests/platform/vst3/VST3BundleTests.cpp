@@ -18,7 +18,7 @@
 #include <vector>
 
 using namespace Orvel::Platform::VST3;
-using OrvelTests::CTestVst3Module;
+using Orvel::Tests::CTestVst3Module;
 
 namespace
 {
@@ -77,11 +77,12 @@ TVST3Ptr<I> CreateVST3TestInstance(IPluginFactory* factory, const char* cid)
 
 TEST(VST3Bundle, BinaryPathOfABundle)
 {
-    const std::string bundle = OrvelTests::TestVst3BundlePath("TestVst3Stereo");
-    EXPECT_EQ(GetVST3ModuleBinaryPath(bundle.c_str()), OrvelTests::TestVst3BinaryPath("TestVst3Stereo"));
-    EXPECT_EQ(GetVST3ModuleBinaryPath((bundle + "/").c_str()), OrvelTests::TestVst3BinaryPath("TestVst3Stereo"));
+    const std::string bundle = Orvel::Tests::TestVst3BundlePath("TestVst3Stereo");
+    EXPECT_EQ(GetVST3ModuleBinaryPath(bundle.c_str()), Orvel::Tests::TestVst3BinaryPath("TestVst3Stereo"));
+    EXPECT_EQ(GetVST3ModuleBinaryPath((bundle + "/").c_str()),
+              Orvel::Tests::TestVst3BinaryPath("TestVst3Stereo"));
     // A plain module file is its own binary; a folder without the binary is nothing.
-    const std::string binary = OrvelTests::TestVst3BinaryPath("TestVst3Stereo");
+    const std::string binary = Orvel::Tests::TestVst3BinaryPath("TestVst3Stereo");
     EXPECT_EQ(GetVST3ModuleBinaryPath(binary.c_str()), binary);
     EXPECT_EQ(GetVST3ModuleBinaryPath(ORVEL_TEST_VST3_DIR), "");
     EXPECT_EQ(GetVST3ModuleBinaryPath((bundle + "-missing").c_str()), "");

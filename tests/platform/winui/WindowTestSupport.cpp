@@ -6,7 +6,7 @@
 #include <chrono>
 #include <thread>
 
-namespace WinUiTest
+namespace Orvel::Tests::WinUiTest
 {
 
 HWND AwaitWindow(const char* title)
@@ -115,4 +115,4 @@ const char* RecordingClass()
     return name;
 }
 
-} // namespace WinUiTest
+} // namespace Orvel::Tests::WinUiTest

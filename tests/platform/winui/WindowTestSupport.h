@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace WinUiTest
+namespace Orvel::Tests::WinUiTest
 {
 
 using namespace Orvel::WinUi;
@@ -53,4 +53,4 @@ HWND AwaitWindow(const char* title);
 // test reading the screen tells the window from what lies around it.
 void PaintSolid(HWND window);
 
-} // namespace WinUiTest
+} // namespace Orvel::Tests::WinUiTest

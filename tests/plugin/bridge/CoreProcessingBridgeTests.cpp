@@ -18,7 +18,7 @@ using namespace Orvel::Audio::Plugin;
 using Orvel::DataModel::Objects::CMTCaptureParam;
 using Orvel::DataModel::Objects::CMTSharedMetadata;
 using Orvel::Tests::WaitFor;
-using OrvelTests::CTestFilter;
+using Orvel::Tests::CTestFilter;
 using namespace std::chrono_literals;
 
 namespace
@@ -436,7 +436,7 @@ TEST(CoreProcessingBridge, TheSteadyBlockPathAllocatesNothing)
     rig.bridge->SetConnected(true);
     rig.bridge->InitProcessing(kBridgeRate, Settings());
     RunBlock(*rig.bridge, rig.core);
-    OrvelTests::CAllocationCounter allocations;
+    Orvel::Tests::CAllocationCounter allocations;
     for (int block = 0; block < 50; ++block)
     {
         rig.model->GetAt(1 + block % 4).SetValue(static_cast<double>(block % 7));

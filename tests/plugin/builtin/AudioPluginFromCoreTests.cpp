@@ -6,7 +6,7 @@
 #include <functional>
 #include <future>
 
-using namespace OrvelTests::PluginFromCore;
+using namespace Orvel::Tests::PluginFromCore;
 using namespace std::chrono_literals;
 
 namespace
@@ -619,7 +619,7 @@ TEST_F(PluginFromCoreTest, SteadyStateProcessAllocatesNothing)
         plugin->SetParamValue(1 + block % 3, 1.0 + block % 7);
         core->SetOutputParam(block % 2, block % 5 * 0.1);
         plugin->GetModel().GetQueuedMIDITarget().AddEvent(note);
-        OrvelTests::CAllocationCounter counter;
+        Orvel::Tests::CAllocationCounter counter;
         plugin->Process(data);
         allocations += counter.GetCount();
     }

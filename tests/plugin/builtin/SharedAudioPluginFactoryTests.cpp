@@ -29,7 +29,7 @@ const CPackageInfo kPackage("Orvel", "Test Package", "Test Component");
 
 Orvel::Audio::DSP::IFilter* MakeCore()
 {
-    auto* core = new OrvelTests::CTestFilter(2, 2);
+    auto* core = new Orvel::Tests::CTestFilter(2, 2);
     core->AddInputParam("Gain", 0.0, 10.0, 1.0);
     core->AddInputParam("Tone", 0.0, 10.0, 5.0);
     return core;

@@ -18,7 +18,7 @@ class SharedInternalsTest : public Orvel::Tests::TempUserFolders
 protected:
     std::unique_ptr<CSharedAudioPluginInternals> Make(const IPackageInfo& package, int flags = 0)
     {
-        auto core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
+        auto core = std::make_unique<Orvel::Tests::CTestFilter>(2, 2);
         core->AddInputParam("Gain", 0.0, 10.0, 1.0);
         PluginFromCoreSettings record;
         record.core = core.release();

@@ -109,7 +109,7 @@ struct CWatchedProxy
         proxy.GetSetEvent().Disconnect(&set);
         proxy.GetChangedEvent().Disconnect(&changed);
     }
-    OrvelTest::CHandTickedTimerProvider timers;
+    Orvel::Tests::CHandTickedTimerProvider timers;
     CConstMIDICCMessageTimerProxy proxy;
     CCounts set;
     CCounts changed;
@@ -153,7 +153,7 @@ TEST(MIDICCMessageTimerProxy, ABurstOfWritesIsPublishedOncePerTickWithTheNewestC
 TEST(MIDICCMessageTimerProxy, TheRefreshTimeRestartsTheTimerAndDestructionDisconnects)
 {
     CMIDICCMessage source;
-    OrvelTest::CHandTickedTimerProvider timers;
+    Orvel::Tests::CHandTickedTimerProvider timers;
     auto proxy = std::make_unique<CConstMIDICCMessageTimerProxy>(source, timers);
     System::IRefreshTime& refresh = *proxy;
     refresh.SetRefreshTime(20);
@@ -209,7 +209,7 @@ TEST(MIDICCMessageTimerProxy, StartsUnknownAndPublishesUpdateBeforeChange)
 {
     CMIDICCMessage source;
     source.SetMessage(ControlChange(2, 1, 0));
-    OrvelTest::CHandTickedTimerProvider timers;
+    Orvel::Tests::CHandTickedTimerProvider timers;
     CConstMIDICCMessageTimerProxy proxy(source, timers);
     EXPECT_EQ(proxy.GetType(), Audio::MIDI::kMIDIUnknown)
         << "the source's message is not copied at construction";

@@ -31,7 +31,7 @@ class ModelConnections : public Tests::PluginStateFixture
 protected:
     void MakeFull(PluginModelOptions options = {})
     {
-        shapeCore = [](OrvelTests::CTestFilter& core)
+        shapeCore = [](Orvel::Tests::CTestFilter& core)
         {
             core.AddInputProperty("Preset Data");
             core.AddOutputString("Status");
@@ -224,10 +224,10 @@ TEST_F(ModelConnections, ProcessingValuesFollowEverySetUp)
         {"output buses", c.GetOutputBusesCount(), [this] { return c.GetOutputBusesCount()->GetValue(); }},
         {"latency", c.GetLatency(), [this] { return c.GetLatency()->GetValue(); }},
     };
-    std::vector<std::unique_ptr<OrvelTest::CCountingCommand>> listeners;
+    std::vector<std::unique_ptr<Orvel::Tests::CRunCountingCommand>> listeners;
     for (const SWatched& w : watched)
     {
-        listeners.push_back(std::make_unique<OrvelTest::CCountingCommand>());
+        listeners.push_back(std::make_unique<Orvel::Tests::CRunCountingCommand>());
         w.source->GetValueChangedEvent().AddListener(listeners.back().get());
     }
 
@@ -277,7 +277,7 @@ TEST_F(ModelConnections, ProcessingValuesFollowEverySetUp)
 
 TEST_F(ModelConnections, ChoosingAnIOConfigurationUpdatesTheCounts)
 {
-    shapeCore = [](OrvelTests::CTestFilter& core)
+    shapeCore = [](Orvel::Tests::CTestFilter& core)
     {
         const Audio::DSP::CIOConfiguration alternatives[] = {Audio::DSP::CIOConfiguration(2, 6, "Wide"),
                                                              Audio::DSP::CIOConfiguration(1, 2, "Mono")};
@@ -290,7 +290,7 @@ TEST_F(ModelConnections, ChoosingAnIOConfigurationUpdatesTheCounts)
     plugin->Init(48000.0, Setup(64));
     EXPECT_EQ(c.GetConnectedOutputsCount()->GetValue(), 6) << "the main configuration spans the widest";
 
-    OrvelTest::CCountingCommand inputsChanged;
+    Orvel::Tests::CRunCountingCommand inputsChanged;
     c.GetConnectedInputsCount()->GetValueChangedEvent().AddListener(&inputsChanged);
     c.GetIOConfigurationIndex()->SetValue(1);
     EXPECT_EQ(c.GetConnectedInputsCount()->GetValue(), 1);

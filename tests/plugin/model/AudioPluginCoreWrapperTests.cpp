@@ -20,7 +20,7 @@ protected:
     // "Bypass", then the core's "Gain", "Drive" and "Tone"; two output parameters.
     void MakeThreeInputs()
     {
-        auto core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
+        auto core = std::make_unique<Orvel::Tests::CTestFilter>(2, 2);
         core->AddInputParam("Gain", 0.0, 10.0, 1.0);
         core->AddInputParam("Drive", 0.0, 10.0, 0.0);
         core->AddInputParam("Tone", 0.0, 10.0, 5.0);

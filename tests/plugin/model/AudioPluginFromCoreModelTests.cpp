@@ -4,7 +4,7 @@
 #include "datamodel/description/StringInfo.h"
 #include "plugin/midi/LinkFunctions.h"
 
-using namespace OrvelTests::PluginFromCore;
+using namespace Orvel::Tests::PluginFromCore;
 using namespace std::chrono_literals;
 
 namespace

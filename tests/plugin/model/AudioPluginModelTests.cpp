@@ -80,7 +80,7 @@ protected:
     // Runs on the models' thread, where the models live.
     static void OnModelThread(AppEngine::ISkinModel& model, std::function<void()> function)
     {
-        OrvelTests::InvokeOrFail(*model.GetThreadInvoker(), std::move(function));
+        Orvel::Tests::InvokeOrFail(*model.GetThreadInvoker(), std::move(function));
     }
     static double Get(AppEngine::ISkinModel& model, const char* id)
     {
@@ -117,7 +117,7 @@ protected:
     // A second plug-in of the same product, beside the fixture's.
     void MakeSecond()
     {
-        auto core = std::make_unique<OrvelTests::CTestFilter>(2, 2);
+        auto core = std::make_unique<Orvel::Tests::CTestFilter>(2, 2);
         core->AddInputParam("Gain", 0.0, 10.0, 1.0);
         Audio::Plugin::PluginFromCoreSettings record;
         record.core = core.release();

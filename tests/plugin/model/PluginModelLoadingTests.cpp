@@ -133,7 +133,7 @@ TEST_F(PluginConstantsOfAPlugin, DescribeTheRunningPlugin)
 {
     Audio::Plugin::PluginModelOptions options;
     options.ioConfigurationChoice = true;
-    shapeCore = [](OrvelTests::CTestFilter& core)
+    shapeCore = [](Orvel::Tests::CTestFilter& core)
     {
         core.AddInputProperty("Preset Data");
         core.AddOutputString("Status");

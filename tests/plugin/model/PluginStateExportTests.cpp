@@ -40,7 +40,7 @@ using namespace Orvel::Audio::Plugin;
 using namespace Orvel::DataModel::Objects;
 using AppEngine::CSkinModel;
 using AppEngine::CSkinModelExposure;
-using OrvelTests::InvokeOrFail;
+using Orvel::Tests::InvokeOrFail;
 
 class CMeter : public virtual ICpuMeter
 {
@@ -168,7 +168,7 @@ struct SExported
         return result;
     }
 
-    OrvelTest::CHandTickedTimerProvider timers;
+    Orvel::Tests::CHandTickedTimerProvider timers;
     mutable CSkinModel model{&timers, nullptr, nullptr, nullptr};
 };
 
@@ -652,7 +652,7 @@ class ExportOfAModel : public Tests::PluginStateFixture
 
 TEST_F(ExportOfAModel, ProcessingRowsAndDSPObjectsFollowTheRunningPlugin)
 {
-    shapeCore = [](OrvelTests::CTestFilter& core)
+    shapeCore = [](Orvel::Tests::CTestFilter& core)
     {
         core.AddInputProperty("Preset Data");
         core.AddOutputString("Status");
@@ -665,7 +665,7 @@ TEST_F(ExportOfAModel, ProcessingRowsAndDSPObjectsFollowTheRunningPlugin)
     plugin->Init(48000.0, setup);
     CGUIConnections connections;
     Model().FillGUIConnections(connections);
-    OrvelTest::CHandTickedTimerProvider timers;
+    Orvel::Tests::CHandTickedTimerProvider timers;
     CSkinModel model(&timers, nullptr, nullptr, nullptr);
     ExportPluginState(connections, model, nullptr, nullptr, nullptr, false);
     auto object = [&model](const char* id) { return model.GetObjects()->GetObject(id); };

@@ -97,7 +97,7 @@ TEST_F(PresetsTest, AModelAnswersForItsPresetsFromItsConstructionOn)
     Preset(FactoryFolder() + "Bank/F1.preset", 0.1);
     Preset(UserFolder() + "u0.preset", 3.0);
     Orvel::Audio::Plugin::PluginFromCoreSettings record;
-    record.core = new OrvelTests::CTestFilter(2, 2);
+    record.core = new Orvel::Tests::CTestFilter(2, 2);
     CAudioPluginInternalsBase model(record, *settings, "App");
 
     IPresetsManager* manager = model.GetPresetsManager();

@@ -35,7 +35,7 @@ public:
 };
 
 // A core that hands out a state object.
-class CStatefulFilter : public OrvelTests::CTestFilter
+class CStatefulFilter : public Orvel::Tests::CTestFilter
 {
 public:
     CStatefulFilter() : CTestFilter(1, 1) {}
@@ -80,7 +80,7 @@ TEST(DSPStateProperty, ReadingAndWritingGoThroughTheCoresState)
 
 TEST(DSPStateProperty, ACoreWithoutStateLeavesValuesAlone)
 {
-    OrvelTests::CTestFilter core(1, 1);
+    Orvel::Tests::CTestFilter core(1, 1);
     CDSPStateProperty property(&core, nullptr);
     EXPECT_EQ(ReadGain(property.GetValue()), -1);
 

@@ -405,7 +405,7 @@ namespace
 
 Audio::DSP::IFilter* MakeSharedCore()
 {
-    auto* core = new OrvelTests::CTestFilter(2, 2);
+    auto* core = new Orvel::Tests::CTestFilter(2, 2);
     core->AddInputParam("Gain", 0.0, 10.0, 1.0);
     return core;
 }

@@ -105,7 +105,10 @@ public:
     void SetCurrentPresetPath(const char* path) override { m_real.SetCurrentPresetPath(path); }
     bool SavePreset(const char* path, const char* context) override { return m_real.SavePreset(path, context); }
     bool LoadPreset(const char* path, const char* context) override { return m_real.LoadPreset(path, context); }
-    char* GetLoadErrorText(const char* path) const override { return m_real.GetLoadErrorText(path); }
+    bool TryLoadPreset(const char* path, const char* context, char** refusal) override
+    {
+        return m_real.TryLoadPreset(path, context, refusal);
+    }
     bool SaveAsUserDefault() override { return m_real.SaveAsUserDefault(); }
     bool LoadInitialPreset() override { return m_real.LoadInitialPreset(); }
     void ClearUserDefault() override { m_real.ClearUserDefault(); }
@@ -282,13 +285,16 @@ TEST_F(PresetCommandsTest, FailedLoadsAndSavesKeepTheModifiedFlag)
     gui->GetModifiedChangedEvent().Disconnect(&counter);
 }
 
-// A preset picked from the menu whose file no longer loads (damaged since the menu
-// listed it) says so in the same box as "Load...", and leaves the state and the
-// current preset as they were; a good pick shows no box.
-TEST_F(PresetCommandsTest, APresetPickedFromTheMenuThatDoesNotLoadIsSaidInABox)
+// A preset file that no longer loads (damaged since the menu listed it, or another
+// program's) is said the same way whichever command loads it, the presets menu's pick
+// or revert: one error box and one line on standard error after the program's name,
+// each naming the file, why, and the preset that stays; the state and the current
+// preset stay as they were. A good pick says nothing.
+TEST_F(PresetCommandsTest, APresetFileThatDoesNotLoadIsSaidInABoxAndOnStderrFromEveryCommand)
 {
     const std::string good = SavePresetFile(UserFolder() + "Good.preset");
     const std::string broken = SavePresetFile(UserFolder() + "Broken.preset");
+    const std::string brokenText = ReadText(broken);
     presets->RefreshPresets();
     const auto find = [&](const char* name) -> Audio::Plugin::IPreset*
     {
@@ -300,37 +306,54 @@ TEST_F(PresetCommandsTest, APresetPickedFromTheMenuThatDoesNotLoadIsSaidInABox)
     };
     ASSERT_NE(find("Good"), nullptr);
     ASSERT_NE(find("Broken"), nullptr);
-    ASSERT_TRUE(gui->LoadPresetFromFile(good.c_str(), nullptr));
-    TurnKnob(6.0);
-    WriteText(broken, "\x89PNG not a preset");
+    const std::string program = Model().GetProductInfo().GetName();
+    ASSERT_FALSE(program.empty());
+    const std::string file = std::filesystem::path(broken).lexically_normal().string();
 
-    ::testing::internal::CaptureStderr();
-    gui->ApplyPreset(find("Broken"));
-    const std::string boxes = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(boxes.find("Load Preset Error: Could not load the preset file \"" +
-                         std::filesystem::path(broken).lexically_normal().string() +
-                         "\": it is not a preset file, or it is damaged. The current preset stays."),
-              std::string::npos)
-        << boxes;
-    EXPECT_EQ(Param(1), 6.0);
-    Pump();
-    EXPECT_EQ(gui->GetPresetName(), "Good");
+    struct SCase
+    {
+        const char* command;
+        const char* content;
+        std::string text; // the file's text once the command runs
+        std::string why;
+        std::string stays;
+    };
+    const SCase cases[] = {
+        {"the presets menu", "a damaged file", "\x89PNG not a preset",
+         "it is not a preset file, or it is damaged", "Good"},
+        {"the presets menu", "another program's",
+         "<?xml version=\"1.0\"?>\n<Preset program=\"Tidewell\" version=\"4\"/>\n", "it is a Tidewell preset",
+         "Good"},
+        {"revert", "a damaged file", "\x89PNG not a preset", "it is not a preset file, or it is damaged",
+         "Broken"},
+    };
+    for (const SCase& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.command) + ", " + c.content);
+        WriteText(broken, brokenText);
+        ASSERT_TRUE(
+            gui->LoadPresetFromFile((std::string(c.command) == "revert" ? broken : good).c_str(), nullptr));
+        TurnKnob(6.0);
+        WriteText(broken, c.text);
+        ::testing::internal::CaptureStderr();
+        if (std::string(c.command) == "revert")
+            gui->RevertPreset();
+        else
+            gui->ApplyPreset(find("Broken"));
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        const std::string text = "Could not load the preset file \"" + file + "\": " + c.why +
+                                 ". The current preset \"" + c.stays + "\" stays.";
+        EXPECT_NE(said.find("Load Preset Error: " + text + "\n"), std::string::npos) << "no box\n" << said;
+        EXPECT_NE(said.find(program + ": " + text + "\n"), std::string::npos) << "no line\n" << said;
+        EXPECT_EQ(Param(1), 6.0);
+        Pump();
+        EXPECT_EQ(gui->GetPresetName(), c.stays);
+    }
 
-    // Another program's preset, well-formed and named for it.
-    WriteText(broken, "<?xml version=\"1.0\"?>\n<Preset program=\"Tidewell\" version=\"4\"/>\n");
-    ::testing::internal::CaptureStderr();
-    gui->ApplyPreset(find("Broken"));
-    const std::string foreign = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(foreign.find("Load Preset Error: Could not load the preset file \"" +
-                           std::filesystem::path(broken).lexically_normal().string() +
-                           "\": it is a Tidewell preset. The current preset stays."),
-              std::string::npos)
-        << foreign;
-    EXPECT_EQ(Param(1), 6.0);
-
+    WriteText(broken, brokenText);
     ::testing::internal::CaptureStderr();
     gui->ApplyPreset(find("Good"));
-    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("Load Preset Error"), std::string::npos);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr().find("Could not"), std::string::npos);
     EXPECT_NE(Param(1), 6.0);
 }
 

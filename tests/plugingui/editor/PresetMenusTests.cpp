@@ -1,6 +1,7 @@
-// The presets menu, the program-change sub-menu and the skin listing, as
-// flattened trees of caption, enabled and checked read from the native menus.
+// The presets menu, the program-change sub-menu and the skin listing, as the native
+// menus read back as lines (tests/common/MenuText.h).
 
+#include "tests/common/MenuText.h"
 #include "tests/plugingui/PluginGUIFixture.h"
 
 #include "gui/win32/dragdrop/Clipboard.h"
@@ -16,43 +17,6 @@ namespace
 {
 
 using Audio::Plugin::CAudioPluginSkinGUI;
-
-// One line per item: depth dashes, the caption ("---" for a separator), then
-// "[x]" when checked and "(off)" when greyed.
-void FlattenMenu(WinUi::HMENU menu, int depth, std::vector<std::string>& lines)
-{
-    const int count = WinUi::GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i)
-    {
-        char16_t text[256] = {};
-        WinUi::MENUITEMINFOW info;
-        info.cbSize = sizeof info;
-        info.fMask = WinUi::MIIM_STRING | WinUi::MIIM_STATE | WinUi::MIIM_FTYPE | WinUi::MIIM_SUBMENU;
-        info.dwTypeData = text;
-        info.cch = 255;
-        ASSERT_TRUE(WinUi::GetMenuItemInfoW(menu, WinUi::UINT(i), 1, &info));
-        std::string line(static_cast<std::size_t>(depth), '-');
-        if ((info.fType & WinUi::MFT_SEPARATOR) != 0)
-            line += "---";
-        else
-            for (const char16_t* c = text; *c != 0; ++c)
-                line += static_cast<char>(*c);
-        if ((info.fState & WinUi::MFS_CHECKED) != 0)
-            line += " [x]";
-        if ((info.fState & WinUi::MFS_GRAYED) == WinUi::MFS_GRAYED)
-            line += " (off)";
-        lines.push_back(line);
-        if (info.hSubMenu != nullptr)
-            FlattenMenu(info.hSubMenu, depth + 1, lines);
-    }
-}
-
-std::vector<std::string> Flatten(GUI::IMenu& menu)
-{
-    std::vector<std::string> lines;
-    FlattenMenu(menu.GetHandle(), 0, lines);
-    return lines;
-}
 
 class PresetMenusTest : public PluginGUIFixture
 {
@@ -76,7 +40,7 @@ TEST_F(PresetMenusTest, WithoutPresetsTheMenuOpensWithADisabledNone)
     ASSERT_TRUE(GUI::GetSystemClipboard().Clear());
     GUI::CPopupMenu menu;
     gui->BuildPresetsMenu(menu);
-    std::vector<std::string> lines = Flatten(menu);
+    std::vector<std::string> lines = MenuLines(menu.GetHandle());
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[0], "(None) (off)");
     EXPECT_EQ(lines[1], "---");
@@ -88,7 +52,7 @@ TEST_F(PresetMenusTest, WithoutPresetsTheMenuOpensWithADisabledNone)
     GUI::CPopupMenu folderMenu;
     const auto& list = presets->GetFactoryPresets();
     EXPECT_EQ(gui->AppendPresetFolder(folderMenu, empty, list, -1, 0, 0, -1), 0);
-    EXPECT_EQ(Flatten(folderMenu), (std::vector<std::string>{"Factory", "-(None) (off)"}));
+    EXPECT_EQ(MenuLines(folderMenu.GetHandle()), (std::vector<std::string>{"Factory", "  (None) (off)"}));
 }
 
 TEST_F(PresetMenusTest, ProgramChangeNumbersBanksAndProgramsAndChecksTheCurrentPreset)
@@ -106,17 +70,18 @@ TEST_F(PresetMenusTest, ProgramChangeNumbersBanksAndProgramsAndChecksTheCurrentP
     channel->SetValue(0);
     GUI::CPopupMenu numbered;
     gui->BuildPresetsMenu(numbered);
-    std::vector<std::string> lines = Flatten(numbered);
+    std::vector<std::string> lines = MenuLines(numbered.GetHandle());
     const std::vector<std::string> head(lines.begin(), lines.begin() + 8);
-    EXPECT_EQ(head, (std::vector<std::string>{"001 - A", "-001/000 - A1", "002 - B [x]", "-002/000 - B1 [x]",
-                                              "003 - C", "-003/000 - C1", "004/000 - P", "004/001 - Q"}));
+    EXPECT_EQ(head,
+              (std::vector<std::string>{"001 - A", "  001/000 - A1", "002 - B [x]", "  002/000 - B1 [x]",
+                                        "003 - C", "  003/000 - C1", "004/000 - P", "004/001 - Q"}));
 
     channel->SetValue(-1);
     GUI::CPopupMenu plain;
     gui->BuildPresetsMenu(plain);
-    lines = Flatten(plain);
+    lines = MenuLines(plain.GetHandle());
     EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4),
-              (std::vector<std::string>{"A", "-A1", "B [x]", "-B1 [x]"}));
+              (std::vector<std::string>{"A", "  A1", "B [x]", "  B1 [x]"}));
 }
 
 TEST_F(PresetMenusTest, ABankNumbersOnly128Programs)
@@ -129,7 +94,7 @@ TEST_F(PresetMenusTest, ABankNumbersOnly128Programs)
     const int count = gui->AppendPresetFolderContent(menu, presets->GetUserPresetsFolder(), presets->GetUserPresets(),
                                                      1, 0, 0, -1, true);
     EXPECT_EQ(count, 130);
-    const std::vector<std::string> lines = Flatten(menu);
+    const std::vector<std::string> lines = MenuLines(menu.GetHandle());
     ASSERT_EQ(lines.size(), 130u);
     EXPECT_EQ(lines[127], "001/127 - p1127");
     EXPECT_EQ(lines[128], "p1128");
@@ -150,14 +115,14 @@ TEST_F(PresetMenusTest, ProgramChangeSubMenuAndWhoKeepsTheChannel)
 
         GUI::CPopupMenu menu;
         gui->BuildPresetsMenu(menu);
-        std::vector<std::string> lines = Flatten(menu);
+        std::vector<std::string> lines = MenuLines(menu.GetHandle());
         auto start = std::find(lines.begin(), lines.end(), "MIDI Program Change");
         ASSERT_NE(start, lines.end());
-        EXPECT_EQ(start[1], "-Disabled [x]");
-        EXPECT_EQ(start[2], "-All Channels");
-        EXPECT_EQ(start[18], "-Channel 16");
-        EXPECT_EQ(start[20], "-Send Bank Select Events (off)");
-        EXPECT_EQ(start[21], "-Send Program Change Events (off)");
+        EXPECT_EQ(start[1], "  Disabled [x]");
+        EXPECT_EQ(start[2], "  All Channels");
+        EXPECT_EQ(start[18], "  Channel 16");
+        EXPECT_EQ(start[20], "  Send Bank Select Events (off)");
+        EXPECT_EQ(start[21], "  Send Program Change Events (off)");
 
         // The sub-menu is the first one after the presets; choose "Channel 16".
         WinUi::HMENU sub = nullptr;
@@ -180,11 +145,11 @@ TEST_F(PresetMenusTest, ProgramChangeSubMenuAndWhoKeepsTheChannel)
 
         GUI::CPopupMenu again;
         gui->BuildPresetsMenu(again);
-        lines = Flatten(again);
+        lines = MenuLines(again.GetHandle());
         start = std::find(lines.begin(), lines.end(), "MIDI Program Change");
         ASSERT_NE(start, lines.end());
-        EXPECT_EQ(start[18], "-Channel 16 [x]");
-        EXPECT_EQ(start[20], "-Send Bank Select Events");
+        EXPECT_EQ(start[18], "  Channel 16 [x]");
+        EXPECT_EQ(start[20], "  Send Bank Select Events");
     }
 }
 
@@ -200,7 +165,8 @@ TEST_F(PresetMenusTest, SkinFoldersListXmlFilesByTitleWithSingleSkinFoldersFlatt
     MakeGUI();
     GUI::CPopupMenu menu;
     EXPECT_EQ(gui->AppendSkinFolderTree(menu, tree), 5);
-    EXPECT_EQ(Flatten(menu), (std::vector<std::string>{"Pack", "-One", "-Two", "A", "Dark", "My.skin"}));
+    EXPECT_EQ(MenuLines(menu.GetHandle()),
+              (std::vector<std::string>{"Pack", "  One", "  Two", "A", "Dark", "My.skin"}));
     ASSERT_EQ(tree.GetItems().GetCount(), 3);
     EXPECT_EQ(tree.GetItems().GetAt(1).path, folder + "/dark/dark.xml");
 
@@ -234,16 +200,16 @@ TEST_F(PresetMenusTest, MainMenuSkinEntriesFollowTheGlobalSkinAndTheMaker)
             Audio::Plugin::CAudioPluginSkinGUI::CMainMenuActions actions(*gui);
             GUI::CPopupMenu menu;
             gui->BuildMainMenu(menu, actions);
-            lines = Flatten(menu);
+            lines = MenuLines(menu.GetHandle());
         }
         auto skins = std::find(lines.begin(), lines.end(), "Preset Skin");
         ASSERT_NE(skins, lines.end()) << c.name;
         // The factory skins, a separator, the user skins, a separator, then the fixed entries.
         EXPECT_EQ(std::vector<std::string>(skins + 1, skins + 9),
-                  (std::vector<std::string>{"-Default", "----", "-Mine", "----",
-                                            c.useGlobal ? "-Use Global Skin [x] (off)" : "-Use Global Skin",
-                                            "-Load...", "----",
-                                            c.useGlobal ? "-Save As Global Skin (off)" : "-Save As Global Skin"}))
+                  (std::vector<std::string>{
+                      "  Default", "  ---", "  Mine", "  ---",
+                      c.useGlobal ? "  Use Global Skin [x] (off)" : "  Use Global Skin", "  Load...", "  ---",
+                      c.useGlobal ? "  Save As Global Skin (off)" : "  Save As Global Skin"}))
             << c.name;
         const bool updates = std::find(lines.begin(), lines.end(), "Check for Updates") != lines.end();
         EXPECT_EQ(updates, std::string(c.maker) == "Zentrik") << c.name;
@@ -285,7 +251,7 @@ TEST_F(PresetMenusTest, WithoutAStateSerialiserTheMenuEndsAfterNavigation)
     {
         GUI::CPopupMenu menu;
         gui->BuildPresetsMenu(menu);
-        lines = Flatten(menu);
+        lines = MenuLines(menu.GetHandle());
     }
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines.back(), "---");
@@ -296,7 +262,7 @@ TEST_F(PresetMenusTest, WithoutAStateSerialiserTheMenuEndsAfterNavigation)
     gui->SetConnections(&original);
     GUI::CPopupMenu full;
     gui->BuildPresetsMenu(full);
-    lines = Flatten(full);
+    lines = MenuLines(full.GetHandle());
     auto reveal = std::find(lines.begin(), lines.end(), "Show in File Manager");
     ASSERT_NE(reveal, lines.end());
     EXPECT_EQ(reveal[1], "Load...");

@@ -2,6 +2,7 @@
 // MIDI controller, and the setup window a choice opens (a small tool window
 // implementing the setup window face, as the dialog classes do).
 
+#include "tests/common/MenuText.h"
 #include "tests/plugingui/PluginGUIFixture.h"
 
 #include "gui/win32/windows/Menus.h"
@@ -15,31 +16,6 @@ namespace
 {
 
 using namespace Audio::Plugin;
-
-// Caption, "[x]" when checked, "(off)" when greyed, for each item.
-std::vector<std::string> MenuLines(GUI::IMenu& menu)
-{
-    std::vector<std::string> lines;
-    for (int i = 0; i < WinUi::GetMenuItemCount(menu.GetHandle()); ++i)
-    {
-        char16_t text[128] = {};
-        WinUi::MENUITEMINFOW info;
-        info.cbSize = sizeof info;
-        info.fMask = WinUi::MIIM_STRING | WinUi::MIIM_STATE | WinUi::MIIM_FTYPE;
-        info.dwTypeData = text;
-        info.cch = 127;
-        WinUi::GetMenuItemInfoW(menu.GetHandle(), WinUi::UINT(i), 1, &info);
-        std::string line = (info.fType & WinUi::MFT_SEPARATOR) != 0 ? "---" : "";
-        for (const char16_t* c = text; *c != 0; ++c)
-            line += static_cast<char>(*c);
-        if ((info.fState & WinUi::MFS_CHECKED) != 0)
-            line += " [x]";
-        if ((info.fState & WinUi::MFS_GRAYED) == WinUi::MFS_GRAYED)
-            line += " (off)";
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 // A setup window: a tool window owned by the editor, shown where asked.
 class CSetupToolWindow : public IControlSetupWindow
@@ -138,7 +114,7 @@ TEST_F(MIDIMenusTest, LearnEntriesToggleAndUnlearnAlwaysDisablesMIDI)
     menu->Choose(CMIDILearnMenuBase::kLearnOnce);
     GUI::CPopupMenu shown;
     menu->BuildMenu(shown);
-    EXPECT_EQ(MenuLines(shown)[0], "MIDI Learn Once [x]");
+    EXPECT_EQ(MenuLines(shown.GetHandle())[0], "MIDI Learn Once [x]");
 }
 
 TEST_F(MIDIMenusTest, AutomationIsShownForInputsAndSwitchedForOutputs)
@@ -150,13 +126,13 @@ TEST_F(MIDIMenusTest, AutomationIsShownForInputsAndSwitchedForOutputs)
 
     GUI::CPopupMenu inputMenu;
     input->BuildMenu(inputMenu);
-    EXPECT_EQ(MenuLines(inputMenu),
+    EXPECT_EQ(MenuLines(inputMenu.GetHandle()),
               (std::vector<std::string>{"MIDI Learn Once", "MIDI Learn", "MIDI Unlearn", "---",
                                         "Enable Automation [x] (off)", "Control Settings...",
                                         "All Controls Settings..."}));
     GUI::CPopupMenu outputMenu;
     output->BuildMenu(outputMenu);
-    EXPECT_EQ(MenuLines(outputMenu),
+    EXPECT_EQ(MenuLines(outputMenu.GetHandle()),
               (std::vector<std::string>{"MIDI Learn Once", "MIDI Learn", "MIDI Unlearn", "---",
                                         "Enable Automation Output", "Control Output Settings..."}));
 
@@ -203,36 +179,9 @@ TEST_F(MIDIMenusTest, NavigationSubMenuChecksTheTriggersThatUseMIDI)
     controller->GetPrevPresetTrigger().SetMIDIEnabled(true);
     GUI::CPopupMenu menu;
     gui->BuildPresetsMenu(menu);
-    std::vector<std::string> lines;
-    for (int i = 0; i < menu.GetItemCount(); ++i)
-    {
-        WinUi::MENUITEMINFOW info;
-        info.cbSize = sizeof info;
-        info.fMask = WinUi::MIIM_SUBMENU | WinUi::MIIM_STRING;
-        char16_t text[64] = {};
-        info.dwTypeData = text;
-        info.cch = 63;
-        WinUi::GetMenuItemInfoW(menu.GetHandle(), WinUi::UINT(i), 1, &info);
-        if (std::u16string(text) != u"Next/Previous Navigation")
-            continue;
-        const int count = WinUi::GetMenuItemCount(info.hSubMenu);
-        for (int k = 0; k < count; ++k)
-        {
-            char16_t item[64] = {};
-            WinUi::MENUITEMINFOW sub;
-            sub.cbSize = sizeof sub;
-            sub.fMask = WinUi::MIIM_STRING | WinUi::MIIM_STATE | WinUi::MIIM_FTYPE;
-            sub.dwTypeData = item;
-            sub.cch = 63;
-            WinUi::GetMenuItemInfoW(info.hSubMenu, WinUi::UINT(k), 1, &sub);
-            std::string line = (sub.fType & WinUi::MFT_SEPARATOR) != 0 ? "---" : "";
-            for (const char16_t* c = item; *c != 0; ++c)
-                line += static_cast<char>(*c);
-            if ((sub.fState & WinUi::MFS_CHECKED) != 0)
-                line += " [x]";
-            lines.push_back(line);
-        }
-    }
+    const WinUi::HMENU navigation = FindSubMenu(menu.GetHandle(), "Next/Previous Navigation");
+    ASSERT_NE(navigation, nullptr);
+    const std::vector<std::string> lines = MenuLines(navigation);
     ASSERT_GE(lines.size(), 4u);
     const std::vector<std::string> tail(lines.end() - 4, lines.end());
     EXPECT_EQ(tail, (std::vector<std::string>{"Next Preset MIDI Settings...", "Previous Preset MIDI Settings... [x]",

@@ -18,7 +18,7 @@
 namespace
 {
 
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::PluginsFilters::CFraymaxCore;
 
 std::string Text(const IFilter& filter, int param, double value)

@@ -24,7 +24,7 @@
 namespace
 {
 
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::DataModel::Objects::IConstCaptureParam;
 using Orvel::DataModel::Objects::IConstParamInfo;
 using Orvel::PluginsFilters::CFraymax;

@@ -24,7 +24,7 @@
 namespace
 {
 
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::PluginsFilters::CGritboxCore;
 using Orvel::PluginsFilters::CInputIOAudioInitConfig;
 using Orvel::PluginsFilters::COutputIOAudioInitConfig;

@@ -31,7 +31,7 @@
 namespace
 {
 
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::Audio::CAudioData;
 using Orvel::Audio::CAudioDataPropertyValue;
 using Orvel::Audio::DSP::Filters::CConvolver;

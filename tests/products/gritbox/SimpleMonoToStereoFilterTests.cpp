@@ -13,7 +13,7 @@
 namespace
 {
 
-using namespace OrvelTests;
+using namespace Orvel::Tests;
 using Orvel::PluginsFilters::CSimpleMonoToStereoFilter;
 
 TEST(SimpleMonoToStereoFilter, DescribesItsThreeConfigurations)

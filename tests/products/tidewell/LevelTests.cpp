@@ -21,8 +21,8 @@ namespace
 
 using namespace Orvel::Audio::DSP;
 using Orvel::Audio::DSP::Filters::CLevel;
-using OrvelTests::FillStreams;
-using OrvelTests::Samples;
+using Orvel::Tests::FillStreams;
+using Orvel::Tests::Samples;
 
 struct SLevelRig
 {
@@ -44,7 +44,7 @@ struct SLevelRig
     void SetPercent(double percent)
     {
         CFilterProperties inputs;
-        OrvelTests::SetParam(inputs, level, 0, percent);
+        Orvel::Tests::SetParam(inputs, level, 0, percent);
         level.UpdateInputs(inputs);
     }
 
@@ -112,7 +112,7 @@ TEST(Level, RampFromFullToSilenceIsLinearInLevelAndEndsOnZero)
     SLevelRig rig(1, 200);
     FillStreams(rig.in, 1, 200, [](int, int) { return 1.0f; });
     CFilterPropertiesVariations ramp;
-    OrvelTests::MakeRamp(ramp, rig.level, 0, 100.0, 0.0, 200);
+    Orvel::Tests::MakeRamp(ramp, rig.level, 0, 100.0, 0.0, 200);
     rig.block.variations = &ramp;
     rig.level.Process(rig.block);
     const auto out = Samples(rig.out.GetAt(0));

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -294,6 +295,20 @@ TEST(NetworkReceive, APortAnotherReceiverHasIsShownAsInUseAndAFreePortListensAga
     const std::string inUse = "[PORT " + std::to_string(taken) + " IN USE]";
     EXPECT_TRUE(WaitFor([&] { return second.Text(F::kReceivingFrom) == inUse; })) << second.Text(F::kReceivingFrom);
     EXPECT_EQ(first.Text(F::kReceivingFrom), Orvel::Audio::Network::kNotConnectedName) << "the first one goes on";
+
+    // The taken port is tried again once a second of audio, not on every block (a block
+    // a millisecond leaves the set-up task the time to try on each one, as it did).
+    const int startsBefore = second.filter->GetServerStartCount();
+    constexpr int kSeconds = 3;
+    for (int i = 0; i < kSeconds * 48000 / 256; ++i)
+    {
+        second.Process();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const int starts = second.filter->GetServerStartCount() - startsBefore;
+    EXPECT_LE(starts, kSeconds + 1);
+    EXPECT_GE(starts, 1) << "tried again meanwhile";
+    EXPECT_EQ(second.Text(F::kReceivingFrom), inUse);
 
     const int free = UnusedPort();
     second.Param(F::kPort, free).Apply();

@@ -21,9 +21,9 @@ namespace Orvel::AppEngine
 namespace
 {
 
-using DragDropTests::CMemoryClipboard;
-using DragDropTests::CTestMouseEvent;
-using DragDropTests::CTypeReceiver;
+using Orvel::Tests::DragDropTests::CMemoryClipboard;
+using Orvel::Tests::DragDropTests::CTestMouseEvent;
+using Orvel::Tests::DragDropTests::CTypeReceiver;
 namespace Obj = DataModel::Objects;
 
 TEST(DragDropCaptures, SourceHoldsItsCaptureForTheDragAndNotWhenNothingIsAllowed)

@@ -30,12 +30,12 @@ namespace fs = std::filesystem;
 using namespace DataModel;
 using namespace DataModel::Objects;
 
-class DroppedFileReceiver : public OrvelTest::TempFolderTest
+class DroppedFileReceiver : public Orvel::Tests::TempFolderTest
 {
 protected:
     void SetUp() override
     {
-        OrvelTest::TempFolderTest::SetUp();
+        Orvel::Tests::TempFolderTest::SetUp();
         WinUi::Testing::UseMemoryBackend();
         gain.GetWritableInfo().CopyFrom(CParamInfo(2, 0.0, 10.0, 5.0, "Gain"));
         name.GetWritableInfo().CopyFrom(CStringInfo("Name", "", ""));
@@ -45,7 +45,7 @@ protected:
     void TearDown() override
     {
         Clipboard().Clear();
-        OrvelTest::TempFolderTest::TearDown();
+        Orvel::Tests::TempFolderTest::TearDown();
     }
     static System::IClipboard& Clipboard() { return GUI::GetSystemClipboard(); }
     void Drop(const fs::path& file)

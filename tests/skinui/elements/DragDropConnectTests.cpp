@@ -42,7 +42,7 @@ namespace
 
 namespace fs = std::filesystem;
 namespace Obj = DataModel::Objects;
-using DragDropTests::CTestMouseEvent;
+using Orvel::Tests::DragDropTests::CTestMouseEvent;
 
 // Keeps the last source and target it was given, as a host would find them.
 class CDragDropTestWidget : public GUI::LightWidgets::CBitmapLightWidget
@@ -84,12 +84,12 @@ public:
     }
 };
 
-class CDragDropConnectTest : public OrvelTest::TempFolderTest
+class CDragDropConnectTest : public Orvel::Tests::TempFolderTest
 {
 protected:
     void SetUp() override
     {
-        OrvelTest::TempFolderTest::SetUp();
+        Orvel::Tests::TempFolderTest::SetUp();
         WinUi::Testing::UseMemoryBackend();
         // W: a light widget of its own with the shared widget attributes.
         auto* element = new CDragDropWidgetParser;
@@ -105,7 +105,7 @@ protected:
     {
         host.data.Clear();
         Clipboard().Clear();
-        OrvelTest::TempFolderTest::TearDown();
+        Orvel::Tests::TempFolderTest::TearDown();
     }
 
     static System::IClipboard& Clipboard() { return GUI::GetSystemClipboard(); }

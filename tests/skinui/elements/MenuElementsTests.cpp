@@ -100,12 +100,12 @@ public:
 
 // GO publishes the action "go" (named "Go"), counting its runs; POPUP_OF records
 // the pop-up menu open where it stands.
-class CMenuSkinTest : public OrvelTest::TempFolderTest
+class CMenuSkinTest : public Orvel::Tests::TempFolderTest
 {
 protected:
     void SetUp() override
     {
-        OrvelTest::TempFolderTest::SetUp();
+        Orvel::Tests::TempFolderTest::SetUp();
         T::UseMemoryBackend();
         auto* go = new Testing::CRecordingWidgetParser;
         go->onBuild = [this](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes&)
@@ -128,7 +128,7 @@ protected:
     void TearDown() override
     {
         host.data.Clear();
-        OrvelTest::TempFolderTest::TearDown();
+        Orvel::Tests::TempFolderTest::TearDown();
     }
     void CountRun() { ++runs; }
     bool Load(const std::string& content)

@@ -129,7 +129,7 @@ TEST_F(CParamControlElementsTest, KnobValueAndCapturingObjects)
     // A real drag: capturing reads 1 only between the press and the release, and
     // the skin counts one gesture.
     int changes = 0;
-    OrvelTests::CCountingCommand onChange{[&] { ++changes; }};
+    Orvel::Tests::CCountingCommand onChange{[&] { ++changes; }};
     capturing->GetValueChangedEvent().Connect(&onChange);
     MoveOver(*knob, 8, 8);
     EXPECT_DOUBLE_EQ(capturing->GetValue(), 0.0);
@@ -170,7 +170,7 @@ TEST_F(CParamControlElementsTest, KnobInputAttributes)
         return Child<CGUIImageParamKnob>();
     };
     int captures = 0;
-    OrvelTests::CCountingCommand onCapture{[&] { ++captures; }};
+    Orvel::Tests::CCountingCommand onCapture{[&] { ++captures; }};
 
     // Two wheel notches 100 ms apart: one gesture with the default delay, two with 0.
     struct SWheelCase

@@ -311,7 +311,7 @@ TEST_F(CParamControlElementsTest, InvisibleActionButtonRunsItsActions)
 {
     namespace W = DataModel::GUIWidgets;
     // ACT publishes an action under its "id" that counts its runs in `left` or `right`.
-    OrvelTests::CCountingCommand left, right;
+    Orvel::Tests::CCountingCommand left, right;
     auto* actionElement = new CRecordingWidgetParser;
     actionElement->onBuild = [&](CSkinUIElementsHandler& handler, const Core::IConstNamedAttributes& attributes)
     {

@@ -178,8 +178,8 @@ public:
     Orvel::CoreUtilities::CMemMessageLog log;
     Orvel::Skin::CSkinParser parser{&log};
     Orvel::AppEngineAngelScript::CASAppScriptEngineFactory engines;
-    WidgetTests::CHostWindow window;
-    LightWidgetTests::CBox root{"R", nullptr, {0, 0, 300, 240}};
+    Orvel::Tests::WidgetTests::CHostWindow window;
+    Orvel::Tests::LightWidgetTests::CBox root{"R", nullptr, {0, 0, 300, 240}};
     std::unique_ptr<Orvel::GUI::CLightWidgetAdapter> host;
     std::unique_ptr<CTestSkinHost> skinHost;
     std::unique_ptr<CSkinUIFactory> loader;
@@ -216,7 +216,7 @@ TEST_F(X11Elements3D, ADragOnTheViewIsOneGestureOfTheSkinAndOfTheTransformObject
     ASSERT_NE(rx, nullptr);
     ASSERT_NE(ry, nullptr);
     int captures = 0, releases = 0, turns = 0;
-    OrvelTests::CCountingCommand onCapture{[&] { ++captures; }}, onRelease{[&] { ++releases; }},
+    Orvel::Tests::CCountingCommand onCapture{[&] { ++captures; }}, onRelease{[&] { ++releases; }},
         onTurn{[&] { ++turns; }};
     ry->GetCaptureEvent().Connect(&onCapture);
     ry->GetReleaseEvent().Connect(&onRelease);

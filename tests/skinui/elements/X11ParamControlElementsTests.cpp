@@ -159,12 +159,12 @@ public:
                       ("orvel-x11-controls-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     Orvel::CoreUtilities::CMemMessageLog log;
     Orvel::Skin::CSkinParser parser{&log};
-    WidgetTests::CHostWindow window;
-    LightWidgetTests::CBox root{"R", nullptr, {0, 0, 300, 200}};
+    Orvel::Tests::WidgetTests::CHostWindow window;
+    Orvel::Tests::LightWidgetTests::CBox root{"R", nullptr, {0, 0, 300, 200}};
     std::unique_ptr<Orvel::GUI::CLightWidgetAdapter> host;
     std::unique_ptr<CTestSkinHost> skinHost;
     std::unique_ptr<CSkinUIFactory> loader;
-    OrvelTests::CCountingCommand runs;
+    Orvel::Tests::CCountingCommand runs;
     ::Window xwindow = 0;
     int originX = 0, originY = 0;
 };
@@ -179,7 +179,7 @@ TEST_F(X11ParamControlElements, ADragOnTheSkinsKnobIsOneGestureOfTheParameterAnd
     ASSERT_NE(param, nullptr);
     param->SetValue(0.2);
     int captures = 0, releases = 0;
-    OrvelTests::CCountingCommand onCapture{[&] { ++captures; }}, onRelease{[&] { ++releases; }};
+    Orvel::Tests::CCountingCommand onCapture{[&] { ++captures; }}, onRelease{[&] { ++releases; }};
     param->GetCaptureEvent().Connect(&onCapture);
     param->GetReleaseEvent().Connect(&onRelease);
 

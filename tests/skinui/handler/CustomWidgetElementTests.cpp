@@ -42,8 +42,8 @@ namespace Orvel::AppEngine
 namespace
 {
 
-using CustomWidgetTests::CTestDelegate;
-using CustomWidgetTests::SDelegateRecord;
+using Orvel::Tests::CustomWidgetTests::CTestDelegate;
+using Orvel::Tests::CustomWidgetTests::SDelegateRecord;
 using GUI::Widgets::CCustomWidgetWrapper;
 using Testing::CRecordingWidgetParser;
 using Testing::CTestSkinHost;

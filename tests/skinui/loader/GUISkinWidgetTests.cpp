@@ -123,7 +123,7 @@ TEST_F(CSkinWidgetTest, AGivenDimensionIsScaledAndTheOtherKeepsTheRootsSize)
     Open();
     Testing::WritePng(folder / "back.png", 40, 30, 1.0);
     std::vector<Core::C2DSize> sizes;
-    OrvelTests::CCountingCommand onSize([&] { sizes.push_back(widget.GetSize()); });
+    Orvel::Tests::CCountingCommand onSize([&] { sizes.push_back(widget.GetSize()); });
     widget.GetSizeChangedEvent().AddListener(&onSize);
     struct SCase
     {

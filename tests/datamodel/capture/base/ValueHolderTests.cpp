@@ -12,9 +12,9 @@
 
 using namespace Orvel;
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CCountingCommand;
-using OrvelTests::CIntPropertyValue;
-using OrvelTests::CLinearFunction;
+using Orvel::Tests::CCountingCommand;
+using Orvel::Tests::CIntPropertyValue;
+using Orvel::Tests::CLinearFunction;
 
 namespace
 {

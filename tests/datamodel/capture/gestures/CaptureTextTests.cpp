@@ -8,7 +8,7 @@
 #include <string>
 
 using Orvel::DataModel::CCaptureText;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 namespace
 {

@@ -13,8 +13,8 @@
 
 using namespace Orvel;
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CCountingCommand;
-using OrvelTests::CLinearFunction;
+using Orvel::Tests::CCountingCommand;
+using Orvel::Tests::CLinearFunction;
 
 namespace
 {

@@ -12,14 +12,14 @@ namespace
 {
 
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 // A parameter of range 0 to 1 behind an animation of 250 ms on a hand-ticked
 // timer and a manual clock.
 struct SAnimated
 {
-    OrvelTest::CHandTickedTimerProvider timers;
-    OrvelTests::CManualModelClock clock;
+    Orvel::Tests::CHandTickedTimerProvider timers;
+    Orvel::Tests::CManualModelClock clock;
     CCaptureParam parameter;
     std::unique_ptr<CCaptureParamAnimation> animation;
 
@@ -167,7 +167,7 @@ TEST(CaptureParamAnimationTests, TextsGoThroughTheDescription)
 
 TEST(CaptureParamAnimationTests, WritesBeforeConnectingOnlyChangeTheAnimation)
 {
-    OrvelTest::CHandTickedTimerProvider timers;
+    Orvel::Tests::CHandTickedTimerProvider timers;
     CCaptureParamAnimation animation(&timers, nullptr);
     animation.SetValue(3.0);
     EXPECT_EQ(animation.GetValue(), 3.0);

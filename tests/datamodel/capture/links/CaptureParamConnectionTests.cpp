@@ -10,7 +10,7 @@ namespace
 {
 
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 std::unique_ptr<CCaptureParam> MakeParam(double min, double max, double value)
 {
@@ -23,7 +23,7 @@ std::unique_ptr<CCaptureParam> MakeParam(double min, double max, double value)
 
 // y = x + 1 both ways: a "pair" that is not inverse, so constrained
 // corrections never settle on their own.
-class CPlusOne : public OrvelTests::CLinearFunction
+class CPlusOne : public Orvel::Tests::CLinearFunction
 {
 public:
     CPlusOne() : CLinearFunction(1.0) {}

@@ -25,8 +25,8 @@ protected:
 template <typename Target = CCaptureParam>
 struct STimeLinked
 {
-    OrvelTest::CHandTickedTimerProvider timers;
-    OrvelTests::CManualModelClock clock;
+    Orvel::Tests::CHandTickedTimerProvider timers;
+    Orvel::Tests::CManualModelClock clock;
     CCaptureParam source;
     Target target;
     CCaptureParamTimeLink link{&timers, nullptr, nullptr, &clock};
@@ -50,7 +50,7 @@ struct STimeLinked
 
 TEST(CaptureParamTimeLinkTests, RegistersOneTimerForItsWholeLife)
 {
-    OrvelTest::CHandTickedTimerProvider timers;
+    Orvel::Tests::CHandTickedTimerProvider timers;
     {
         CCaptureParamTimeLink link(&timers, nullptr, nullptr);
         ASSERT_EQ(timers.TimerCount(), 1U);

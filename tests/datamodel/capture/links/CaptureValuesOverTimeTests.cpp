@@ -12,7 +12,7 @@ namespace
 using namespace Orvel::DataModel::Objects;
 using Orvel::Math::CSweptCurvesFunction;
 using Orvel::Math::CSweptValues;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 const CSweptValues& HistoryOf(const CCurveFromParamOverTime& recorder)
 {
@@ -28,8 +28,8 @@ const CSweptCurvesFunction& HistoryOf(const CCaptureSurfaceFromCurveOverTime& re
 // a manual clock.
 struct SRecorded
 {
-    OrvelTest::CHandTickedTimerProvider timers;
-    OrvelTests::CManualModelClock clock;
+    Orvel::Tests::CHandTickedTimerProvider timers;
+    Orvel::Tests::CManualModelClock clock;
     CCaptureParam source;
     std::unique_ptr<CCurveFromParamOverTime> recorder;
 
@@ -164,9 +164,9 @@ TEST(CaptureValuesOverTimeTests, UnboundRecorderDoesNothing)
 // A curve y = slope * x whose y axis has the default 2.
 struct SRecordedCurve
 {
-    OrvelTest::CHandTickedTimerProvider timers;
-    OrvelTests::CManualModelClock clock;
-    CCaptureCurve source{new OrvelTests::CLinearFunction(1.0), true};
+    Orvel::Tests::CHandTickedTimerProvider timers;
+    Orvel::Tests::CManualModelClock clock;
+    CCaptureCurve source{new Orvel::Tests::CLinearFunction(1.0), true};
     std::unique_ptr<CCaptureSurfaceFromCurveOverTime> recorder;
 
     SRecordedCurve()
@@ -177,7 +177,7 @@ struct SRecordedCurve
     }
     void Record(double slope, double afterMs)
     {
-        source.SetValue(OrvelTests::CLinearFunction(slope));
+        source.SetValue(Orvel::Tests::CLinearFunction(slope));
         clock.Advance(afterMs);
         timers.TickAll();
     }

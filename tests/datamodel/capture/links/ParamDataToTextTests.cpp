@@ -20,7 +20,7 @@ namespace
 {
 
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 std::string FormatOf(const CParamDataToText& text, const IConstCaptureParam& param)
 {
@@ -140,7 +140,7 @@ TEST(ParamDataToTextTests, MetadataItemsReplaceNameAndUnit)
 
 TEST(ParamDataToTextTests, BurstOfCrossThreadDisplayChangesGivesOneRefreshOnTheInvokerThread)
 {
-    OrvelTests::RunWithTimeout([] {
+    Orvel::Tests::RunWithTimeout([] {
         Orvel::System::CMessageLoopThread skinThread;
         SGain gain;
         SDisplayMetadata metadata("Drive", nullptr);
@@ -149,12 +149,12 @@ TEST(ParamDataToTextTests, BurstOfCrossThreadDisplayChangesGivesOneRefreshOnTheI
         std::atomic<int> refreshes{0};
         std::atomic<bool> onSkinThread{true};
         std::unique_ptr<CParamDataToText> text;
-        OrvelTests::CCallCommand onChanged([&] {
+        Orvel::Tests::CCallCommand onChanged([&] {
             ++refreshes;
             if (!skinThread.IsTargetThread())
                 onSkinThread = false;
         });
-        OrvelTests::RunOn(skinThread, [&] {
+        Orvel::Tests::RunOn(skinThread, [&] {
             text = std::make_unique<CParamDataToText>(&skinThread);
             text->SetInfo(&gain.param.GetInfo());
             text->GetChangedEvent().AddListener(&onChanged);
@@ -164,7 +164,7 @@ TEST(ParamDataToTextTests, BurstOfCrossThreadDisplayChangesGivesOneRefreshOnTheI
         std::mutex mutex;
         std::condition_variable released;
         bool go = false;
-        skinThread.Post(new OrvelTests::CCallCommand([&] {
+        skinThread.Post(new Orvel::Tests::CCallCommand([&] {
                             std::unique_lock lock(mutex);
                             released.wait(lock, [&] { return go; });
                         }),
@@ -180,12 +180,12 @@ TEST(ParamDataToTextTests, BurstOfCrossThreadDisplayChangesGivesOneRefreshOnTheI
             go = true;
         }
         released.notify_all();
-        OrvelTests::Flush(skinThread);
-        OrvelTests::Flush(skinThread);
+        Orvel::Tests::Flush(skinThread);
+        Orvel::Tests::Flush(skinThread);
 
         EXPECT_EQ(refreshes.load(), 1);
         EXPECT_TRUE(onSkinThread.load());
-        OrvelTests::RunOn(skinThread, [&] {
+        Orvel::Tests::RunOn(skinThread, [&] {
             text->SetTemplate("{display_name}");
             EXPECT_EQ(FormatOf(*text, gain.param), "Level");
             text->GetChangedEvent().Disconnect(&onChanged);
@@ -196,7 +196,7 @@ TEST(ParamDataToTextTests, BurstOfCrossThreadDisplayChangesGivesOneRefreshOnTheI
 
 TEST(ParamDataToTextTests, RefreshQueuedAtDestructionDoesNothing)
 {
-    OrvelTest::CHandRunInvoker invoker;
+    Orvel::Tests::CHandRunInvoker invoker;
     SGain gain;
     SDisplayMetadata metadata("Drive", nullptr);
     metadata.AttachTo(gain.param.GetWritableInfo());

@@ -9,8 +9,8 @@
 
 using namespace Orvel;
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CCountingCommand;
-using OrvelTests::CIntPropertyValue;
+using Orvel::Tests::CCountingCommand;
+using Orvel::Tests::CIntPropertyValue;
 
 namespace
 {

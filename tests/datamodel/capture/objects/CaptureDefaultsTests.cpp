@@ -70,7 +70,7 @@ TEST(CaptureDefaultsTests, FunctionsCountOnlyAsTheVeryDefaultObjectAndProperties
 
     CCaptureCustomProperty property;
     EXPECT_TRUE(IsCustomPropertyAtDefault(&property));
-    property.SetValue(OrvelTests::CIntPropertyValue(2));
+    property.SetValue(Orvel::Tests::CIntPropertyValue(2));
     EXPECT_FALSE(IsCustomPropertyAtDefault(&property));
     EXPECT_FALSE(IsCustomPropertyAtDefault(nullptr));
 }

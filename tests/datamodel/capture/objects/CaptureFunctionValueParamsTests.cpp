@@ -10,7 +10,7 @@ namespace
 {
 
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 // z = x * y.
 class CProduct : public virtual Orvel::Math::IBinaryFunction
@@ -35,7 +35,7 @@ std::unique_ptr<CCaptureParam> MakeParam(double value)
 // y = 2x, its y axis named "Level" with default 1.5.
 struct SCurve
 {
-    CCaptureCurve curve{new OrvelTests::CLinearFunction(2.0), true};
+    CCaptureCurve curve{new Orvel::Tests::CLinearFunction(2.0), true};
     SCurve() { curve.GetWritableInfo().SetYInfo(CParamInfo(2, 0.0, 20.0, 1.5, "Level", "dB")); }
 };
 
@@ -55,7 +55,7 @@ TEST(CaptureFunctionValueParamsTests, CurveReadAtTheXParameter)
     CCountingCommand changes;
     value.GetValueChangedEvent().AddListener(&changes);
     x->SetValue(4.0);
-    source.curve.SetValue(OrvelTests::CLinearFunction(3.0));
+    source.curve.SetValue(Orvel::Tests::CLinearFunction(3.0));
     EXPECT_EQ(changes.GetCount(), 2);
     EXPECT_EQ(value.GetValue(), 12.0);
 

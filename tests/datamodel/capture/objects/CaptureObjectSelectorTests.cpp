@@ -12,7 +12,7 @@
 
 using namespace Orvel;
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 namespace
 {

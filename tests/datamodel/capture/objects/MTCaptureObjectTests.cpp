@@ -15,7 +15,7 @@ namespace
 {
 
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 TEST(MTCaptureObjectTests, ParameterAlwaysClampsToItsRange)
 {
@@ -56,11 +56,11 @@ TEST(MTCaptureObjectTests, ObjectsStartFromTheirDescriptionsWithCopiesOfTheirOwn
     CMTCaptureCustomProperty property(&lock);
     EXPECT_TRUE(property.GetValue().Equals(property.GetInfo().GetDefaultValue()));
     EXPECT_NE(&property.GetValue(), &property.GetInfo().GetDefaultValue());
-    OrvelTests::CIntPropertyValue seven(7);
+    Orvel::Tests::CIntPropertyValue seven(7);
     CCountingCommand changed;
     property.GetValueChangedEvent().Connect(&changed);
     property.SetValue(seven);
-    property.SetValue(OrvelTests::CIntPropertyValue(7));
+    property.SetValue(Orvel::Tests::CIntPropertyValue(7));
     EXPECT_EQ(changed.GetCount(), 1);
     property.GetValueChangedEvent().Disconnect(&changed);
 }
@@ -83,7 +83,7 @@ TEST(MTCaptureObjectTests, StringNotifiesOnlyRealChanges)
 // writers' notifications apart (a race here is reported by the thread sanitizer).
 TEST(MTCaptureObjectTests, WritersOnTwoThreadsAreSerialisedByTheStoreLock)
 {
-    OrvelTests::RunWithTimeout([] {
+    Orvel::Tests::RunWithTimeout([] {
         Orvel::System::CMutexThreadInvoker store;
         CMTCaptureParam a(&store.GetLock());
         CMTCaptureParam b(&store.GetLock());
@@ -117,7 +117,7 @@ TEST(MTCaptureObjectTests, WritersOnTwoThreadsAreSerialisedByTheStoreLock)
 // reported by the thread sanitizer, or shows as a value never written).
 TEST(MTCaptureObjectTests, ReaderWithoutTheLockSeesOnlyWrittenValuesInOrder)
 {
-    OrvelTests::RunWithTimeout([] {
+    Orvel::Tests::RunWithTimeout([] {
         Orvel::System::CMutexThreadInvoker store;
         CMTCaptureParam param(&store.GetLock());
         constexpr int kWrites = 2000;
@@ -155,7 +155,7 @@ TEST(MTCaptureObjectTests, ReaderWithoutTheLockSeesOnlyWrittenValuesInOrder)
 
 TEST(MTCaptureObjectTests, ListenerWritingAnotherObjectOfTheSameStoreDoesNotBlock)
 {
-    OrvelTests::RunWithTimeout([] {
+    Orvel::Tests::RunWithTimeout([] {
         Orvel::System::CMutexThreadInvoker store;
         CMTCaptureParam source(&store.GetLock());
         CMTCaptureParam follower(&store.GetLock());

@@ -20,7 +20,7 @@ namespace WrapperForms
 using namespace Orvel::DataModel;
 using namespace Orvel::DataModel::Objects;
 using Orvel::Core::C2DSize;
-using CListener = OrvelTest::CCountingCommand;
+using CListener = Orvel::Tests::CRunCountingCommand;
 
 enum class EDrawStyle : std::uint8_t
 {

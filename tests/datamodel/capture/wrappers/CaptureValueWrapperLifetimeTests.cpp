@@ -22,7 +22,7 @@ using namespace Orvel::DataModel::Objects;
 using Orvel::Core::C2DPoint;
 using Orvel::Core::C2DSize;
 using Orvel::Core::C2DVector;
-using CListener = OrvelTest::CCountingCommand;
+using CListener = Orvel::Tests::CRunCountingCommand;
 
 enum class EStyle
 {

@@ -21,7 +21,7 @@ namespace
 
 using namespace Orvel::DataModel;
 using namespace Orvel::DataModel::Objects;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 enum class EMode
 {
@@ -269,7 +269,7 @@ TEST(CaptureValueWrapperTests, GesturesGoToTheOwnOrTheGivenCapture)
 // The "paused" parameter of a timer proxy stops and resumes its mirroring.
 TEST(CaptureValueWrapperTests, PauseParameterStopsAndResumesATimerProxy)
 {
-    OrvelTest::CHandTickedTimerProvider timers;
+    Orvel::Tests::CHandTickedTimerProvider timers;
     CCaptureString text;
     CConstCaptureStringTimerProxy textProxy(text, timers);
     TPauseParamWrapper<CConstCaptureStringTimerProxy> paused(&textProxy, &CConstCaptureStringTimerProxy::IsPaused,

@@ -143,7 +143,7 @@ TEST(ImageGroupBox, FillModeReachesEdgesAndCentreAndRedrawsOnlyOnAChange)
     EXPECT_EQ(redraws, 2);
 }
 
-using ImageGroupBoxHost = LightWidgetTests::LightWidgetHostTest;
+using ImageGroupBoxHost = Orvel::Tests::LightWidgetTests::LightWidgetHostTest;
 
 TEST_F(ImageGroupBoxHost, PointerEventsReachTheWidgetsBeneath)
 {

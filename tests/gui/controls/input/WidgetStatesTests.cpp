@@ -10,7 +10,7 @@
 namespace
 {
 using namespace Orvel::GUI;
-using namespace LightWidgetTests;
+using namespace Orvel::Tests::LightWidgetTests;
 
 class CStatesCount : public Orvel::Core::ICommand
 {

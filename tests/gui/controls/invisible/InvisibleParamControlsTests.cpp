@@ -401,7 +401,7 @@ TEST_F(InvisibleControlsTest, ToggleSwitchHoldsTheTopOnlyWhileHeldOverIt)
 TEST_F(InvisibleControlsTest, ActionButtonRunsOnPressWhenAskedElseOnAReleaseOverIt)
 {
     int runs = 0;
-    OrvelTests::CCountingCommand command([&] { ++runs; });
+    Orvel::Tests::CCountingCommand command([&] { ++runs; });
     CAction action(&command);
     struct Case
     {
@@ -496,14 +496,14 @@ TEST_F(InvisibleControlsTest, AControlDestroyedWhileHeldLeavesNothingCaptured)
 
     // An action button held while rebuilt ends its press without running.
     int runs = 0;
-    OrvelTests::CCountingCommand command([&] { ++runs; });
+    Orvel::Tests::CCountingCommand command([&] { ++runs; });
     CAction action(&command);
     int captures = 0, releases = 0;
     {
         auto& button = Make<CGUIInvisibleActionButton>({40, 40}, [&](CGUIInvisibleActionButton& b)
                                                        { b.GetActionControl().Connect(action); });
-        OrvelTests::CCountingCommand onCapture([&] { ++captures; });
-        OrvelTests::CCountingCommand onRelease([&] { ++releases; });
+        Orvel::Tests::CCountingCommand onCapture([&] { ++captures; });
+        Orvel::Tests::CCountingCommand onRelease([&] { ++releases; });
         button.GetActionControl().GetCaptureEvent().Connect(&onCapture);
         button.GetActionControl().GetReleaseEvent().Connect(&onRelease);
         MoveTo(20, 20);

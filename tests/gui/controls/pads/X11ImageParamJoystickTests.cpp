@@ -85,8 +85,8 @@ public:
         Settle();
     }
 
-    WidgetTests::CHostWindow window;
-    LightWidgetTests::CBox root{"R", nullptr, {0, 0, 200, 150}};
+    Orvel::Tests::WidgetTests::CHostWindow window;
+    Orvel::Tests::LightWidgetTests::CBox root{"R", nullptr, {0, 0, 200, 150}};
     std::unique_ptr<CLightWidgetAdapter> host;
     CCaptureParam x, y, z;
     std::unique_ptr<CGUIImageParamJoystick> joystick;

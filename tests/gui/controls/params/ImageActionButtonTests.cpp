@@ -69,11 +69,11 @@ public:
     }
 
     std::function<void()> onLeft;
-    OrvelTests::CCountingCommand leftRuns{[this] {
+    Orvel::Tests::CCountingCommand leftRuns{[this] {
         if (onLeft)
             onLeft();
     }};
-    OrvelTests::CCountingCommand rightRuns;
+    Orvel::Tests::CCountingCommand rightRuns;
     CAction left{&leftRuns};
     CAction right{&rightRuns};
     std::unique_ptr<CGUIImageActionButton> button;
@@ -206,7 +206,7 @@ TEST_F(ImageActionButtonTest, AnActionThatDeletesTheButtonLeavesItUntouched)
         bool onPress;
         std::function<void(CGUIImageActionButton&)> act;
     };
-    DragDropTests::CTestMouseEvent mouse({10, 10});
+    Orvel::Tests::DragDropTests::CTestMouseEvent mouse({10, 10});
     SReturnKey returnKey;
     const Case cases[] = {
         {"left release", false, [&](CGUIImageActionButton& b) { b.GetUserControl().OnLeftButtonUp(mouse); }},

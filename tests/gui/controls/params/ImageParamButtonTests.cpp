@@ -56,7 +56,7 @@ public:
     }
 
     std::unique_ptr<CGUIImageParamButton> button;
-    OrvelTests::CCountingCommand onPushed;
+    Orvel::Tests::CCountingCommand onPushed;
 };
 
 TEST_F(ImageParamButtonTest, ClicksStepToTheNextPositionAndLoopOrStay)
@@ -131,7 +131,7 @@ TEST_F(ImageParamButtonTest, ResetsNeverShowItPushed)
         MakeButton(3);
         MoveTo(10, 10);
         gestures.Clear();
-        onPushed = OrvelTests::CCountingCommand();
+        onPushed = Orvel::Tests::CCountingCommand();
         if (c.modifierKey != 0)
             Key(c.modifierKey, true);
         Click(c.button);

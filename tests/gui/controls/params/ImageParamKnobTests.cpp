@@ -576,7 +576,7 @@ TEST_F(ImageParamKnobTest, TheWheelTurnsTheKnobOfAWindowThatIsNotActiveAndLeaves
     ASSERT_TRUE(knob->HasFocus());
     ASSERT_NEAR(param.GetValue(), 0.3, 1e-9);
 
-    HWND other = WidgetTests::CreateHost(200, 100);
+    HWND other = Orvel::Tests::WidgetTests::CreateHost(200, 100);
     ASSERT_NE(other, nullptr);
     SetWindowPos(other, nullptr, 700, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     SetActiveWindow(other);

@@ -441,7 +441,7 @@ TEST_F(ImageParamMenuButtonTest, AButtonDeletedDuringItsMenuIsNotTouchedAfterwar
     auto typed = TypeIntoNextMenu({VK_DOWN, VK_DOWN, VK_RETURN},
                                   [this]
                                   {
-                                      window.GetThreadInvoker().Post(new OrvelTests::CCountingCommand(
+                                      window.GetThreadInvoker().Post(new Orvel::Tests::CCountingCommand(
                                                                          [this]
                                                                          {
                                                                              root.RemoveChild(button.get());
@@ -481,14 +481,14 @@ TEST_F(ImageParamMenuButtonTest, AMenuWhoseWindowIsDestroyedDuringItsLoopEndsWit
     gestures.Clear();
     // Work posted to the GUI thread destroys the window while the menu is open; the
     // helper's keys then find no menu to choose in.
-    auto typed =
-        TypeIntoNextMenu({VK_DOWN, VK_DOWN, VK_RETURN},
-                         [this]
-                         {
-                             window.GetThreadInvoker().Post(
-                                 new OrvelTests::CCountingCommand([this] { window.DestroyNative(); }), true);
-                             Testing::WaitUntilIdle(Testing::FindWindowByTitle("#OrvelMenu:0"), 500);
-                         });
+    auto typed = TypeIntoNextMenu(
+        {VK_DOWN, VK_DOWN, VK_RETURN},
+        [this]
+        {
+            window.GetThreadInvoker().Post(
+                new Orvel::Tests::CCountingCommand([this] { window.DestroyNative(); }), true);
+            Testing::WaitUntilIdle(Testing::FindWindowByTitle("#OrvelMenu:0"), 500);
+        });
     Click();
     typed.get();
     EXPECT_DOUBLE_EQ(param.GetValue(), 0.0);

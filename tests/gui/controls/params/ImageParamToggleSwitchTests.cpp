@@ -47,9 +47,10 @@ public:
 
     std::unique_ptr<CGUIImageParamToggleSwitch> toggle;
     std::vector<std::string> log;
-    OrvelTests::CCountingCommand onValue{[this] { log.push_back(std::to_string(int(param.GetValue() * 10))); }};
-    OrvelTests::CCountingCommand onCapture{[this] { log.push_back("capture"); }};
-    OrvelTests::CCountingCommand onRelease{[this] { log.push_back("release"); }};
+    Orvel::Tests::CCountingCommand onValue{[this]
+                                           { log.push_back(std::to_string(int(param.GetValue() * 10))); }};
+    Orvel::Tests::CCountingCommand onCapture{[this] { log.push_back("capture"); }};
+    Orvel::Tests::CCountingCommand onRelease{[this] { log.push_back("release"); }};
 };
 
 TEST_F(ImageParamToggleSwitchTest, AHoldWritesTopThenBottomInOneGesture)

@@ -69,8 +69,8 @@ TEST_F(ParamMetersTest, TheImageMeterShowsTheNearestFrameOfItsLooksStrip)
 
 TEST_F(ParamMetersTest, ClicksFallThroughBothMetersToTheWidgetBeneath)
 {
-    LightWidgetTests::Log log;
-    LightWidgetTests::CBox beneath("beneath", &log, {0, 0, 60, 60});
+    Orvel::Tests::LightWidgetTests::Log log;
+    Orvel::Tests::LightWidgetTests::CBox beneath("beneath", &log, {0, 0, 60, 60});
     root.AddChild(&beneath, 0, nullptr);
     CGUIImageParamMeter image(&param);
     image.GetMeterGraphics().SetImageStripImage(1, MakeStrip(1, 2, true), nullptr);

@@ -101,8 +101,8 @@ public:
         }
     }
 
-    WidgetTests::CHostWindow window;
-    LightWidgetTests::CBox root{"R", nullptr, {0, 0, 200, 150}};
+    Orvel::Tests::WidgetTests::CHostWindow window;
+    Orvel::Tests::LightWidgetTests::CBox root{"R", nullptr, {0, 0, 200, 150}};
     std::unique_ptr<CLightWidgetAdapter> host;
     CCaptureParam param;
     std::unique_ptr<CGUIImageParamKnob> knob;

@@ -91,8 +91,8 @@ public:
         Settle();
     }
 
-    WidgetTests::CHostWindow window;
-    LightWidgetTests::CBox root{"R", nullptr, {0, 0, 200, 200}};
+    Orvel::Tests::WidgetTests::CHostWindow window;
+    Orvel::Tests::LightWidgetTests::CBox root{"R", nullptr, {0, 0, 200, 200}};
     std::unique_ptr<CLightWidgetAdapter> host;
     CCaptureParam param;
     std::unique_ptr<CSkinLinearParamSlider> slider;

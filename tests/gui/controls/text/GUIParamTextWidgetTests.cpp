@@ -12,7 +12,7 @@
 namespace
 {
 using namespace Orvel::WinUi;
-using LightWidgetTests::Log;
+using Orvel::Tests::LightWidgetTests::Log;
 using Orvel::DataModel::GUIWidgets::CGUIOpacityParamTextWidget;
 using Orvel::DataModel::GUIWidgets::CGUIParamTextWidget;
 using Orvel::DataModel::Objects::CCaptureParam;
@@ -35,7 +35,7 @@ struct SLevel
     CCaptureParam param;
 };
 
-class ParamTextOverControlTest : public LightWidgetTests::LightWidgetHostTest
+class ParamTextOverControlTest : public Orvel::Tests::LightWidgetTests::LightWidgetHostTest
 {
 };
 

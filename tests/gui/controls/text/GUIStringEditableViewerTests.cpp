@@ -23,9 +23,9 @@ using namespace Orvel::WinUi;
 using Orvel::DataModel::GUIWidgets::CGUIStringEditableViewer;
 using Orvel::DataModel::GUIWidgets::CGUISysStringFineEditDialog;
 using Orvel::DataModel::Objects::CCaptureString;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
-class TextFieldTest : public LightWidgetTests::LightWidgetHostTest
+class TextFieldTest : public Orvel::Tests::LightWidgetTests::LightWidgetHostTest
 {
 public:
     void SetUp() override
@@ -198,7 +198,7 @@ TEST(TextFieldUnboundTest, WithoutAStringARightPressOnlyBracketsTheBindingsGestu
     CCountingCommand onRelease([&] { ++releases; });
     field.GetBinding().GetCaptureEvent().Connect(&onCapture);
     field.GetBinding().GetReleaseEvent().Connect(&onRelease);
-    DragDropTests::CTestMouseEvent press({5, 5});
+    Orvel::Tests::DragDropTests::CTestMouseEvent press({5, 5});
     field.GetMouseTarget()->OnRightButtonDown(press);
     EXPECT_EQ(captures, 1);
     EXPECT_EQ(releases, 1);

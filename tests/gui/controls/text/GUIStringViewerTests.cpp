@@ -18,7 +18,7 @@ namespace
 {
 using Orvel::DataModel::GUIWidgets::CGUIStringViewer;
 using Orvel::DataModel::Objects::CCaptureString;
-using OrvelTests::CCountingCommand;
+using Orvel::Tests::CCountingCommand;
 
 TEST(GUIStringViewerTest, TheWidgetFollowsTheStringThroughItsBinding)
 {

@@ -33,7 +33,7 @@
 
 namespace
 {
-using namespace LightWidgetTests;
+using namespace Orvel::Tests::LightWidgetTests;
 namespace W = Orvel::WinUi;
 
 class X11TextField : public Orvel::Tests::X11PeerFixture
@@ -78,7 +78,7 @@ TEST_F(X11TextField, TheEditorIsTransientAboveAtTheClickPointAndCommitsOnReturn)
 {
     Orvel::DataModel::Objects::CCaptureString text("Before");
     text.GetWritableInfo().SetName("Field editor");
-    WidgetTests::CHostWindow window;
+    Orvel::Tests::WidgetTests::CHostWindow window;
     window.SetSize({300, 200});
     window.SetPosition({400, 300});
     ASSERT_TRUE(window.Create(W::HWND(nullptr)));

@@ -9,7 +9,7 @@
 namespace
 {
 using namespace Orvel::GUI;
-using namespace DragDropTests;
+using namespace Orvel::Tests::DragDropTests;
 
 struct SCounter : Orvel::Core::ICommand
 {

@@ -22,17 +22,17 @@
 
 namespace
 {
-using namespace LightWidgetTests;
+using namespace Orvel::Tests::LightWidgetTests;
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
-using DragDropTests::CMemoryClipboard;
-using DragDropTests::CTestMouseEvent;
+using Orvel::Tests::DragDropTests::CMemoryClipboard;
+using Orvel::Tests::DragDropTests::CTestMouseEvent;
 using Orvel::Core::C2DPoint;
 
 TEST_F(LightWidgetHostTest, DropTargetsSwitchLeaveBeforeEnterWithOneHitTestPerPoint)
 {
     Log ddLog;
-    DragDropTests::CLoggingTarget targetA("A", ddLog), targetB("B", ddLog);
+    Orvel::Tests::DragDropTests::CLoggingTarget targetA("A", ddLog), targetB("B", ddLog);
     a.AddDropTarget(&targetA);
     b.AddDropTarget(&targetB);
     CLightWidgetAdapterDropTarget* target = Manager().GetDropTarget();
@@ -59,7 +59,7 @@ TEST_F(LightWidgetHostTest, DropTargetsSwitchLeaveBeforeEnterWithOneHitTestPerPo
 TEST_F(LightWidgetHostTest, DropTypesAreCountedAcrossWidgets)
 {
     Log ddLog;
-    DragDropTests::CLoggingTarget targetA("A", ddLog), targetB("B", ddLog);
+    Orvel::Tests::DragDropTests::CLoggingTarget targetA("A", ddLog), targetB("B", ddLog);
     a.AddDropTarget(&targetA);
     b.AddDropTarget(&targetB);
     auto types = [&]
@@ -85,7 +85,7 @@ TEST_F(LightWidgetHostTest, DropTypesAreCountedAcrossWidgets)
 TEST_F(LightWidgetHostTest, TheHostsDragSourceWorksInTheSourceWidgetsCoordinates)
 {
     Log ddLog;
-    DragDropTests::CLoggingSource source("S", ddLog);
+    Orvel::Tests::DragDropTests::CLoggingSource source("S", ddLog);
     b.AddDragSource(&source);
     CLightWidgetAdapterDragSource* hostSource = Manager().GetDragSource();
     ASSERT_NE(hostSource, nullptr);
@@ -107,8 +107,8 @@ TEST_F(LightWidgetHostTest, ReparentingKeepsDragAndDropRegistrationsBalanced)
     CBox otherRoot("R2", nullptr, {0, 0, 100, 100});
     CLightWidgetAdapter other(&otherRoot, false);
     Log ddLog;
-    DragDropTests::CLoggingTarget target("T", ddLog);
-    DragDropTests::CLoggingSource source("S", ddLog);
+    Orvel::Tests::DragDropTests::CLoggingTarget target("T", ddLog);
+    Orvel::Tests::DragDropTests::CLoggingSource source("S", ddLog);
     CBox mover("M", nullptr, {0, 0, 10, 10}), below("m", nullptr, {0, 0, 5, 5});
     mover.AddChild(&below, 0, nullptr);
     mover.AddDropTarget(&target);
@@ -183,8 +183,8 @@ struct SDragPair
     CBox& from;
     CBox& to;
     CBoxGraphics image{"I", nullptr};
-    DragDropTests::CTypeProvider provider{{"Orvel host drag notes"}};
-    DragDropTests::CTypeReceiver receiver{"Orvel host drag notes"};
+    Orvel::Tests::DragDropTests::CTypeProvider provider{{"Orvel host drag notes"}};
+    Orvel::Tests::DragDropTests::CTypeReceiver receiver{"Orvel host drag notes"};
     CDragDropSourceBase source;
     CDragDropTargetBase target;
     SMoved moved;

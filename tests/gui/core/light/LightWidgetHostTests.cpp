@@ -20,10 +20,10 @@
 
 namespace
 {
-using namespace LightWidgetTests;
+using namespace Orvel::Tests::LightWidgetTests;
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
-using DragDropTests::CTestMouseEvent;
+using Orvel::Tests::DragDropTests::CTestMouseEvent;
 using Orvel::Core::C2DPoint;
 using Orvel::Core::C2DSize;
 
@@ -250,7 +250,7 @@ TEST_F(LightWidgetHostTest, KeysGoToTheFocusAndTheHostLosingTheFocusDropsIt)
     ASSERT_FALSE(keys.empty());
     EXPECT_EQ(keys.front().rfind("A key ", 0), 0u);
 
-    WidgetTests::CFaceWidget other;
+    Orvel::Tests::WidgetTests::CFaceWidget other;
     other.SetPosition({350, 250});
     other.SetSize({20, 20});
     ASSERT_TRUE(other.Create(*nativeParent));
@@ -288,7 +288,7 @@ TEST_F(LightWidgetHostTest, StateFollowsEnabledHoverAndFocus)
 
 TEST_F(LightWidgetHostTest, AutoFocusOnEnterYieldsToAFocusedWidgetThatKeepsTheFocus)
 {
-    WidgetTests::CFaceWidget holder;
+    Orvel::Tests::WidgetTests::CFaceWidget holder;
     holder.SetPosition({350, 250});
     holder.SetSize({20, 20});
     ASSERT_TRUE(holder.Create(*nativeParent));

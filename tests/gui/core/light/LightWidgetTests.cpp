@@ -19,7 +19,7 @@
 
 namespace
 {
-using namespace LightWidgetTests;
+using namespace Orvel::Tests::LightWidgetTests;
 using namespace Orvel::GUI;
 using Orvel::Core::C2DPoint;
 using Orvel::Core::C2DRectangle;

@@ -24,7 +24,7 @@
 
 namespace
 {
-using namespace LightWidgetTests;
+using namespace Orvel::Tests::LightWidgetTests;
 using namespace Orvel::GUI;
 namespace W = Orvel::WinUi;
 namespace T = Orvel::WinUi::Testing;
@@ -34,7 +34,7 @@ using X11LightWidgetHost = Orvel::Tests::X11PeerFixture;
 TEST_F(X11LightWidgetHost, TheServerShowsTheLightWidgetsAndAPressReleasedElsewhereClicksWhereItWentDown)
 {
     Log log;
-    WidgetTests::CHostWindow window;
+    Orvel::Tests::WidgetTests::CHostWindow window;
     window.SetSize({300, 200});
     window.SetPosition({400, 300});
     ASSERT_TRUE(window.Create(W::HWND(nullptr)));

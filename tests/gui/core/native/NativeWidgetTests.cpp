@@ -17,7 +17,7 @@
 
 namespace
 {
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
 using Orvel::Core::C2DPoint;
@@ -85,7 +85,7 @@ TEST_F(NativeWidgetTest, TheDropRegistrationLastsUntilTheWindowIsDestroyed)
     ASSERT_TRUE(widget.Create(*hostWidget));
     const HWND handle = widget.GetNativeHandle();
     // Only stands in for a second registration; no drag reaches it.
-    struct SOtherTarget final : WinUiTest::TStackObject<IDropTarget>
+    struct SOtherTarget final : Orvel::Tests::WinUiTest::TStackObject<IDropTarget>
     {
         HRESULT DragEnter(IDataObject*, DWORD, POINT, DWORD*) override { return S_OK; }
         HRESULT DragOver(DWORD, POINT, DWORD*) override { return S_OK; }
@@ -95,7 +95,7 @@ TEST_F(NativeWidgetTest, TheDropRegistrationLastsUntilTheWindowIsDestroyed)
     EXPECT_EQ(RegisterDragDrop(handle, &other), DRAGDROP_E_ALREADYREGISTERED) << "registered at creation";
 
     HRESULT revokedAtDestroyed = S_OK;
-    OrvelTests::CCountingCommand onDestroyed([&] { revokedAtDestroyed = RevokeDragDrop(handle); });
+    Orvel::Tests::CCountingCommand onDestroyed([&] { revokedAtDestroyed = RevokeDragDrop(handle); });
     widget.GetDestroyedEvent().AddListener(&onDestroyed);
     EXPECT_TRUE(DestroyWindow(handle));
     widget.GetDestroyedEvent().Disconnect(&onDestroyed);

@@ -16,7 +16,7 @@ namespace
 {
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 
 class WidgetAdapterTest : public ::testing::Test
 {

@@ -17,7 +17,7 @@ namespace
 {
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using Orvel::Core::C2DSize;
 using Orvel::Graphics::CDIBBitmap;
 

@@ -16,7 +16,7 @@ namespace
 {
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
-using DragDropTests::CTypeProvider;
+using Orvel::Tests::DragDropTests::CTypeProvider;
 
 constexpr const char kText[] = "Orvel::Win32::CF_UNICODETEXT";
 constexpr const char kNotes[] = "Orvel test notes";

@@ -18,8 +18,8 @@ namespace
 {
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
-using DragDropTests::CTypeProvider;
-using DragDropTests::CTypeReceiver;
+using Orvel::Tests::DragDropTests::CTypeProvider;
+using Orvel::Tests::DragDropTests::CTypeReceiver;
 using Orvel::Core::C2DPoint;
 
 constexpr const char kHelperNotes[] = "Orvel test helper notes";

@@ -10,7 +10,7 @@
 
 namespace
 {
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using namespace Orvel::WinUi;
 using Orvel::System::CTimerCommandAdapter;
 

@@ -18,7 +18,7 @@ namespace
 {
 using namespace Orvel::GUI;
 using namespace Orvel::WinUi;
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using Orvel::Core::C2DPoint;
 using Orvel::Core::C2DRectangle;
 using Orvel::Core::C2DSize;

@@ -495,7 +495,7 @@ TEST_F(WindowTest, WindowTimersRunFromTheLoopAndCoalesceAdapterRequests)
 
 TEST_F(WindowTest, TheClientAreaFollowsTheContentSize)
 {
-    WidgetTests::CTestWidget content;
+    Orvel::Tests::WidgetTests::CTestWidget content;
     CTestWindow window;
     ASSERT_TRUE(window.Create(HWND(nullptr)));
     ASSERT_TRUE(content.Create(window.GetHandle(), 0, 0, 10, 10));

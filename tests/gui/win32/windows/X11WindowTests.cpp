@@ -30,7 +30,7 @@
 
 namespace
 {
-using namespace WidgetTests;
+using namespace Orvel::Tests::WidgetTests;
 using namespace Orvel::GUI;
 namespace W = Orvel::WinUi;
 namespace T = Orvel::WinUi::Testing;

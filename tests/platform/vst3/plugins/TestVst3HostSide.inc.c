@@ -8,6 +8,7 @@
  *   TV3_PARAM_KINDS        parameter 1001 has 4 steps over a plain range of 0..1,
  *                          parameter 1002 4 steps over 0..4
  *   TV3_LAST_AUTOMATABLE   parameters after this index cannot be automated
+ *   TV3_GAIN_NOT_AUTOMATABLE  the gain (index 0) cannot be automated, the parameters after it can
  *   TV3_ACCESS_KINDS       parameter 1001 is read-only and hidden (a block size the plug-in was
  *                          given), 1002 hidden, 1003 read-only (a meter); a read-only one refuses
  *                          setParamNormalized
@@ -61,6 +62,10 @@ static void tv3_host_side_param_info(int32_t index, TV3ParameterInfo* info)
         info->flags |= TV3_PARAM_HIDDEN;
     else if (info->id == TV3_GAIN_ID + 3u)
         info->flags = TV3_PARAM_READ_ONLY;
+#endif
+#ifdef TV3_GAIN_NOT_AUTOMATABLE
+    if (info->id == TV3_GAIN_ID)
+        info->flags &= ~TV3_PARAM_CAN_AUTOMATE;
 #endif
 #ifdef TV3_LAST_AUTOMATABLE
     if (index > TV3_LAST_AUTOMATABLE)

@@ -135,6 +135,10 @@ typedef struct CTestVst3Journal
     /* process reports the gain through performEdit, as plug-ins that edit from their audio thread (atomic) */
     int performInProcess;
     double performValue;
+    /* with performInProcess, process wraps the edit in beginEdit and endEdit and then calls
+       restartComponent with these flags (0: none), as plug-ins whose editor runs on their audio thread (atomic) */
+    int gesturesInProcess;
+    int restartInProcess;
     int renamed;   /* the gain's title reads "Level", its units "LU" */
     /* and what the plug-in saw */
     int echoesSent;

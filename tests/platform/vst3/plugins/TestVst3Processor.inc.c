@@ -238,7 +238,15 @@ static tv3_result processor_process(void* self, TV3ProcessData* data)
     {
         double value = 0;
         __atomic_load(&g_journal.performValue, &value, __ATOMIC_SEQ_CST);
+        const int gestures = __atomic_load_n(&g_journal.gesturesInProcess, __ATOMIC_SEQ_CST);
+        if (gestures)
+            TV3_CALL(g_journal.componentHandler, TV3HandlerVtbl, beginEdit, TV3_GAIN_ID);
         TV3_CALL(g_journal.componentHandler, TV3HandlerVtbl, performEdit, TV3_GAIN_ID, value);
+        if (gestures)
+            TV3_CALL(g_journal.componentHandler, TV3HandlerVtbl, endEdit, TV3_GAIN_ID);
+        const int restart = __atomic_load_n(&g_journal.restartInProcess, __ATOMIC_SEQ_CST);
+        if (restart != 0)
+            TV3_CALL(g_journal.componentHandler, TV3HandlerVtbl, restartComponent, (int32_t)restart);
     }
     /* Audio: every output channel is the same input channel times twice the gain,
      * silence when there is none; the bypass parameter passes the input through. */

@@ -14,7 +14,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 namespace T = Orvel::WinUi::Testing;
 
 // A top-level at (100, 100), 217 x 217. With both bars (range 0..599, page 200) its

@@ -9,7 +9,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 using Orvel::WinUi::Detail::PutClipboardText;
 using Orvel::WinUi::Detail::ReadClipboardText;
 namespace T = Orvel::WinUi::Testing;

@@ -17,7 +17,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 namespace T = Orvel::WinUi::Testing;
 
 HGLOBAL BlockOf(const std::string& bytes)

@@ -19,7 +19,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 namespace T = Orvel::WinUi::Testing;
 
 class CCounted

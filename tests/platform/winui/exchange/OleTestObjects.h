@@ -8,7 +8,7 @@
 #include "platform/winui/exchange/ole.h"
 #include "platform/winui/api/winui.h"
 
-namespace WinUiTest
+namespace Orvel::Tests::WinUiTest
 {
 
 using namespace Orvel::WinUi;
@@ -46,4 +46,4 @@ public:
     }
 };
 
-} // namespace WinUiTest
+} // namespace Orvel::Tests::WinUiTest

@@ -19,7 +19,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 
 // A non-blocking pipe whose read end is watched; the reaction runs inside the watch's
 // procedure.

@@ -10,7 +10,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 namespace T = Orvel::WinUi::Testing;
 
 struct Seen

@@ -8,7 +8,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 
 HWND MakeWindow(const char* name = "Q")
 {

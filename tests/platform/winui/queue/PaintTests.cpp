@@ -13,7 +13,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 namespace T = Orvel::WinUi::Testing;
 
 constexpr std::uint32_t kRed = 0xFFFF0000;
@@ -680,7 +680,7 @@ TEST_F(PaintTest, ATabControlPaintsAroundItsPagesAndPrintsItsAreaForThem)
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 namespace T = Orvel::WinUi::Testing;
 
 TEST(ScrollWindowTest, MovesPixelsAndChildrenAndInvalidatesTheUncoveredStrip)

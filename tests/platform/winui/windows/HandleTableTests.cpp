@@ -6,7 +6,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 
 TEST(HandleTableTest, StaleHandlesNeverNameALaterWindow)
 {

@@ -18,7 +18,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 namespace T = Orvel::WinUi::Testing;
 
 void Append(HMENU menu, const char16_t* text, UINT state = 0, HMENU subMenu = nullptr, UINT_PTR data = 0,
@@ -358,6 +358,68 @@ TEST_F(TrackPopupTest, TheMenuClosesAsItsProgramLosesTheKeyboardAndOnEscapeWitho
         EXPECT_TRUE(posted.empty()) << c.name;
         SetActiveWindow(owner);
     }
+}
+
+// A box that work run by the menu's loop opens (a device lost while the menu is open)
+// closes the menu, its open sub-menu too, as it shows: the menu could not answer until
+// the box has. Without a choice; after the box the loop returns.
+TEST_F(TrackPopupTest, AMessageBoxOpeningClosesTheMenu)
+{
+    constexpr UINT kOpenBox = WM_APP + 0x100;
+    constexpr const char* kBoxTitle = "Audio Device Lost";
+    struct Case
+    {
+        const char* name;
+        bool ownedByTheMenusOwner;
+    };
+    const Case cases[] = {
+        {"a box of the menu's owner", true},
+        {"a box without an owner", false},
+    };
+    T::AttachTestDriver(true);
+    for (const Case& c : cases)
+    {
+        posted.clear();
+        CurrentRecorder().handler = [&](HWND, UINT m, WPARAM wp, LPARAM lp, LRESULT* result)
+        {
+            if (m == WM_MENUCOMMAND || m == WM_COMMAND)
+                posted.push_back({m, wp, lp});
+            if (m != kOpenBox)
+                return false;
+            MessageBoxA(c.ownedByTheMenusOwner ? owner : nullptr, "The device went away.", kBoxTitle, MB_OK);
+            *result = 0;
+            return true;
+        };
+        bool closed = false;
+        EXPECT_TRUE(Track(
+            [&](HWND level)
+            {
+                Keys({VK_UP, VK_RIGHT}); // "More" and its sub-menu
+                if (AwaitWindow("#OrvelMenu:1") == nullptr)
+                    return;
+                PostMessageA(owner, kOpenBox, 0, 0);
+                HWND box = AwaitWindow(kBoxTitle);
+                if (box == nullptr)
+                    return;
+                closed = Orvel::Tests::WaitFor(
+                    []
+                    {
+                        return T::FindWindowByTitle("#OrvelMenu:0") == nullptr &&
+                               T::FindWindowByTitle("#OrvelMenu:1") == nullptr;
+                    },
+                    std::chrono::seconds(10));
+                T::RequestClose(box);
+                // A menu that stayed is closed level by level once the box has gone.
+                if (!closed && Orvel::Tests::WaitFor([&] { return T::FindWindowByTitle(kBoxTitle) == nullptr; }))
+                    for (int i = 0; i < 2; ++i)
+                        PostMessageA(level, WM_KEYDOWN, VK_ESCAPE, 0);
+            }))
+            << c.name;
+        EXPECT_TRUE(closed) << c.name << ": the menu stayed open beside the box";
+        EXPECT_TRUE(posted.empty()) << c.name;
+        EXPECT_EQ(T::FindWindowByTitle(kBoxTitle), nullptr) << c.name;
+    }
+    T::AttachTestDriver(false);
 }
 
 TEST_F(TrackPopupTest, WithoutNotifyByPositionACommandCarriesTheId)

@@ -12,7 +12,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 namespace T = Orvel::WinUi::Testing;
 
 // Two child panes of 120 x 200 (vertical bar) and 200 x 120 (horizontal bar): each

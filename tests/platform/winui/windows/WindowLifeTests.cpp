@@ -7,7 +7,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 
 class WindowLifeTest : public ::testing::Test
 {

@@ -24,7 +24,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-namespace WinUiTest
+namespace Orvel::Tests::WinUiTest
 {
 
 namespace T = Orvel::WinUi::Testing;
@@ -132,4 +132,4 @@ public:
     std::vector<SBackendSeen> seen;
 };
 
-} // namespace WinUiTest
+} // namespace Orvel::Tests::WinUiTest

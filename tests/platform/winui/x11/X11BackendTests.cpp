@@ -18,7 +18,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 
 TEST(KeySymTable, NamedKeysMapToTheirVirtualKeys)
 {

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <functional>
+#include <future>
 #include <string>
 #include <unistd.h>
 
@@ -26,7 +28,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 
 constexpr unsigned long kFill = 0xC8285A; // what the recording class paints
 
@@ -162,8 +164,7 @@ TEST_F(X11Desktop, TopLevelsDialogsAndPopupsCarryWhatTheDesktopReadsOfThem)
          "_NET_WM_WINDOW_TYPE_NORMAL"},
         {"dialog", "Audio/MIDI Preferences", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 0, true, true,
          "_NET_WM_WINDOW_TYPE_DIALOG"},
-        {"pop-up (menu, tooltip, drop-down list)", "#menu", WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, true, false,
-         nullptr},
+        {"pop-up (a tooltip)", "#tip", WS_POPUP | WS_VISIBLE, WS_EX_TOPMOST, true, false, nullptr},
         {"value box (a captionless tool pop-up)", "value", WS_POPUP | WS_BORDER | WS_SYSMENU | WS_VISIBLE,
          WS_EX_TOOLWINDOW, true, false, nullptr},
     };
@@ -229,6 +230,135 @@ TEST_F(X11Desktop, TopLevelsDialogsAndPopupsCarryWhatTheDesktopReadsOfThem)
         Pump();
         EXPECT_EQ(Utf8PropertyOf(xwindow, "_NET_WM_NAME"), "Renamed – ü");
         EXPECT_EQ(IcccmNameOf(xwindow), "Renamed – ü");
+    }
+}
+
+// A menu and a drop-down list, pop-ups that no window manager manages, carry what
+// compositors and tools read of them: the desktop's menu types, the program's class, a
+// name that says the program and what the window is, and their owner.
+TEST_F(X11Desktop, MenusAndDropDownListsCarryTheMenuTypesAndTheProgramsName)
+{
+    HWND owner = Make("Owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 10, 10, 300, 200);
+    const ::Window ownerX = WaitMapped(owner);
+    ASSERT_NE(ownerX, 0u);
+    struct SSeen
+    {
+        bool shown = false;
+        bool overrideRedirect = false;
+        std::string instance, cls, name, icccmName;
+        std::vector<long> type;
+        ::Window transientFor = 0;
+    };
+    // The viewable pop-up of the owner as the server has it; not shown when none is.
+    const auto seenOwned = [&]
+    {
+        SSeen seen;
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(m_peer, DefaultRootWindow(m_peer), &root, &parent, &children, &count) == 0)
+            return seen;
+        for (unsigned int i = 0; i < count && !seen.shown; ++i)
+        {
+            XWindowAttributes attributes{};
+            ::Window transientFor = 0;
+            if (XGetWindowAttributes(m_peer, children[i], &attributes) == 0 ||
+                attributes.map_state != IsViewable ||
+                XGetTransientForHint(m_peer, children[i], &transientFor) == 0 || transientFor != ownerX)
+                continue;
+            seen.shown = true;
+            seen.overrideRedirect = attributes.override_redirect != 0;
+            seen.transientFor = transientFor;
+            XClassHint hint{};
+            if (XGetClassHint(m_peer, children[i], &hint) != 0)
+            {
+                seen.instance = hint.res_name;
+                seen.cls = hint.res_class;
+                XFree(hint.res_name);
+                XFree(hint.res_class);
+            }
+            seen.name = Utf8PropertyOf(children[i], "_NET_WM_NAME");
+            seen.icccmName = IcccmNameOf(children[i]);
+            seen.type = ItemsOf(children[i], "_NET_WM_WINDOW_TYPE");
+        }
+        if (children != nullptr)
+            XFree(children);
+        return seen;
+    };
+    const auto waitForOwned = [&]
+    {
+        SSeen seen;
+        for (const Orvel::Tests::CDeadline limit; !(seen = seenOwned()).shown && !limit.Passed();)
+            usleep(1000);
+        return seen;
+    };
+    struct Case
+    {
+        const char* what;
+        const char* type;
+        const char* kind; // the name's word after the program's
+        std::function<SSeen()> open;
+    };
+    const Case cases[] = {
+        {"a menu", "_NET_WM_WINDOW_TYPE_POPUP_MENU", "menu",
+         [&]
+         {
+             HMENU menu = CreatePopupMenu();
+             MENUITEMINFOW item{};
+             item.fMask = MIIM_FTYPE | MIIM_STRING | MIIM_ID;
+             item.fType = MFT_STRING;
+             item.dwTypeData = const_cast<char16_t*>(u"Item");
+             item.wID = 1;
+             InsertMenuItemW(menu, 0, TRUE, &item);
+             // Read while the menu's loop runs; Escape ends it.
+             auto driver = std::async(std::launch::async,
+                                      [&]
+                                      {
+                                          const SSeen seen = waitForOwned();
+                                          PostMessageA(owner, WM_KEYDOWN, VK_ESCAPE, 0);
+                                          return seen;
+                                      });
+             TrackPopupMenu(menu, TPM_RETURNCMD, 60, 60, 0, owner, nullptr);
+             DestroyMenu(menu);
+             return driver.get();
+         }},
+        {"a drop-down list", "_NET_WM_WINDOW_TYPE_DROPDOWN_MENU", "list",
+         [&]
+         {
+             InitCommonControls();
+             HWND combo = CreateWindowExA(0, "ComboBox", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 10, 10,
+                                          120, 200, owner, nullptr, nullptr, nullptr);
+             SendMessageA(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("44100"));
+             SendMessageA(combo, CB_SHOWDROPDOWN, TRUE, 0);
+             Pump();
+             const SSeen seen = waitForOwned();
+             SendMessageA(combo, CB_SHOWDROPDOWN, FALSE, 0);
+             DestroyWindow(combo);
+             Pump();
+             return seen;
+         }},
+    };
+    char* title = nullptr;
+    Orvel::System::GetProgramTitle(&title);
+    const std::string program = title;
+    delete[] title;
+    std::string instance = program;
+    std::transform(instance.begin(), instance.end(), instance.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    std::string cls = program;
+    cls[0] = char(std::toupper(static_cast<unsigned char>(cls[0])));
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const SSeen seen = c.open();
+        ASSERT_TRUE(seen.shown);
+        EXPECT_TRUE(seen.overrideRedirect);
+        EXPECT_EQ(seen.type, std::vector<long>{long(XInternAtom(m_peer, c.type, False))});
+        EXPECT_EQ(seen.instance, instance);
+        EXPECT_EQ(seen.cls, cls);
+        const std::string name = program + " " + c.kind;
+        EXPECT_EQ(seen.name, name);
+        EXPECT_EQ(seen.icccmName, name);
+        EXPECT_EQ(seen.transientFor, ownerX);
     }
 }
 

@@ -13,7 +13,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 
 TEST_F(X11Backend, InjectedButtonsWheelAndKeysArriveAsTheLayersMessages)
 {

@@ -5,7 +5,8 @@
 // is grabbed only then); the menu
 // closes as the keyboard goes to the other program, also when that program holds the
 // grab the layer asked for; and the grab ends with the menu. A drop-down list holds the
-// grab as a menu does. Needs DISPLAY, as the other X11* suites.
+// grab as a menu does. The keyboard the desktop gave the window and then moved on stays
+// where it went. Needs DISPLAY, as the other X11* suites.
 
 #include <chrono>
 #include <functional>
@@ -15,7 +16,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 
 class X11PopupGrab : public X11Backend
 {
@@ -210,6 +211,22 @@ TEST_F(X11PopupGrab, TheMenuClosesOnAPressAnywhereOnEscapeAndAsAnotherProgramTak
         EXPECT_EQ(GetActiveWindow(), c.keyboardStaysWithTheOwner ? m_owner : nullptr) << c.name;
         EXPECT_TRUE(PeerCanGrab()) << c.name << ": the grab outlived the menu";
     }
+}
+
+// The desktop gives the window the keyboard, then another program, before the layer
+// pumps again (a program's thread sleeps until its next event): the keyboard stays with
+// the other program. A focus request of the layer's own for the keyboard it was given,
+// sent at that next pump, would take it back, and the other program would lose the menu
+// it opened meanwhile.
+TEST_F(X11PopupGrab, TheKeyboardTheDesktopMovesOnStaysWhereItWent)
+{
+    ASSERT_TRUE(FocusOn(m_other));
+    ASSERT_TRUE(FocusOn(m_ownerX));
+    EXPECT_TRUE(FocusOn(m_other)) << "the window kept the activation";
+    ::Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_peer, &focus, &revert);
+    EXPECT_EQ(focus, m_other) << "the window took the keyboard back";
 }
 
 // A drop-down list holds the grab as a menu does: a press on another program's window

@@ -16,7 +16,7 @@
 
 namespace
 {
-using namespace WinUiTest;
+using namespace Orvel::Tests::WinUiTest;
 
 TEST_F(X11Backend, OwnedTopmostWindowsCarryTheirHints)
 {

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace Orvel::Audio::Plugin
+namespace Orvel::Core
 {
 
 template <class T, class Tag, class Lock>
@@ -18,7 +18,7 @@ public:
     // The shared instance, created by the first user.
     static T& Acquire()
     {
-        Core::CLockGuard guard(&GetState().lock);
+        CLockGuard guard(&GetState().lock);
         State& state = GetState();
         if (state.users++ == 0)
             state.instance = std::make_unique<T>();
@@ -31,7 +31,7 @@ public:
     {
         std::unique_ptr<T> last;
         {
-            Core::CLockGuard guard(&GetState().lock);
+            CLockGuard guard(&GetState().lock);
             State& state = GetState();
             if (state.users == 0)
                 return;
@@ -42,13 +42,13 @@ public:
 
     static int GetUserCount()
     {
-        Core::CLockGuard guard(&GetState().lock);
+        CLockGuard guard(&GetState().lock);
         return GetState().users;
     }
 
     static T* GetInstance()
     {
-        Core::CLockGuard guard(&GetState().lock);
+        CLockGuard guard(&GetState().lock);
         return GetState().instance.get();
     }
 
@@ -66,4 +66,4 @@ private:
     }
 };
 
-} // namespace Orvel::Audio::Plugin
+} // namespace Orvel::Core
