@@ -37,7 +37,6 @@ struct SJackClients
     // the lock, for what is known.
     std::atomic<jack_client_t*> watch{nullptr};
     std::string watchedServer;
-    std::atomic<bool> gone{false};
     std::atomic<bool> orphanedStream{false};
 
     std::mutex listenersLock;
@@ -87,15 +86,30 @@ void IgnorePipeSignal()
                    });
 }
 
-void NotifyGone()
+// The loss is the layer's flag (JackLibraryLayer.h, MarkJackLost), which tells the
+// listeners here: once, on the thread that first marked it (the flag already reads lost).
+void TellListeners()
 {
     SJackClients& clients = Clients();
-    if (clients.gone.exchange(true, std::memory_order_acq_rel))
-        return;
     std::lock_guard<std::mutex> guard(clients.listenersLock);
     for (IJackServerGoneListener* listener : clients.listeners)
         listener->OnJackServerGone();
 }
+
+void AskServerIfFree()
+{
+    GetJackState(EJackAsk::ServerIfFree);
+}
+
+// Given to the layer as the process starts, before any client of it can be told of a loss.
+const bool g_layerHooked = []
+{
+    SJackLayerHooks hooks;
+    hooks.lossMarked = &TellListeners;
+    hooks.askServerIfFree = &AskServerIfFree;
+    SetJackLayerHooks(hooks);
+    return true;
+}();
 
 // The watch asks the server for its own identity: a request that fails as soon as
 // libjack knows the server is gone, or when the server's socket has no one behind it.
@@ -117,9 +131,9 @@ bool CheckLocked(bool decides = true)
 {
     SJackClients& clients = Clients();
     jack_client_t* watch = clients.watch.load(std::memory_order_acquire);
-    if (!clients.gone.load(std::memory_order_acquire) && (watch == nullptr || WatchAnswers(watch)))
+    if (!IsJackLostThisRun() && (watch == nullptr || WatchAnswers(watch)))
         return true;
-    NotifyGone();
+    MarkJackLost();
     if (decides)
         NoteJackLossFoundUnderLock();
     return false;
@@ -139,7 +153,7 @@ void NoteFailedOpenLocked(jack_status_t status)
     SJackClients& clients = Clients();
     if ((status & JackServerFailed) != 0 && clients.watch.load() != nullptr &&
         NamedServer() == clients.watchedServer)
-        NotifyGone();
+        MarkJackLost();
 }
 
 void PrepareOpen()
@@ -170,7 +184,7 @@ jack_status_t OpenWatchLocked()
 EJackReach ReachKnown()
 {
     const SJackClients& clients = Clients();
-    if (clients.gone.load(std::memory_order_acquire))
+    if (IsJackLostThisRun())
         return EJackReach::LostThisRun;
     return clients.watch.load(std::memory_order_acquire) != nullptr ? EJackReach::Answers
                                                                     : EJackReach::Unreached;
@@ -245,7 +259,7 @@ SJackState GetJackState(EJackAsk ask)
 
 void NoteJackServerGone()
 {
-    NotifyGone();
+    MarkJackLost();
 }
 
 bool IsJackServerListening()
@@ -283,7 +297,7 @@ bool CJackLossSubscription::Subscribe()
     std::lock_guard<std::mutex> guard(clients.listenersLock);
     // Under the listeners' lock: a loss either is seen here, or its notification
     // (which takes the lock after marking the loss) finds the listener added.
-    if (clients.gone.load(std::memory_order_acquire))
+    if (IsJackLostThisRun())
         return false;
     clients.listeners.push_back(&m_listener);
     m_subscribed = true;

@@ -1,7 +1,5 @@
 #include "audioio/devices/JackLibraryLayer.h"
 
-#include "audioio/devices/JackClients.h"
-
 #include <jack/jack.h>
 
 #include <dlfcn.h>
@@ -43,6 +41,21 @@ SCounts& Counts()
 bool LossKnown()
 {
     return Counts().lossFound.load(std::memory_order_acquire);
+}
+
+// The process's loss of its server, and what the file above the layer gave it.
+struct SLoss
+{
+    std::atomic<bool> lost{false};
+    std::atomic<void (*)()> lossMarked{nullptr};
+    std::atomic<void (*)()> askServerIfFree{nullptr};
+};
+
+SLoss& Loss()
+{
+    // Never destroyed: libjack's threads may tell a loss during static teardown.
+    static SLoss* loss = new SLoss;
+    return *loss;
 }
 
 template <class TFunction>
@@ -117,7 +130,7 @@ void MarkTheLoss()
 {
     int previous = 0;
     pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
-    Orvel::Audio::IO::NoteJackServerGone();
+    MarkJackLost();
     pthread_setcancelstate(previous, nullptr);
 }
 
@@ -154,7 +167,7 @@ SProcessRelay* NewProcessRelay(jack_client_t* client, JackProcessCallback proces
 // it is still queued for that callback). What is known only: no lock, no wait.
 int RelayProcess(jack_nframes_t frames, void* arg)
 {
-    if (Orvel::Audio::IO::GetJackState().server == Orvel::Audio::IO::EJackReach::LostThisRun)
+    if (IsJackLostThisRun())
         return 0;
     const auto* relay = static_cast<const SProcessRelay*>(arg);
     return relay->process != nullptr ? relay->process(frames, relay->arg) : 0;
@@ -326,7 +339,7 @@ CJackPortsLeavingScope::~CJackPortsLeavingScope()
 {
     t_leaving = m_outer;
     // Not after the loss: libjack may have freed the client.
-    if (m_deactivated != nullptr && GetJackState().server != EJackReach::LostThisRun)
+    if (m_deactivated != nullptr && !IsJackLostThisRun())
         jack_activate(m_deactivated);
 }
 
@@ -359,6 +372,27 @@ SJackLayerCounts GetJackLayerCounts()
     return said;
 }
 
+bool IsJackLostThisRun()
+{
+    return Loss().lost.load(std::memory_order_acquire);
+}
+
+void MarkJackLost()
+{
+    SLoss& loss = Loss();
+    if (loss.lost.exchange(true, std::memory_order_acq_rel))
+        return;
+    if (void (*told)() = loss.lossMarked.load(std::memory_order_acquire))
+        told();
+}
+
+void SetJackLayerHooks(const SJackLayerHooks& hooks)
+{
+    SLoss& loss = Loss();
+    loss.lossMarked.store(hooks.lossMarked, std::memory_order_release);
+    loss.askServerIfFree.store(hooks.askServerIfFree, std::memory_order_release);
+}
+
 void NoteJackLossFoundUnderLock()
 {
     Counts().lossFound.store(true, std::memory_order_release);
@@ -384,7 +418,8 @@ int TakenAsDone(int result)
         return 0;
     Counts().failuresTakenAsDone.fetch_add(1);
     // Not waiting for the clients' lock: its holder may be waiting for this thread.
-    GetJackState(EJackAsk::ServerIfFree);
+    if (void (*ask)() = Loss().askServerIfFree.load(std::memory_order_acquire))
+        ask();
     return 0;
 }
 } // namespace

@@ -19,9 +19,14 @@
 // server, or libjack failed otherwise and leaves it where the server keeps it;
 // either way the caller's clean-up goes on.
 //
+// The layer keeps the process's one flag for "the JACK server was lost in this run"
+// (IsJackLostThisRun, MarkJackLost): the lowest file, so that its relays read it and
+// mark it without reaching up. What the layer needs of the file above it
+// (JackClients.cpp) is given to it downward (SetJackLayerHooks).
+//
 // The two shutdown registrations put a relay of the layer's in front of the caller's
 // callback: a shutdown notice on any client of the process makes the loss the
-// process's (JackClients.h) before the caller's callback runs. A stopping server
+// process's before the caller's callback runs. A stopping server
 // tells its clients one by one while it still answers requests for a while, and once
 // one client of the process was told, libjack frees every client of the process at
 // the next open; so the first client told, PortAudio's as well as the watch, must
@@ -75,6 +80,29 @@ struct SJackLayerCounts
 };
 
 SJackLayerCounts GetJackLayerCounts();
+
+// Whether the JACK server was lost in this run (no lock, no wait: any thread, also
+// libjack's and a real-time one).
+bool IsJackLostThisRun();
+
+// Marks the loss for the rest of the run; the first mark tells the loss hook
+// (SJackLayerHooks), on the marking thread, before it returns.
+void MarkJackLost();
+
+// What the layer asks of the file above it. Set once, as JackClients.cpp starts;
+// each may be null (nothing is told or asked then).
+struct SJackLayerHooks
+{
+    // Told once, as the loss is first marked (the flag already reads lost): the
+    // notice must not block on anything a thread opening or closing a client may hold.
+    void (*lossMarked)() = nullptr;
+    // After a libjack failure taken as done: asks the watched server whether it still
+    // answers, unless another thread holds the process's libjack lock (its holder may
+    // be waiting for this thread).
+    void (*askServerIfFree)() = nullptr;
+};
+
+void SetJackLayerHooks(const SJackLayerHooks& hooks);
 
 // For JackClients.cpp: a check under the process's libjack lock found the server gone.
 void NoteJackLossFoundUnderLock();
