@@ -32,4 +32,18 @@ inline std::size_t CountPacedLines(const std::string& log, const std::string& pa
     return count;
 }
 
+// The lines of `log` but those saying who waits while another sender is served:
+// the valid sender a test ends a case with may still be served (its close reaches
+// the server a moment later) when the next case connects, which a busy machine
+// makes likely; that line is no refusal.
+inline std::size_t CountLinesButTheWaiting(const std::string& log)
+{
+    std::size_t count = 0;
+    std::istringstream in(log);
+    for (std::string line; std::getline(in, line);)
+        if (line.find(" waits on port ") == std::string::npos)
+            ++count;
+    return count;
+}
+
 } // namespace Orvel::Audio::Network::Testing

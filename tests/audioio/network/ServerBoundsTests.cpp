@@ -9,6 +9,7 @@
 #include "audioio/network/NetworkLimits.h"
 #include "core/base/Command.h"
 #include "platform/net/Socket.h"
+#include "tests/audioio/network/PacedLines.h"
 #include "tests/audioio/network/ServerTestSupport.h"
 #include "tests/common/WaitFor.h"
 
@@ -50,7 +51,7 @@ std::int64_t ResidentBytes()
 
 std::size_t CountLines(const std::string& text)
 {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    return Orvel::Audio::Network::Testing::CountLinesButTheWaiting(text);
 }
 
 // An interleaved audio record written value by value, as a hostile sender

@@ -9,6 +9,7 @@
 #include "audioio/network/FramedMessage.h"
 #include "audioio/network/NetworkLimits.h"
 #include "platform/net/Socket.h"
+#include "tests/audioio/network/PacedLines.h"
 #include "tests/audioio/network/ServerTestSupport.h"
 #include "tests/common/WaitFor.h"
 
@@ -80,7 +81,7 @@ struct SPeakResident
 
 std::size_t CountLines(const std::string& text)
 {
-    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    return Orvel::Audio::Network::Testing::CountLinesButTheWaiting(text);
 }
 
 void PutU64(CMessageBuffer& out, std::uint64_t value)
