@@ -383,7 +383,12 @@ jack_client_t* GetJackWatchClient()
     CLocked locked;
     if (ReachKnown() == EJackReach::Unreached)
         TryWatchOnce();
-    if (!CheckLocked())
+    // No request: a reading is of libjack's shared memory, and a busy server (a period
+    // change told to a crowd of clients) answers a request only when it is done, which
+    // held the window's thread for as long. The watch stays valid until the loss is
+    // marked: libjack frees it only in an open after the loss, and every open of ours
+    // checks the server first, under this lock.
+    if (IsJackLostThisRun())
         return nullptr;
     return Clients().watch.load();
 }

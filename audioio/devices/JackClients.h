@@ -167,7 +167,8 @@ void CloseJackWatch();
 
 // Within a CJackClientsScope: the process's watch client (opened as EJackAsk::Watch
 // does, one attempt), for the reads and changes of the server's graph the process
-// makes (JackGraph.h); null once the server has gone or when none answers. What it
+// makes (JackGraph.h); null once the server is known gone or when none answers. The
+// server is not asked (a reading is of libjack's shared memory). What it
 // reads of the graph is what libjack keeps in shared memory, which lags a change
 // until the server's next cycle.
 jack_client_t* GetJackWatchClient();
