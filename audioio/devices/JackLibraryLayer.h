@@ -30,7 +30,11 @@
 // tells its clients one by one while it still answers requests for a while, and once
 // one client of the process was told, libjack frees every client of the process at
 // the next open; so the first client told, PortAudio's as well as the watch, must
-// stop the process's opens.
+// stop the process's opens. Whatever server the told client is on: libjack keeps one
+// "the server runs" state for the whole process, not one for each server, so once a
+// client on a second server (a hosted plug-in's) was told that its server went,
+// libjack refuses every request of the process's clients on the server that still runs
+// as well, and frees them all at the next open, the audio's among them.
 //
 // The process callback goes through a relay too, which no longer calls it once the loss
 // is the process's: a cycle libjack's real-time thread runs late, after the server went,
