@@ -4,7 +4,6 @@
 #include "app/PluginApplication.h"
 #include "app/ProcessSignals.h"
 #include "audioio/devices/ALSAMessages.h"
-#include "audioio/devices/AudioMIDISystems.h"
 #include "audioio/network/NetworkAudioDevice.h"
 #include "hosting/loaders/PluginPropertyLoaders.h"
 #include "pluginhost/PluginsChainFilter.h"
@@ -103,10 +102,6 @@ int ProgramMain(int argc, char** argv, const SProgramSetup& setup)
     g_setup = &setup;
     const int code = GUI::RunApplication(&CreatePluginApplication, &DestroyPluginApplication, argc, argv);
     g_setup = nullptr;
-    // The audio libraries end while the signals' thread still runs: ended with the
-    // process's statics, a JACK server that stopped answering held the end past any signal.
-    Audio::GetMIDISystem().Terminate();
-    Audio::GetAudioSystem().Terminate();
     signals.Stop();
     return code;
 }
