@@ -73,6 +73,15 @@ struct SShutdownRelay
     JackShutdownCallback plain = nullptr;
     JackInfoShutdownCallback informed = nullptr;
     void* arg = nullptr;
+    // Stored once the fields are: libjack's thread reads them through it (libjack's own
+    // hand-over is one the thread sanitizer cannot see).
+    std::atomic<bool> published{false};
+
+    SShutdownRelay() = default;
+    SShutdownRelay(const SShutdownRelay& other)
+        : client(other.client), plain(other.plain), informed(other.informed), arg(other.arg)
+    {
+    }
 };
 
 // What libjack is given as a client's process callback, and the caller's.
@@ -108,6 +117,7 @@ SShutdownRelay* NewRelay(jack_client_t* client, JackShutdownCallback plain, Jack
     relay->plain = plain;
     relay->informed = informed;
     relay->arg = arg;
+    relay->published.store(true, std::memory_order_release);
     SShutdownRelays& relays = Relays();
     std::lock_guard<std::mutex> guard(relays.lock);
     relays.relays.push_back(std::move(relay));
@@ -142,6 +152,7 @@ void RelayPlainShutdown(void* arg)
 {
     MarkTheLoss();
     const auto* relay = static_cast<const SShutdownRelay*>(arg);
+    relay->published.load(std::memory_order_acquire);
     if (relay->plain != nullptr)
         relay->plain(relay->arg);
 }
@@ -150,6 +161,7 @@ void RelayInformedShutdown(jack_status_t code, const char* reason, void* arg)
 {
     MarkTheLoss();
     const auto* relay = static_cast<const SShutdownRelay*>(arg);
+    relay->published.load(std::memory_order_acquire);
     if (relay->informed != nullptr)
         relay->informed(code, reason, relay->arg);
 }
@@ -159,6 +171,8 @@ SProcessRelay* NewProcessRelay(jack_client_t* client, JackProcessCallback proces
     auto relay = std::make_unique<SProcessRelay>();
     relay->process = process;
     relay->arg = arg;
+    // Read through it on libjack's real-time thread (RelayProcess).
+    relay->ended.store(false, std::memory_order_release);
     SShutdownRelays& relays = Relays();
     std::lock_guard<std::mutex> guard(relays.lock);
     relays.processRelays.emplace_back(client, std::move(relay));
