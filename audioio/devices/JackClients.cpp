@@ -37,6 +37,8 @@ struct SJackClients
     // the lock, for what is known.
     std::atomic<jack_client_t*> watch{nullptr};
     std::string watchedServer;
+    // The process that took the watch's connection: its server (0 when not known).
+    pid_t watchedServerPid = 0;
     std::atomic<bool> orphanedStream{false};
 
     std::mutex listenersLock;
@@ -123,6 +125,38 @@ bool WatchAnswers(jack_client_t* watch)
     return true;
 }
 
+// The process that listens on the socket of the server JACK_DEFAULT_SERVER names (or
+// the default one), asked without libjack: 0 when none listens (the server ended or
+// was killed), -1 when it cannot be told.
+pid_t ListeningServerPid();
+
+// Whether the server the watch is on still takes connections on its socket: the same
+// process listens (not another of its name started since).
+bool WatchedServerListens()
+{
+    const pid_t pid = ListeningServerPid();
+    const pid_t watched = Clients().watchedServerPid;
+    return pid != 0 && (pid < 0 || watched <= 0 || pid == watched);
+}
+
+// With the clients' lock held, after a request of the watch failed: whether that is the
+// loss. At once when the watched server no longer takes connections; while it does, the
+// watch is asked again for two seconds, and an answer is no loss. Every request failing
+// on a server that runs is the loss too: libjack refuses every request of the process
+// once any client of it was told that its server went (JackLibraryLayer.h).
+bool WatchFailureIsTheLoss(jack_client_t* watch)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;)
+    {
+        if (IsJackLostThisRun() || !WatchedServerListens() || std::chrono::steady_clock::now() >= giveUp)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if (WatchAnswers(watch))
+            return false;
+    }
+}
+
 // With the clients' lock held: false once the server is known gone. `decides`: the
 // check comes before an open or close of ours is decided (JackLibraryLayer.h counts
 // what reaches libjack after such a finding); not so for the check after a failure
@@ -131,7 +165,7 @@ bool CheckLocked(bool decides = true)
 {
     SJackClients& clients = Clients();
     jack_client_t* watch = clients.watch.load(std::memory_order_acquire);
-    if (!IsJackLostThisRun() && (watch == nullptr || WatchAnswers(watch)))
+    if (!IsJackLostThisRun() && (watch == nullptr || WatchAnswers(watch) || !WatchFailureIsTheLoss(watch)))
         return true;
     MarkJackLost();
     if (decides)
@@ -146,13 +180,15 @@ std::string NamedServer()
 }
 
 // With the clients' lock held, after a failed open: the watch answered before it, so
-// a failure to reach the watched server means it went away meanwhile, and libjack may
-// have freed every client in that open, the watch's too, which must not be asked again.
+// a failure to reach the watched server is its loss when the server no longer takes
+// connections (then libjack may have freed every client in that open, the watch's
+// too, which must not be asked again). While the same server listens, the open was
+// turned away, which is asked again (IsJackRefusal).
 void NoteFailedOpenLocked(jack_status_t status)
 {
     SJackClients& clients = Clients();
     if ((status & JackServerFailed) != 0 && clients.watch.load() != nullptr &&
-        NamedServer() == clients.watchedServer)
+        NamedServer() == clients.watchedServer && !WatchedServerListens())
         MarkJackLost();
 }
 
@@ -175,6 +211,7 @@ jack_status_t OpenWatchLocked()
         return status;
     TellLossOnShutdown(watch);
     clients.watchedServer = NamedServer();
+    clients.watchedServerPid = std::max(ListeningServerPid(), pid_t(0));
     clients.watch.store(watch, std::memory_order_release);
     // A loss between the open and the line above went unnoticed by the notification.
     CheckLocked();
@@ -198,8 +235,7 @@ bool TryWatchOnce()
     if (!CheckLocked() || Clients().watch.load() != nullptr)
         return false;
     const jack_status_t status = OpenWatchLocked();
-    return Clients().watch.load() == nullptr && (status & JackFailure) != 0 &&
-           (status & JackServerFailed) == 0;
+    return Clients().watch.load() == nullptr && IsJackRefusal(status);
 }
 
 // A server turns a new client away while it cannot tell one of its clients about it
@@ -262,7 +298,9 @@ void NoteJackServerGone()
     MarkJackLost();
 }
 
-bool IsJackServerListening()
+namespace
+{
+pid_t ListeningServerPid()
 {
     // jackd's request socket, where this system's jackd2 keeps it (its tmpdir).
     std::string server = NamedServer();
@@ -271,16 +309,36 @@ bool IsJackServerListening()
     const std::string path = "/dev/shm/jack_" + server + "_" + std::to_string(getuid()) + "_0";
     sockaddr_un address{};
     if (path.size() >= sizeof address.sun_path)
-        return false;
+        return 0;
     address.sun_family = AF_UNIX;
     path.copy(address.sun_path, path.size());
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket < 0)
-        return true;
-    const bool listens = connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 ||
-                         (errno != ECONNREFUSED && errno != ENOENT);
+        return -1;
+    pid_t pid = -1;
+    if (connect(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+    {
+        ucred peer{};
+        socklen_t size = sizeof peer;
+        if (getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 && peer.pid > 0)
+            pid = peer.pid;
+    }
+    else if (errno == ECONNREFUSED || errno == ENOENT)
+        pid = 0;
     close(socket);
-    return listens;
+    return pid;
+}
+} // namespace
+
+bool IsJackServerListening()
+{
+    return ListeningServerPid() != 0;
+}
+
+bool IsJackRefusal(jack_status_t status)
+{
+    return (status & JackFailure) != 0 && !IsJackLostThisRun() &&
+           ((status & JackServerFailed) == 0 || IsJackServerListening());
 }
 
 void NoteJackStreamOrphaned()
@@ -383,7 +441,12 @@ jack_client_t* GetJackWatchClient()
     CLocked locked;
     if (ReachKnown() == EJackReach::Unreached)
         TryWatchOnce();
-    if (!CheckLocked())
+    // No request: a reading is of libjack's shared memory, and a busy server (a period
+    // change told to a crowd of clients) answers a request only when it is done, which
+    // held the window's thread for as long. The watch stays valid until the loss is
+    // marked: libjack frees it only in an open after the loss, and every open of ours
+    // checks the server first, under this lock.
+    if (IsJackLostThisRun())
         return nullptr;
     return Clients().watch.load();
 }

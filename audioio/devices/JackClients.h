@@ -15,14 +15,16 @@
 // caller may also hold for the whole use of a client (CJackClientsScope), and a
 // watch client of the process's own, opened with the first client that reaches a
 // server and kept until the audio system ends (CloseJackWatch), tells when the
-// server has gone by failing a request made before each open and close; the shutdown
+// server has gone by failing a request made before each open and close (at once when
+// the server's socket takes no connection, else when it fails every time for two
+// seconds, the one wait made with the lock held); the shutdown
 // notice of any client of the process tells it too (JackLibraryLayer.h). The watch also serves every reading
 // of the server's graph the process makes (JackGraph.h); a change goes through a helper client. From then on
 // no client is opened again in the run and none that was open is closed (libjack may have freed it; the
 // process keeps what is left until it ends). PortAudio cannot reach a server again in the same run either.
 //
-// Nothing sleeps or tries again with the lock held: a server that turns the watch
-// away for a while is asked again with the lock let go between the attempts.
+// Opens are not tried again with the lock held: a server that turns the watch away
+// for a while is asked again with the lock let go between the attempts.
 // JackLibraryLayer.h says what the process puts in front of libjack itself.
 
 #include "core/threads/LibraryWaits.h"
@@ -88,6 +90,11 @@ void NoteJackServerGone();
 // that turns clients away for a while, or is stopped, still listens; one that ended
 // or was killed does not.
 bool IsJackServerListening();
+
+// Whether an open that failed with `status` (OpenJackClient's) is worth asking again:
+// the server turned the client away, or did not take its connection while it still
+// listens; never once the loss is known.
+bool IsJackRefusal(jack_status_t status);
 
 // A PortAudio stream of the process lost its server and is kept as it is (never closed).
 void NoteJackStreamOrphaned();
@@ -167,7 +174,8 @@ void CloseJackWatch();
 
 // Within a CJackClientsScope: the process's watch client (opened as EJackAsk::Watch
 // does, one attempt), for the reads and changes of the server's graph the process
-// makes (JackGraph.h); null once the server has gone or when none answers. What it
+// makes (JackGraph.h); null once the server is known gone or when none answers. The
+// server is not asked (a reading is of libjack's shared memory). What it
 // reads of the graph is what libjack keeps in shared memory, which lags a change
 // until the server's next cycle.
 jack_client_t* GetJackWatchClient();

@@ -42,8 +42,7 @@ CJackHelperClient::CJackHelperClient()
             OpenJackClient("orvel-port-names", JackOptions(JackNoStartServer | JackUseExactName), &status);
         if (m_client == nullptr && GetJackState().server != EJackReach::LostThisRun)
             m_client = OpenJackClient("orvel-port-names", JackNoStartServer, &status);
-        if (m_client != nullptr || once || GetJackState().server == EJackReach::LostThisRun ||
-            (status & JackServerFailed) != 0 || std::chrono::steady_clock::now() >= giveUp)
+        if (m_client != nullptr || once || !IsJackRefusal(status) || std::chrono::steady_clock::now() >= giveUp)
             return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }

@@ -28,6 +28,7 @@ struct SCounts
     std::atomic<unsigned long> failuresTakenAsDone{0};
     std::atomic<unsigned long> opensAfterLoss{0};
     std::atomic<unsigned long> closesAfterLoss{0};
+    std::atomic<unsigned long> waitsWoken{0};
     std::atomic<bool> lossFound{false};
 };
 
@@ -72,6 +73,15 @@ struct SShutdownRelay
     JackShutdownCallback plain = nullptr;
     JackInfoShutdownCallback informed = nullptr;
     void* arg = nullptr;
+    // Stored once the fields are: libjack's thread reads them through it (libjack's own
+    // hand-over is one the thread sanitizer cannot see).
+    std::atomic<bool> published{false};
+
+    SShutdownRelay() = default;
+    SShutdownRelay(const SShutdownRelay& other)
+        : client(other.client), plain(other.plain), informed(other.informed), arg(other.arg)
+    {
+    }
 };
 
 // What libjack is given as a client's process callback, and the caller's.
@@ -79,6 +89,9 @@ struct SProcessRelay
 {
     JackProcessCallback process = nullptr;
     void* arg = nullptr;
+    // Set as its client's waits are woken (WakeJackClientWaits): the caller's callback
+    // runs no more.
+    std::atomic<bool> ended{false};
 };
 
 // Kept until their client is closed: libjack may call a relay until then.
@@ -104,6 +117,7 @@ SShutdownRelay* NewRelay(jack_client_t* client, JackShutdownCallback plain, Jack
     relay->plain = plain;
     relay->informed = informed;
     relay->arg = arg;
+    relay->published.store(true, std::memory_order_release);
     SShutdownRelays& relays = Relays();
     std::lock_guard<std::mutex> guard(relays.lock);
     relays.relays.push_back(std::move(relay));
@@ -138,6 +152,7 @@ void RelayPlainShutdown(void* arg)
 {
     MarkTheLoss();
     const auto* relay = static_cast<const SShutdownRelay*>(arg);
+    relay->published.load(std::memory_order_acquire);
     if (relay->plain != nullptr)
         relay->plain(relay->arg);
 }
@@ -146,6 +161,7 @@ void RelayInformedShutdown(jack_status_t code, const char* reason, void* arg)
 {
     MarkTheLoss();
     const auto* relay = static_cast<const SShutdownRelay*>(arg);
+    relay->published.load(std::memory_order_acquire);
     if (relay->informed != nullptr)
         relay->informed(code, reason, relay->arg);
 }
@@ -155,6 +171,8 @@ SProcessRelay* NewProcessRelay(jack_client_t* client, JackProcessCallback proces
     auto relay = std::make_unique<SProcessRelay>();
     relay->process = process;
     relay->arg = arg;
+    // Read through it on libjack's real-time thread (RelayProcess).
+    relay->ended.store(false, std::memory_order_release);
     SShutdownRelays& relays = Relays();
     std::lock_guard<std::mutex> guard(relays.lock);
     relays.processRelays.emplace_back(client, std::move(relay));
@@ -167,9 +185,9 @@ SProcessRelay* NewProcessRelay(jack_client_t* client, JackProcessCallback proces
 // it is still queued for that callback). What is known only: no lock, no wait.
 int RelayProcess(jack_nframes_t frames, void* arg)
 {
-    if (IsJackLostThisRun())
-        return 0;
     const auto* relay = static_cast<const SProcessRelay*>(arg);
+    if (IsJackLostThisRun() || relay->ended.load(std::memory_order_acquire))
+        return 0;
     return relay->process != nullptr ? relay->process(frames, relay->arg) : 0;
 }
 
@@ -369,6 +387,7 @@ SJackLayerCounts GetJackLayerCounts()
     said.failuresTakenAsDone = counts.failuresTakenAsDone.load();
     said.opensAfterLoss = counts.opensAfterLoss.load();
     said.closesAfterLoss = counts.closesAfterLoss.load();
+    said.waitsWoken = counts.waitsWoken.load();
     return said;
 }
 
@@ -396,6 +415,40 @@ void SetJackLayerHooks(const SJackLayerHooks& hooks)
 void NoteJackLossFoundUnderLock()
 {
     Counts().lossFound.store(true, std::memory_order_release);
+}
+
+int WakeJackClientWaits(const char* clientName)
+{
+    if (clientName == nullptr)
+        return 0;
+    // Copied out: a callback may close a client, which forgets its relays.
+    std::vector<SShutdownRelay> woken;
+    {
+        SShutdownRelays& relays = Relays();
+        std::lock_guard<std::mutex> guard(relays.lock);
+        // First, as after a loss: a cycle that the client runs late, once its thread
+        // runs again, would meet what the woken callers undid (PortAudio frees a stream
+        // whose open the wake cut short while the stream is still queued for the callback).
+        for (const auto& [client, relay] : relays.processRelays)
+            if (const char* name = jack_get_client_name(client); name != nullptr && std::string(name) == clientName)
+                relay->ended.store(true, std::memory_order_release);
+        for (const auto& relay : relays.relays)
+        {
+            const char* name = jack_get_client_name(relay->client);
+            if ((relay->plain != nullptr || relay->informed != nullptr) && name != nullptr &&
+                std::string(name) == clientName)
+                woken.push_back(*relay);
+        }
+    }
+    for (const SShutdownRelay& relay : woken)
+    {
+        if (relay.plain != nullptr)
+            relay.plain(relay.arg);
+        else
+            relay.informed(JackFailure, "the server ran no cycle of the client in time", relay.arg);
+        Counts().waitsWoken.fetch_add(1);
+    }
+    return int(woken.size());
 }
 
 jack_client_t* OpenLibjackClient(const char* name, jack_options_t options, jack_status_t* status)

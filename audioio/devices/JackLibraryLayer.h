@@ -30,7 +30,11 @@
 // tells its clients one by one while it still answers requests for a while, and once
 // one client of the process was told, libjack frees every client of the process at
 // the next open; so the first client told, PortAudio's as well as the watch, must
-// stop the process's opens.
+// stop the process's opens. Whatever server the told client is on: libjack keeps one
+// "the server runs" state for the whole process, not one for each server, so once a
+// client on a second server (a hosted plug-in's) was told that its server went,
+// libjack refuses every request of the process's clients on the server that still runs
+// as well, and frees them all at the next open, the audio's among them.
 //
 // The process callback goes through a relay too, which no longer calls it once the loss
 // is the process's: a cycle libjack's real-time thread runs late, after the server went,
@@ -77,6 +81,8 @@ struct SJackLayerCounts
     // Opens and closes of a libjack client that came after the loss was known.
     unsigned long opensAfterLoss = 0;
     unsigned long closesAfterLoss = 0;
+    // Shutdown callbacks called by WakeJackClientWaits.
+    unsigned long waitsWoken = 0;
 };
 
 SJackLayerCounts GetJackLayerCounts();
@@ -138,6 +144,16 @@ private:
 // Has `client`'s shutdown notice make the loss the process's, for a client that sets
 // no shutdown callback of its own (the process's own clients).
 void TellLossOnShutdown(jack_client_t* client);
+
+// Calls the shutdown callbacks that the callers of jack_on_shutdown and
+// jack_on_info_shutdown gave for the client named `clientName`, as libjack calls them
+// when the server goes, but without making the loss the process's; how many it
+// called. For a PortAudio call that waits for its client's next cycle (a stream's
+// open, start or stop) while the server runs no cycle of that client: PortAudio's
+// waits end with an error, and it takes its JACK host API as down until it is
+// terminated. The client's process callback is called no more, as after a loss. Any
+// thread; no lock of the process's is taken.
+int WakeJackClientWaits(const char* clientName);
 
 // libjack's jack_client_open, for the clients of JackClients.cpp (any other open
 // of the process is PortAudio's).

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -78,7 +79,83 @@ std::vector<void*>& KeptLinks()
     static std::vector<void*>* links = new std::vector<void*>;
     return *links;
 }
+
+std::atomic<bool>& HostApiGivenUp()
+{
+    static std::atomic<bool> givenUp{false};
+    return givenUp;
+}
+
+// While it lives, a PortAudio call that waits for the server to run its JACK client's
+// next cycle is given kJackCycleWaitSeconds; then PortAudio's waits are woken and its
+// JACK host API is given up (the header says why). Made on the calling thread; the
+// wake comes from a thread of its own, as the call it bounds cannot return by itself.
+class CJackCycleDeadline
+{
+public:
+    explicit CJackCycleDeadline(bool onJack)
+    {
+        const char* name = onJack ? JackClientName() : nullptr;
+        if (name == nullptr)
+            return;
+        m_clientName = name;
+        m_watcher = std::thread([this] { Watch(); });
+    }
+
+    ~CJackCycleDeadline()
+    {
+        if (!m_watcher.joinable())
+            return;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            m_ended = true;
+        }
+        m_endedChanged.notify_all();
+        m_watcher.join();
+    }
+
+    CJackCycleDeadline(const CJackCycleDeadline&) = delete;
+    CJackCycleDeadline& operator=(const CJackCycleDeadline&) = delete;
+
+    // Whether the call outlived the deadline (its result is then PortAudio's answer to
+    // the wake, or a stream on a host API given up).
+    bool Woke() const { return m_woke.load(std::memory_order_acquire); }
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> guard(m_lock);
+        if (m_endedChanged.wait_for(guard, std::chrono::seconds(kJackCycleWaitSeconds), [this] { return m_ended; }))
+            return;
+        guard.unlock();
+        // A loss of the server ends PortAudio's waits by itself.
+        if (IO::IsJackLostThisRun())
+            return;
+        // Before the wake: the streams it marks inactive are then known as given up, not
+        // taken for a loss of the server.
+        HostApiGivenUp().store(true, std::memory_order_release);
+        m_woke.store(true, std::memory_order_release);
+        IO::WakeJackClientWaits(m_clientName.c_str());
+    }
+
+    std::string m_clientName;
+    std::mutex m_lock;
+    std::condition_variable m_endedChanged;
+    bool m_ended = false;
+    std::atomic<bool> m_woke{false};
+    std::thread m_watcher;
+};
 } // namespace
+
+bool IsJackHostApiGivenUp()
+{
+    return HostApiGivenUp().load(std::memory_order_acquire);
+}
+
+void ForgetJackHostApiGivenUp()
+{
+    HostApiGivenUp().store(false, std::memory_order_release);
+}
 
 CAudioSession::~CAudioSession()
 {
@@ -187,6 +264,11 @@ bool CAudioSession::IsJackLost(IO::EJackAsk ask)
 {
     if (!m_onJack)
         return false;
+    // A stream of a host API given up is never handed to PortAudio again (its stop and
+    // close would wait for a cycle that PortAudio no longer takes); the wake that gave it
+    // up marked it inactive, which is no loss of the server.
+    if (m_stream != nullptr && IsJackHostApiGivenUp())
+        return true;
     // PortAudio's own shutdown notice marks a started stream inactive, which
     // otherwise only the block callback's end does.
     if (m_stream != nullptr && m_started && !m_callbackEnded.load(std::memory_order_acquire) &&
@@ -241,13 +323,28 @@ PaError CAudioSession::Open(const PaStreamParameters* input, const PaStreamParam
             return paDeviceUnavailable;
         }
         PaStream* stream = nullptr;
-        const PaError error =
-            Pa_OpenStream(&stream, input, output, sampleRate, static_cast<unsigned long>(bufferSize),
-                          paNoFlag, &CAudioSession::LinkedStreamCallback, m_link);
+        PaError error = paNoError;
+        bool woke = false;
+        {
+            // PortAudio's open waits for the client's next cycle to take the stream.
+            CJackCycleDeadline deadline(onJack);
+            error = Pa_OpenStream(&stream, input, output, sampleRate, static_cast<unsigned long>(bufferSize),
+                                  paNoFlag, &CAudioSession::LinkedStreamCallback, m_link);
+            woke = deadline.Woke();
+        }
+        if (woke && error == paNoError)
+        {
+            // Taken just as the wait was woken: the stream is on a host API given up, and
+            // is the process's (IsJackLost), as the session ends.
+            m_stream = stream;
+            m_onJack = true;
+            OpenJackStreams().fetch_add(1);
+            error = paTimedOut;
+        }
         if (error != paNoError)
         {
             m_lossSubscription.Cancel();
-            return error;
+            return woke ? paTimedOut : error;
         }
         const PaStreamInfo* info = Pa_GetStreamInfo(stream);
         Prepare(input ? input->channelCount : 0, output ? output->channelCount : 0, bufferSize,
@@ -385,7 +482,10 @@ bool CAudioSession::Start()
         if (m_stream == nullptr || IsJackLost(IO::EJackAsk::Server))
             return false;
         m_callbackEnded.store(false, std::memory_order_release);
-        if (Pa_StartStream(m_stream) != paNoError)
+        // PortAudio's start waits for the client's next cycle to run the stream. Woken,
+        // the stream is the process's (IsJackLost).
+        CJackCycleDeadline deadline(m_onJack);
+        if (Pa_StartStream(m_stream) != paNoError || deadline.Woke())
             return false;
         m_started = true;
     }
@@ -410,9 +510,14 @@ PaError CAudioSession::EndStream(PaError (*call)(PaStream*))
         RememberJackConnections();
     m_started = false;
     IO::CJackClientsScope scope;
-    // Without its server nothing streams, and PortAudio's call would wait for ever.
-    const PaError error =
-        IsJackLost(IO::EJackAsk::Server) ? paNoError : CallUnlessServerGoes(call, paNoError);
+    // Without its server nothing streams, and PortAudio's call would wait for ever. A
+    // stop waits for the client's next cycle to end the stream.
+    PaError error = paNoError;
+    if (!IsJackLost(IO::EJackAsk::Server))
+    {
+        CJackCycleDeadline deadline(m_onJack);
+        error = CallUnlessServerGoes(call, paNoError);
+    }
     if (IsJackLost())
         EndBlocks();
     return error;

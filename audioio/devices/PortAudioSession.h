@@ -53,6 +53,21 @@
 namespace Orvel::Audio::IOPortAudioImpl
 {
 
+// How long a PortAudio call on JACK may wait for the server to run its client's next
+// cycle (a stream's open, start or stop waits for one): beyond it PortAudio's waits are
+// woken (JackLibraryLayer.h, WakeJackClientWaits), the call fails, and PortAudio's JACK
+// host API is given up until PortAudio starts again. A server that runs no cycle of the
+// client (it never took the client's wake-up, or it is stopped) held such a call for
+// PortAudio's own limit of ten minutes.
+constexpr int kJackCycleWaitSeconds = 5;
+
+// Whether PortAudio's JACK host API was given up since PortAudio last started: no JACK
+// stream opens then, and a stream open at that moment is left to the process (its
+// stop and close would wait for a cycle that PortAudio no longer takes).
+bool IsJackHostApiGivenUp();
+// As PortAudio starts again.
+void ForgetJackHostApiGivenUp();
+
 class CAudioSession : public virtual IO::IAudioSession, private IO::IJackServerGoneListener
 {
 public:

@@ -206,6 +206,12 @@ IO::IAudioSession* CAudioSubSystem::OpenSession(IO::IAudioDevice* input, IO::IAu
             "in this run");
         return nullptr;
     }
+    if (IsJack() && IsJackHostApiGivenUp())
+    {
+        m_lastError.AssignString("audio: no JACK device opened: the JACK server ran no cycle of PortAudio's "
+                                 "client in time earlier; \"Restart Audio Engine\" starts it again");
+        return nullptr;
+    }
     // JACK runs every client at the server's period: a stream asked for another
     // size would only add a buffer in between and report a size the device does
     // not run at. The session takes the server's, and says so through its size.
@@ -249,6 +255,12 @@ IO::IAudioSession* CAudioSubSystem::OpenSession(IO::IAudioDevice* input, IO::IAu
     AppendNumber(m_lastError, bufferSize);
     m_lastError.AppendString(" frames: ");
     m_lastError.AppendString(Pa_GetErrorText(error));
+    if (IsJack() && error == paTimedOut)
+    {
+        m_lastError.AppendString(" (the JACK server ran no cycle of PortAudio's client within ");
+        AppendNumber(m_lastError, kJackCycleWaitSeconds);
+        m_lastError.AppendString(" s; \"Restart Audio Engine\" tries again)");
+    }
     return nullptr;
 }
 
@@ -297,6 +309,8 @@ bool CAudioSystem::Init()
     }
     m_initialized = true;
     m_lastError.AssignString("");
+    // A JACK host API given up went with the PortAudio that held it.
+    ForgetJackHostApiGivenUp();
 
     const int hostApis = Pa_GetHostApiCount() > 0 ? Pa_GetHostApiCount() : 0;
     // Bind only once the array has its final size: devices point at their sub-system.
@@ -356,6 +370,10 @@ bool CAudioSystem::IsJackUsable(IO::EJackAsk ask) const
 
 bool CAudioSystem::IsListOutdated()
 {
+    // A JACK host API given up comes back with a new listing (PortAudio started again),
+    // unless a stream of it was left to the process.
+    if (m_initialized && HoldsJackClient() && IsJackHostApiGivenUp() && !IO::GetJackState().IsOverForThisRun())
+        return true;
     const IO::SDeviceListChanges changes = GetListChanges();
     return !changes.came.empty() || !changes.went.empty();
 }

@@ -12,6 +12,10 @@
 // (Start, which puts the connections back and waits until the server shows them) and
 // first_block_ms (from Start's return to the first block). The aim: a session's restart
 // within twice the bare client's.
+//
+// One session row per run (--benchmark_filter=SessionRestart/frames:64): libjack keeps
+// one "the server runs" state per process, and once the first row's server stopped, no
+// later row of the process reaches a server (the audio system takes JACK for lost).
 
 #include "audioio/devices/AudioIO.h"
 #include "audioio/devices/PortAudioSystem.h"

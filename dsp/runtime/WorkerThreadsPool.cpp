@@ -178,9 +178,10 @@ private:
         if (!m_pool.HasPendingTask())
             return false;
         FollowAudioPriority();
+        // A task that another thread triggered meanwhile runs at that thread's priority.
         while (m_pool.RunNextTask())
-        {
-        }
+            if (m_pool.m_triggeringThread.load(std::memory_order_relaxed) != m_followedThread)
+                FollowAudioPriority();
         return true;
     }
 
@@ -216,6 +217,7 @@ private:
         if (!m_pool.m_servesAudio)
             return;
         const int triggering = m_pool.m_triggeringThread.load(std::memory_order_relaxed);
+        m_followedThread = triggering;
         const int audioPriority = triggering != 0 ? GetRealTimePriority(triggering) : 0;
         if (audioPriority == m_appliedAudioPriority)
             return;
@@ -226,6 +228,8 @@ private:
     CWorkerThreadsPool& m_pool;
     CCommandThread m_thread;
     int m_appliedAudioPriority = -1;
+    // The triggering thread whose priority was last looked at.
+    int m_followedThread = 0;
 };
 
 CWorkerThreadsPool::CWorkerThreadsPool(int threadLimit, float priority, int standbyThreads)

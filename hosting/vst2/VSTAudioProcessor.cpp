@@ -142,6 +142,11 @@ bool CVSTAudioProcessor::Enter(bool wait)
     return true;
 }
 
+void CVSTAudioProcessor::EndProcessing()
+{
+    Core::CLockGuard guard(&m_processLock);
+}
+
 void CVSTAudioProcessor::Leave()
 {
     ApplyBeforeLeaving();

@@ -70,6 +70,11 @@ public:
     CVSTAudioProcessor(const CVSTAudioProcessor&) = delete;
     CVSTAudioProcessor& operator=(const CVSTAudioProcessor&) = delete;
 
+    // Waits for a block in progress on another thread, as the plug-in ends: before its
+    // effect closes (a listener may destroy the plug-in from a change a block handed over,
+    // while that block still runs).
+    void EndProcessing();
+
     const DSP::IProcessInfo& GetProcessInfo() const override { return m_processInfo; }
     const DSP::IIOConfiguration& GetCurrentIOConfiguration() const override { return m_currentConfiguration; }
     // The effect's answer: 0 (unknown) gives -1, 1 (none) gives 0.

@@ -93,6 +93,7 @@ CVSTPluginAdapter::~CVSTPluginAdapter()
     // The report loop may be reading a handed-over value from the effect: it
     // must be done with it before the effect closes.
     m_processor->GetParamsAdapter().GetReports().Stop();
+    m_processor->EndProcessing();
     m_effect->hostReserved1 = nullptr;
     m_editor.reset();
     m_effect->dispatcher(m_effect, effClose, 0, 0, nullptr, 0.0f);

@@ -4,6 +4,7 @@
 // the sound card. Skips with the reason when no server answers.
 
 #include "audioio/devices/AudioMIDISystems.h"
+#include "audioio/devices/JackLibraryLayer.h"
 #include "core/objects/MessageLog.h"
 #include "engine/AudioMIDIEngine.h"
 #include "engine/DummyAudioSession.h"
@@ -457,8 +458,10 @@ TEST(EngineJack, ChoosingAnotherClientUndoesThePreviousChoicesConnectionsAndKeep
 }
 
 // A server may turn a client away for a moment (on a loaded machine libjack gives up
-// waiting for it): the engine's helper clients, which read and make the connections
-// around a device change, try again, so the change keeps the connections made by hand.
+// waiting for it, or the server's socket does not take the connection): the engine's
+// helper clients, which read and make the connections around a device change, try
+// again, so the change keeps the connections made by hand, and a server that still runs
+// is no lost server.
 TEST(EngineJack, ClientsTurnedAwayForAMomentCostNoneOfTheUsersConnections)
 {
     REQUIRE_JACK();
@@ -470,17 +473,22 @@ TEST(EngineJack, ClientsTurnedAwayForAMomentCostNoneOfTheUsersConnections)
     ASSERT_TRUE(Shows(first, client, devices.WithHandMade(devices.a))) << Described(first, client);
 
     // Reading the connections before the change, and making them again after it, each
-    // meet a refusal or two.
-    for (const int device : {devices.deviceB, devices.deviceA})
-    {
-        Tests::RefuseJackClients("orvel-port-names", 3);
-        devices.Choose(device);
-        EXPECT_EQ(Tests::RefusedJackClients(), 3);
-        ASSERT_TRUE(devices.engine.IsSessionRunning());
-        const std::string& name = device == devices.deviceA ? devices.a : devices.b;
-        EXPECT_TRUE(Shows(first, client, devices.WithHandMade(name)))
-            << "on " << name << ": " << Described(first, client);
-    }
+    // meet a refusal or two, of either kind.
+    const jack_status_t kRefusals[] = {jack_status_t(JackFailure | JackServerError),
+                                       jack_status_t(JackFailure | JackServerFailed)};
+    for (const jack_status_t refusal : kRefusals)
+        for (const int device : {devices.deviceB, devices.deviceA})
+        {
+            SCOPED_TRACE("refused with status " + std::to_string(int(refusal)));
+            Tests::RefuseJackClients("orvel-port-names", 3, refusal);
+            devices.Choose(device);
+            EXPECT_EQ(Tests::RefusedJackClients(), 3);
+            ASSERT_FALSE(Audio::IO::IsJackLostThisRun()) << "a refused open was taken for a lost server";
+            ASSERT_TRUE(devices.engine.IsSessionRunning());
+            const std::string& name = device == devices.deviceA ? devices.a : devices.b;
+            EXPECT_TRUE(Shows(first, client, devices.WithHandMade(name)))
+                << "on " << name << ": " << Described(first, client);
+        }
     Tests::RefuseJackClients("", 0);
     // Undone by hand, they are not made again for the tests after this one.
     ASSERT_TRUE(devices.DisconnectByHand());

@@ -17,6 +17,7 @@ struct SRefusals
     std::mutex lock;
     std::string name;
     int left = 0;
+    jack_status_t status = jack_status_t(JackFailure | JackServerError);
     std::atomic<int> refused{0};
 };
 
@@ -26,15 +27,16 @@ SRefusals& Refusals()
     return refusals;
 }
 
-bool RefusesNow(const char* name)
+// The status of a refusal of `name` now, or 0 for none.
+jack_status_t RefusesNow(const char* name)
 {
     SRefusals& refusals = Refusals();
     std::lock_guard<std::mutex> guard(refusals.lock);
     if (refusals.left <= 0 || name == nullptr || refusals.name != name)
-        return false;
+        return jack_status_t(0);
     --refusals.left;
     refusals.refused.fetch_add(1);
-    return true;
+    return refusals.status;
 }
 
 } // namespace
@@ -42,12 +44,13 @@ bool RefusesNow(const char* name)
 namespace Orvel::Tests
 {
 
-void RefuseJackClients(const char* name, int count)
+void RefuseJackClients(const char* name, int count, jack_status_t status)
 {
     SRefusals& refusals = Refusals();
     std::lock_guard<std::mutex> guard(refusals.lock);
     refusals.name = name;
     refusals.left = count;
+    refusals.status = status;
     refusals.refused.store(0);
 }
 
@@ -63,10 +66,10 @@ extern "C" jack_client_t* jack_client_open(const char* name, jack_options_t opti
 {
     using TOpen = jack_client_t* (*)(const char*, jack_options_t, jack_status_t*, ...);
     static const auto libjacks = reinterpret_cast<TOpen>(dlsym(RTLD_NEXT, "jack_client_open"));
-    if (RefusesNow(name))
+    if (const jack_status_t refusal = RefusesNow(name); refusal != 0)
     {
         if (status != nullptr)
-            *status = jack_status_t(JackFailure | JackServerError);
+            *status = refusal;
         return nullptr;
     }
     if (libjacks == nullptr)

@@ -357,6 +357,42 @@ TEST_F(X11GritboxFace, WhenJackIsKilledItSaysSoTheMetersFallAndARestartSaysWhy)
     EXPECT_TRUE(std::filesystem::exists(settings)) << "the settings were not written at the exit";
 }
 
+// A restart asked while the JACK server has stopped answering (stopped, not gone) waits
+// on the server from the window's thread; SIGTERM ends the program all the same, in
+// order or, held there, with 128 + SIGTERM and a line that says so.
+TEST_F(X11GritboxFace, SigtermEndsARestartThatWaitsOnAServerThatStoppedAnswering)
+{
+    CPrivateJackServer server;
+    ASSERT_TRUE(server.Start()) << "the private jackd " << server.GetName() << " did not answer";
+    // A stopped server ends only once it runs again.
+    struct SResume
+    {
+        pid_t pid;
+        ~SResume() { kill(pid, SIGCONT); }
+    } resume{server.GetPid()};
+    Start("Gritbox");
+    m_editor = WaitForWindow("Gritbox");
+    ASSERT_NE(m_editor, 0u) << "no editor window\n" << Log();
+    ASSERT_TRUE(CloseQuestion()) << "no first-run question, or it stayed open\n" << Log();
+    PressCtrlKeyIn(m_editor, XK_p);
+    const ::Window prefs = WaitForWindow("Audio/MIDI Preferences");
+    ASSERT_NE(prefs, 0u) << Log();
+    ASSERT_TRUE(WaitFor([&] { return HandlesTermination(m_child) || !Running(); }, kWindowWait)) << Log();
+    kill(server.GetPid(), SIGSTOP);
+    ClickIn(prefs, kRestartButton);
+    kill(m_child, SIGTERM);
+    const int exit = WaitForExit();
+    std::printf("a restart beside a stopped server, then SIGTERM: exit %d\n", exit);
+    EXPECT_TRUE(exit == 0 || exit == 128 + SIGTERM)
+        << "the restart beside a stopped server was not ended by SIGTERM (" << exit << ")\n"
+        << Log();
+    if (exit == 128 + SIGTERM)
+    {
+        EXPECT_NE(Log().find("the quit waits for an audio library that does not answer"), std::string::npos)
+            << Log();
+    }
+}
+
 // A knob's whole travel is a drag a hand can place (200 pixels: 50 pixels take Bass a
 // quarter of its range, where it once went to the end), and a zoom that makes the window
 // wider than the room right of it moves the window in, onto the screen.

@@ -393,6 +393,9 @@ TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpe
     // Started while the preferences show, it is listed once "Restart Audio Engine" is pressed.
     tone = std::make_unique<CToneProbe>();
     ASSERT_TRUE(tone->IsOpen());
+    // Shown by the server first (its graph lags a new client until its next cycle), as
+    // a user's restart comes after the client is seen.
+    ASSERT_TRUE(WaitFor([&] { return !graph.PortsOf(late, JackPortIsOutput).empty(); }));
     const SBox restart = FindRestartButton(CaptureWindow(m_display, prefs));
     ASSERT_FALSE(restart.IsEmpty());
     ClickIn(m_display, prefs, restart.x + restart.width / 2, restart.y + restart.height / 2);

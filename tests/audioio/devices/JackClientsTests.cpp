@@ -367,6 +367,73 @@ TEST(JackLibraryLayerDeathTest, AnyClientsShutdownNoticeMakesTheLossTheProcesss)
     EXPECT_EXIT(std::_Exit(LossKnownInAnotherClientsShutdown(SIGKILL)), ::testing::ExitedWithCode(0), "");
 }
 
+// The same beside a second server, whichever of the two stops: the process's audio (a
+// client through OpenJackClient, and so the watch) on one, a client opened straight
+// through libjack on the other (as a hosted plug-in's on a second jackd is). A loss on
+// the other server is the process's as well, because libjack keeps one "the server
+// runs" state for the whole process: once any client was told that its server went,
+// libjack refuses every request of every client of the process, the audio's on the
+// server that still runs too (the case shows it), and frees them all at the next open.
+int LossKnownOnEitherOfTwoServers(bool theAudiosServerStops)
+{
+    // Two servers at once: where it may, beside no other in JACK's table of servers.
+    Orvel::Tests::GiveThisProcessItsOwnDevShm();
+    SCaseServer other("two-other");
+    // Made last, so that JACK_DEFAULT_SERVER names it: the process's own clients open there.
+    SCaseServer audios("two-audio");
+    if (!audios.started || !other.started)
+        return Failed("the private jackds did not answer");
+    jack_status_t status{};
+    const auto openOnOther = [&](const std::string& name)
+    {
+        return jack_client_open(name.c_str(), jack_options_t(JackServerName | JackNoStartServer), &status,
+                                other.server.GetName().c_str());
+    };
+    // libjack keeps one table of the process's clients (their wake-ups too) by each one's
+    // number on its own server: the other server's client gets a number that none of the
+    // audio server's clients has.
+    std::vector<jack_client_t*> fillers;
+    for (int k = 0; k < 3; ++k)
+        fillers.push_back(openOnOther("orvel-two-filler-" + std::to_string(k)));
+    jack_client_t* onOther = openOnOther("orvel-two-plain");
+    for (jack_client_t* filler : fillers)
+        if (filler != nullptr)
+            jack_client_close(filler);
+    jack_client_t* audio = IO::OpenJackClient("orvel-two-audio", JackNoStartServer, nullptr);
+    jack_client_t* beside = jack_client_open("orvel-two-beside", JackNoStartServer, &status);
+    if (std::count(fillers.begin(), fillers.end(), nullptr) != 0 || onOther == nullptr || audio == nullptr ||
+        beside == nullptr)
+        return Failed("the test's clients did not open");
+    if (IO::GetJackState(IO::EJackAsk::Server).server != IO::EJackReach::Answers)
+        return Failed("the process's watch did not answer on the audio's server");
+    jack_on_shutdown(theAudiosServerStops ? beside : onOther, &NoteWhatTheProcessKnew, nullptr);
+    (theAudiosServerStops ? audios : other).server.Kill(SIGTERM);
+    if (!WaitFor([] { return g_toldInShutdown.load() != 0; }, std::chrono::seconds(60)))
+        return Failed("the stopped server's client was never told of the shutdown");
+    if (g_toldInShutdown.load() != 1)
+        return Failed(theAudiosServerStops
+                          ? "the audio server's client was told before the loss was the process's"
+                          : "the other server's client was told before the loss was the process's");
+    if (theAudiosServerStops)
+        return 0;
+    // Why: the audio's server still runs (asked from a process of its own), and libjack
+    // serves none of this process's requests on it.
+    if (!Orvel::Tests::JackServerAnswers(audios.server.GetName()))
+        return Failed("the audio's server stopped with the other one");
+    char* uuid = jack_get_uuid_for_client_name(audio, jack_get_client_name(audio));
+    jack_free(uuid);
+    if (uuid != nullptr)
+        return Failed("libjack still serves the audio's client after the other server stopped: the loss of "
+                      "another server need not be the process's");
+    return 0;
+}
+
+TEST(JackLibraryLayerDeathTest, AShutdownNoticeOnEitherOfTwoServersMakesTheLossTheProcesss)
+{
+    RUN_ALONE(LossKnownOnEitherOfTwoServers(false));
+    EXPECT_EXIT(std::_Exit(LossKnownOnEitherOfTwoServers(true)), ::testing::ExitedWithCode(0), "");
+}
+
 // A client's notification thread is cancelled (as its client closes) only where it
 // may be: cut off anywhere, it could leave libjack's lock held and every later libjack
 // call of the process waiting. The real-time thread stays cancellable anywhere, or a

@@ -17,8 +17,9 @@
 
 #include <cstddef>
 
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer's allocator: the bytes its live allocations hold.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+// The sanitizer's allocator (malloc's own counts are not kept under it): the bytes its
+// live allocations hold.
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #else
 #include <malloc.h>
@@ -49,7 +50,7 @@ constexpr std::int64_t kMemorySlack = std::int64_t{16} << 20;
 // Bytes the process's heap holds for live allocations (not what it keeps free or in quarantine).
 std::int64_t LiveHeapBytes()
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     return static_cast<std::int64_t>(__sanitizer_get_current_allocated_bytes());
 #else
     const struct mallinfo2 info = mallinfo2();

@@ -165,7 +165,9 @@ public:
         __atomic_store_n(&journal->restartInProcess, 0, __ATOMIC_SEQ_CST);
     }
     Orvel::Audio::Plugin::IAudioPlugin* TakePlugin() override { return m_adapter.release(); }
-    bool Closed() override { return __atomic_load_n(&m_module.Journal()->componentTerminates, __ATOMIC_SEQ_CST) > 0; }
+    // Once the module left (the adapter's last step with it), not at the component's
+    // end: a destruction on another thread still touches the journal until then.
+    bool Closed() override { return __atomic_load_n(&m_module.Journal()->exits, __ATOMIC_SEQ_CST) > 0; }
     Orvel::Core::IEventProvider* DisplayChanged() override
     {
         return Orvel::Runtime::GetInterfaceAs<Orvel::Core::IEventProvider>(

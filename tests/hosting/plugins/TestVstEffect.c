@@ -66,6 +66,12 @@ static void StoreValue(float* value, float newValue)
     __atomic_store(value, &newValue, __ATOMIC_SEQ_CST);
 }
 
+/* The program too: the host reads parameters from any thread while another sets it. */
+static int Program(const CTestEffect* self)
+{
+    return __atomic_load_n(&self->program, __ATOMIC_SEQ_CST);
+}
+
 static void CopyText(void* target, const char* text, size_t size)
 {
     if (target == NULL)
@@ -185,7 +191,7 @@ static void ReportChange(CTestEffect* self)
 {
     if (!g_journal.reportChanges || g_journal.host == NULL)
         return;
-    g_journal.host(&self->effect, audioMasterAutomate, 0, 0, NULL, LoadValue(&self->values[self->program][0]));
+    g_journal.host(&self->effect, audioMasterAutomate, 0, 0, NULL, LoadValue(&self->values[Program(self)][0]));
     g_journal.host(&self->effect, audioMasterUpdateDisplay, 0, 0, NULL, 0.0f);
 }
 
@@ -196,10 +202,9 @@ static intptr_t DispatchCall(AEffect* effect, int32_t opcode, int32_t index, int
     switch (opcode)
     {
     case effOpen:
-        g_journal.opens++;
+        __atomic_add_fetch(&g_journal.opens, 1, __ATOMIC_SEQ_CST);
         return 0;
     case effClose:
-        g_journal.closes++;
         if (g_journal.effect == effect)
             g_journal.effect = NULL;
         free(self);
@@ -208,17 +213,17 @@ static intptr_t DispatchCall(AEffect* effect, int32_t opcode, int32_t index, int
         g_journal.setProgramCalls++;
         HoldChange();
         if (value >= 0 && value < kTestPrograms)
-            self->program = (int)value;
+            __atomic_store_n(&self->program, (int)value, __ATOMIC_SEQ_CST);
         ReportChange(self);
         return 0;
     case effGetProgram:
-        return self->program;
+        return Program(self);
     case effSetProgramName:
         g_journal.setProgramNameCalls++;
-        CopyText(self->programNames[self->program], (const char*)pointer, 25);
+        CopyText(self->programNames[Program(self)], (const char*)pointer, 25);
         return 0;
     case effGetProgramName:
-        CopyText(pointer, self->programNames[self->program], 25);
+        CopyText(pointer, self->programNames[Program(self)], 25);
         return 0;
     case effGetProgramNameIndexed:
         if (index < 0 || index >= kTestPrograms)
@@ -239,7 +244,7 @@ static intptr_t DispatchCall(AEffect* effect, int32_t opcode, int32_t index, int
             float parsed = strtof((const char*)pointer, NULL) / 10.0f;
             if (__atomic_load_n(&g_journal.inProcess, __ATOMIC_SEQ_CST))
                 __atomic_add_fetch(&g_journal.setParameterDuringProcess, 1, __ATOMIC_SEQ_CST);
-            StoreValue(&self->values[self->program][index], parsed < 0.0f ? 0.0f : parsed > 1.0f ? 1.0f : parsed);
+            StoreValue(&self->values[Program(self)][index], parsed < 0.0f ? 0.0f : parsed > 1.0f ? 1.0f : parsed);
             return 1;
         }
         /* Effects may edit the host's text in place: this one writes its
@@ -252,7 +257,7 @@ static intptr_t DispatchCall(AEffect* effect, int32_t opcode, int32_t index, int
         return 0;
     case effGetParamDisplay:
         if (index >= 0 && index < self->params)
-            snprintf((char*)pointer, 9, "%.1f", LoadValue(&self->values[self->program][index]) * 10.0f);
+            snprintf((char*)pointer, 9, "%.1f", LoadValue(&self->values[Program(self)][index]) * 10.0f);
         return 0;
     case effSetSampleRate:
         g_journal.sampleRate = option;
@@ -268,8 +273,8 @@ static intptr_t DispatchCall(AEffect* effect, int32_t opcode, int32_t index, int
         self->chunk[0] = 'C';
         self->chunk[1] = 'K';
         self->chunk[2] = (unsigned char)index;
-        self->chunk[3] = (unsigned char)self->program;
-        memcpy(self->chunk + 4, self->values[self->program], 3 * sizeof(float));
+        self->chunk[3] = (unsigned char)Program(self);
+        memcpy(self->chunk + 4, self->values[Program(self)], 3 * sizeof(float));
         *(void**)pointer = self->chunk;
         return 16;
     case effSetChunk:
@@ -279,7 +284,7 @@ static intptr_t DispatchCall(AEffect* effect, int32_t opcode, int32_t index, int
         g_journal.lastSetChunkSize = (int)value;
         memcpy(g_journal.lastChunk, pointer, value < 64 ? (size_t)value : 64);
         if (value >= 16 && ((const unsigned char*)pointer)[0] == 'C')
-            memcpy(self->values[self->program], (const unsigned char*)pointer + 4, 3 * sizeof(float));
+            memcpy(self->values[Program(self)], (const unsigned char*)pointer + 4, 3 * sizeof(float));
         ReportChange(self);
         return 1;
     case effProcessEvents:
@@ -361,6 +366,9 @@ static intptr_t Dispatch(AEffect* effect, int32_t opcode, int32_t index, intptr_
     const CTestCall call = EnterCall();
     const intptr_t answer = DispatchCall(effect, opcode, index, value, pointer, option);
     LeaveCall(call, opcode, TestVstOpcodeChangesState(opcode));
+    /* Counted last: a host that waits for the close may reuse the journal at once. */
+    if (opcode == effClose)
+        __atomic_add_fetch(&g_journal.closes, 1, __ATOMIC_SEQ_CST);
     return answer;
 }
 
@@ -372,7 +380,7 @@ static void SetParameter(AEffect* effect, int32_t index, float value)
     if (__atomic_load_n(&g_journal.inProcess, __ATOMIC_SEQ_CST))
         __atomic_add_fetch(&g_journal.setParameterDuringProcess, 1, __ATOMIC_SEQ_CST);
     if (index >= 0 && index < self->params)
-        StoreValue(&self->values[self->program][index], value);
+        StoreValue(&self->values[Program(self)][index], value);
     StoreValue(&g_journal.lastSetValue, value);
     /* As effects that forward every change to the host, even the host's own. */
     if (g_journal.echoAutomate && g_journal.host != NULL)
@@ -383,7 +391,7 @@ static void SetParameter(AEffect* effect, int32_t index, float value)
 static float GetParameter(AEffect* effect, int32_t index)
 {
     CTestEffect* self = (CTestEffect*)effect->object;
-    return index >= 0 && index < self->params ? LoadValue(&self->values[self->program][index]) : 0.0f;
+    return index >= 0 && index < self->params ? LoadValue(&self->values[Program(self)][index]) : 0.0f;
 }
 
 static long ElapsedMicros(const struct timespec* since)
@@ -402,8 +410,8 @@ static void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, i
     __atomic_store_n(&g_processThreadSet, 1, __ATOMIC_SEQ_CST);
     __atomic_store_n(&g_journal.inProcess, 1, __ATOMIC_SEQ_CST);
     __atomic_add_fetch(&g_journal.processStarts, 1, __ATOMIC_SEQ_CST);
-    __atomic_add_fetch(&g_journal.processedPrograms[self->program], 1, __ATOMIC_SEQ_CST);
-    const float gain = LoadValue(&self->values[self->program][0]);
+    __atomic_add_fetch(&g_journal.processedPrograms[Program(self)], 1, __ATOMIC_SEQ_CST);
+    const float gain = LoadValue(&self->values[Program(self)][0]);
     StoreValue(&g_journal.gainAtProcess, gain);
     if (__atomic_load_n(&g_journal.holdProcess, __ATOMIC_SEQ_CST))
     {
@@ -431,9 +439,9 @@ static void ProcessReplacing(AEffect* effect, float** inputs, float** outputs, i
         if (gestures)
             g_journal.host(effect, audioMasterBeginEdit, 1, 0, NULL, 0.0f);
         if (__atomic_load_n(&g_journal.processSets, __ATOMIC_SEQ_CST))
-            StoreValue(&self->values[self->program][1], LoadValue(&g_journal.processValue));
+            StoreValue(&self->values[Program(self)][1], LoadValue(&g_journal.processValue));
         for (int i = 0; i < 2; ++i)
-            g_journal.host(effect, audioMasterAutomate, i, 0, NULL, LoadValue(&self->values[self->program][i]));
+            g_journal.host(effect, audioMasterAutomate, i, 0, NULL, LoadValue(&self->values[Program(self)][i]));
         if (gestures)
         {
             g_journal.host(effect, audioMasterEndEdit, 1, 0, NULL, 0.0f);

@@ -162,7 +162,11 @@ static double controller_plainParamToNormalized(void* self, uint32_t id, double 
 static double controller_getParamNormalized(void* self, uint32_t id)
 {
     const int index = tv3_param_index(id);
-    return index < 0 ? 0.0 : TV3_SELF(self, controllerFace)->values[index];
+    double value = 0.0;
+    /* Hosts read values from threads of their own while another sets them. */
+    if (index >= 0)
+        __atomic_load(&TV3_SELF(self, controllerFace)->values[index], &value, __ATOMIC_SEQ_CST);
+    return value;
 }
 
 static tv3_result controller_setParamNormalized(void* self, uint32_t id, double value)
@@ -181,7 +185,7 @@ static tv3_result controller_setParamNormalized(void* self, uint32_t id, double 
     }
 #endif
     TV3Instance* instance = TV3_SELF(self, controllerFace);
-    instance->values[index] = value;
+    __atomic_store(&instance->values[index], &value, __ATOMIC_SEQ_CST);
 #ifdef TV3_HOST_SIDE
     tv3_host_side_echo(instance->handler, id, value);
 #endif

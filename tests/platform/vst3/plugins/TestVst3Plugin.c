@@ -294,7 +294,7 @@ static tv3_result component_initialize(void* self, void* context)
 static tv3_result component_terminate(void* self)
 {
     (void)self;
-    ++g_journal.componentTerminates;
+    __atomic_add_fetch(&g_journal.componentTerminates, 1, __ATOMIC_SEQ_CST);
     return TV3_OK;
 }
 
@@ -689,6 +689,6 @@ TV3_EXPORT _Bool ModuleEntry(void* handle)
 
 TV3_EXPORT _Bool ModuleExit(void)
 {
-    ++g_journal.exits;
+    __atomic_add_fetch(&g_journal.exits, 1, __ATOMIC_SEQ_CST);
     return 1;
 }
