@@ -281,7 +281,7 @@ TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpe
     const std::vector<std::string> names{"No Device", "system", late};
     // The names the input list's drop-down shows (but the highlighted one), read from its
     // picture once it shows `sign`; Return closes it on the entry it holds.
-    const auto listed = [&](const char* png, const std::string& sign)
+    const auto listed = [&](const char* png, const std::string& sign, auto patience)
     {
         const std::vector<Window> before = ViewableTopLevelWindows(m_display);
         ClickIn(m_display, prefs, kInputListX, kInputListY);
@@ -326,7 +326,7 @@ TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpe
                         read.push_back(reading.text);
                 return std::find(read.begin(), read.end(), sign) != read.end();
             },
-            kWindowWait);
+            patience);
         SavePng(shot, std::filesystem::path(ORVEL_TEST_OUTPUT_DIR) / png);
         const KeyCode enter = XKeysymToKeycode(m_display, XK_Return);
         XTestFakeKeyEvent(m_display, enter, True, CurrentTime);
@@ -361,7 +361,7 @@ TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpe
         devices.erase(std::remove(devices.begin(), devices.end(), "Gritbox"), devices.end());
         return int(std::find(devices.begin(), devices.end(), client) - devices.begin());
     };
-    const std::vector<std::string> first = listed("Gritbox-prefs-inputs-before.png", "No Device");
+    const std::vector<std::string> first = listed("Gritbox-prefs-inputs-before.png", "No Device", kWindowWait);
     ASSERT_TRUE(has(first, "No Device")) << testing::PrintToString(first);
     EXPECT_FALSE(has(first, late)) << testing::PrintToString(first);
 
@@ -370,7 +370,7 @@ TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpe
     const std::vector<std::string> toneFeed = graph.PortsOf(late, JackPortIsOutput);
     ASSERT_EQ(toneFeed.size(), 1u);
     ASSERT_TRUE(reopen()) << "Ctrl+P did not open the preferences again\n" << Log();
-    const std::vector<std::string> withLate = listed("Gritbox-prefs-inputs-late-client.png", late);
+    const std::vector<std::string> withLate = listed("Gritbox-prefs-inputs-late-client.png", late, kWindowWait);
     EXPECT_TRUE(has(withLate, late)) << testing::PrintToString(withLate) << "\n" << Log();
     ASSERT_TRUE(ChooseInList(m_display, prefs, kInputListX, kInputListY, place(late) - place("system"),
                              ViewableTopLevels(m_display)));
@@ -382,7 +382,8 @@ TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpe
     tone.reset();
     ASSERT_TRUE(WaitFor([&] { return graph.PortsOf(late, JackPortIsOutput).empty(); }));
     ASSERT_TRUE(reopen()) << Log();
-    const std::vector<std::string> afterLeaving = listed("Gritbox-prefs-inputs-client-gone.png", "system");
+    const std::vector<std::string> afterLeaving =
+        listed("Gritbox-prefs-inputs-client-gone.png", "system", kWindowWait);
     EXPECT_TRUE(has(afterLeaving, "system")) << testing::PrintToString(afterLeaving);
     EXPECT_FALSE(has(afterLeaving, late)) << testing::PrintToString(afterLeaving);
     ASSERT_TRUE(ChooseInList(m_display, prefs, kInputListX, kInputListY, 8, ViewableTopLevels(m_display)));
@@ -399,7 +400,16 @@ TEST_F(X11AudioDeviceProcess, ThePreferencesListTheJackClientsThatRunWhenTheyOpe
     const SBox restart = FindRestartButton(CaptureWindow(m_display, prefs));
     ASSERT_FALSE(restart.IsEmpty());
     ClickIn(m_display, prefs, restart.x + restart.width / 2, restart.y + restart.height / 2);
-    const std::vector<std::string> restarted = listed("Gritbox-prefs-inputs-after-restart.png", late);
+    // A list opened before the restart has run shows what it held when it opened: it is
+    // opened again until the restart shows.
+    std::vector<std::string> restarted;
+    WaitFor(
+        [&]
+        {
+            restarted = listed("Gritbox-prefs-inputs-after-restart.png", late, std::chrono::seconds(2));
+            return has(restarted, late) || !Running();
+        },
+        kWindowWait);
     EXPECT_TRUE(has(restarted, late)) << testing::PrintToString(restarted) << "\n" << Log();
 
     ASSERT_TRUE(Running()) << Log();
