@@ -3,6 +3,9 @@
 #
 #   start_test_servers LOG_DIR        starts the servers that the tests reach;
 #                                     their logs go into LOG_DIR.
+#   run_tests PRESET LOG_DIR JOBS     starts the servers, then runs the tests
+#                                     of a configured and built preset, in a
+#                                     /dev/shm of their own where it may.
 #   run_test_suites PRESET LOG_DIR JOBS
 #                                     runs the tests of a configured and built
 #                                     preset; stops the X server after them.
@@ -20,8 +23,17 @@
 # The tests labelled "x11" drive real windows: they run on a private Xvfb
 # server, which picks a free display number itself (-displayfd). Only those
 # tests see its DISPLAY; the others run without one.
+#
+# JACK keeps a table of servers in /dev/shm, one for the whole machine with room
+# for eight, and a server that was killed keeps its row until one of its name
+# starts again; a server killed in the middle of a change also leaves JACK's
+# metadata database there locked. The tests start and kill many servers, each
+# under a name of its own. So that what other runs and programs left in the
+# machine's /dev/shm cannot fail a run, and a run leaves nothing there, the
+# servers and the tests run in a mount namespace with a tmpfs on /dev/shm where
+# the machine lets us (as root, with unshare); else in the machine's, said so.
 
-script_tag="$(basename "$0")"
+script_tag="${ORVEL_TEST_SCRIPT_TAG:-$(basename "$0")}"
 jack_pid=""
 xvfb_pid=""
 x_display=""
@@ -66,6 +78,12 @@ start_jack() {
   # instead of letting it pass with the JACK tests skipped.
   if timeout 70 jack_wait -s "$JACK_DEFAULT_SERVER" -w -t 60 >/dev/null 2>&1; then
     echo "$script_tag: JACK server '$JACK_DEFAULT_SERVER' runs (dummy driver, 48000 Hz, 256 frames)"
+  elif grep -q 'Too many servers already active' "$log_dir/jackd.log"; then
+    echo "$script_tag: JACK's table of servers in /dev/shm is full (rows of killed servers stay there);" \
+      "with no JACK server running, remove /dev/shm/jack-shm-registry, or run the tests as root" \
+      "(they then have a /dev/shm of their own)"
+    stop_jack
+    exit 1
   else
     echo "$script_tag: the JACK server did not answer within 60 s ($log_dir/jackd.log)"
     stop_jack
@@ -108,6 +126,33 @@ start_test_servers() {
   trap 'exit 143' TERM
   start_jack "$1"
   start_xvfb "$1"
+}
+
+# Whether a mount namespace with a tmpfs on /dev/shm can be made here.
+can_have_own_dev_shm() {
+  [[ "$(id -u)" -eq 0 ]] && command -v unshare >/dev/null &&
+    unshare -m --propagation private sh -c 'mount -t tmpfs tmpfs /dev/shm' >/dev/null 2>&1
+}
+
+run_tests() {
+  if [[ -z "${ORVEL_TEST_OWN_DEV_SHM:-}" ]] && can_have_own_dev_shm; then
+    # The same function again, in the namespace: its servers start there too.
+    # shellcheck disable=SC2016  # expanded by the inner shell
+    ORVEL_TEST_OWN_DEV_SHM=1 ORVEL_TEST_SCRIPT_TAG="$script_tag" \
+      unshare -m --propagation private bash -c '
+        set -euo pipefail
+        mount -t tmpfs -o mode=1777,nosuid,nodev tmpfs /dev/shm
+        source "$1"
+        shift
+        echo "$script_tag: the tests run with a /dev/shm of their own"
+        run_tests "$@"' bash "${BASH_SOURCE[0]}" "$@"
+    return
+  fi
+  if [[ -z "${ORVEL_TEST_OWN_DEV_SHM:-}" ]]; then
+    echo "$script_tag: the tests share the machine's /dev/shm (a mount namespace needs root)"
+  fi
+  start_test_servers "$2"
+  run_test_suites "$@"
 }
 
 run_test_suites() {
