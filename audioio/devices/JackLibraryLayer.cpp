@@ -7,6 +7,8 @@
 #include <pthread.h>
 
 #include <link.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -530,15 +532,22 @@ extern "C" int jack_activate(jack_client_t* client)
     return result;
 }
 
+namespace
+{
+// Whether this thread is one of libjack's that pthread_setcanceltype below keeps from
+// being cancelled anywhere.
+thread_local bool t_cancelledOnlyWhereItWaits = false;
+} // namespace
+
 // libjack makes each thread it starts cancellable anywhere, and cancels a client's
 // notification thread when the client closes. Every notification is handled under one
 // process-wide lock of libjack's: a thread cut off there leaves it held for good, and
 // the close, then every libjack call of the process, waits for it. So a thread of
 // libjack's that is no client's real-time thread (JackLibraryLayer.h) is cancelled only
-// at a cancellation point instead: where it waits for the server's next notification,
-// or (the one place left under that lock) as it lets go of a client that left the
-// server. A real-time thread stays as libjack makes it: it waits where no cancellation
-// point is, and libjack cancels it when a real-time client deactivates.
+// at a cancellation point instead, and close below is none for it: it is cancelled
+// where it waits for the server's next notification or answers one. A real-time thread
+// stays as libjack makes it: it waits where no cancellation point is, and libjack
+// cancels it when a real-time client deactivates.
 extern "C" int pthread_setcanceltype(int type, int* oldtype)
 {
     using namespace Orvel::Audio::IO;
@@ -547,8 +556,33 @@ extern "C" int pthread_setcanceltype(int type, int* oldtype)
         return ENOSYS;
     if (type == PTHREAD_CANCEL_ASYNCHRONOUS && IsLibjacksCode(__builtin_return_address(0)) &&
         !IsRealTimeThread(pthread_self()))
+    {
         type = PTHREAD_CANCEL_DEFERRED;
+        t_cancelledOnlyWhereItWaits = true;
+    }
     return libcs(type, oldtype);
+}
+
+// Under that lock libjack closes a file: as it takes in the wake-up of a client that
+// came, and as it lets go of one that left. It unwinds nothing there, so a notification
+// thread cancelled in that close would keep the lock (a client that opens and closes
+// every few milliseconds beside a program that closes its watch shows it: the close
+// and the program's quit then wait for ever). On libjack's threads close holds a
+// cancellation off; it acts at the thread's next wait, with the lock let go.
+extern "C" int close(int fd)
+{
+    static const auto libcs = Libjacks<int (*)(int)>("close");
+    if (libcs == nullptr)
+        return int(syscall(SYS_close, fd));
+    if (!t_cancelledOnlyWhereItWaits)
+        return libcs(fd);
+    int previous = 0;
+    pthread_setcancelstate(PTHREAD_CANCEL_DISABLE, &previous);
+    const int result = libcs(fd);
+    const int error = errno;
+    pthread_setcancelstate(previous, nullptr);
+    errno = error;
+    return result;
 }
 
 extern "C" int jack_set_process_callback(jack_client_t* client, JackProcessCallback process, void* arg)

@@ -4,8 +4,9 @@
 //
 // JackLibraryLayer.cpp defines seven of libjack's functions for the whole process:
 // jack_port_unregister, jack_deactivate, jack_client_close, jack_on_shutdown,
-// jack_on_info_shutdown, jack_set_process_callback and jack_activate, and
-// pthread_setcanceltype for libjack's own calls. The program's own symbols come before libjack's, so every caller in the
+// jack_on_info_shutdown, jack_set_process_callback and jack_activate; and two of the C
+// library's, pthread_setcanceltype for libjack's own calls and close for libjack's threads
+// (below). The program's own symbols come before libjack's, so every caller in the
 // process reaches these definitions first: PortAudio's JACK back end, JackClients.cpp,
 // the tests, and any hosted plug-in that links libjack.
 //
@@ -45,7 +46,8 @@
 // cancellable anywhere: cut off while it handles a notification, under a process-wide
 // lock of libjack's, it leaves that lock held and the close and every later libjack
 // call of the process wait for ever. So a thread of libjack's (its request comes from
-// libjack's code) is cancelled only at a cancellation point, unless it is a client's
+// libjack's code) is cancelled only at a cancellation point, and close is none for it
+// (libjack closes a file under that lock as clients come and go), unless it is a client's
 // real-time thread, which stays as libjack makes it (it waits where no cancellation
 // point is, and libjack cancels it when a real-time client deactivates). Which thread
 // is a client's real-time thread is decided per thread, by what the thread that

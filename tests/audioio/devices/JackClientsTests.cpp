@@ -281,6 +281,7 @@ TEST(JackLibraryLayer, ItsDefinitionsStandForLibjacksInTheProcess)
         {"jack_set_process_callback", reinterpret_cast<void*>(&jack_set_process_callback)},
         {"jack_activate", reinterpret_cast<void*>(&jack_activate)},
         {"pthread_setcanceltype", reinterpret_cast<void*>(&pthread_setcanceltype)},
+        {"close", reinterpret_cast<void*>(&close)},
     };
     for (const SDefinition& definition : definitions)
     {
@@ -532,6 +533,54 @@ int CancelTypesOfLibjacksThreads()
 TEST(JackLibraryLayerDeathTest, LibjacksNotificationThreadsAreCancelledOnlyWhereTheyWait)
 {
     RUN_ALONE(CancelTypesOfLibjacksThreads());
+}
+
+// libjack handles a notification under a lock of the process's and closes a file there
+// as clients come and go, with nothing that lets the lock go if the thread is cancelled
+// in that close; a client's close cancels its notification thread. So a close on
+// libjack's notification thread with a cancel pending returns: the cancel acts at the
+// thread's next wait. The callback says which of the two ends it met.
+std::atomic<bool> g_cancelPending{false};
+std::atomic<bool> g_closeReturned{false};
+std::atomic<bool> g_cutOffInClose{false};
+
+void CloseWithACancelPending(jack_port_id_t, int, void*)
+{
+    if (g_cancelPending.exchange(true))
+        return;
+    pthread_cleanup_push([](void*) { g_cutOffInClose = true; }, nullptr);
+    pthread_cancel(pthread_self());
+    close(-1);
+    g_closeReturned = true;
+    pthread_cleanup_pop(0);
+}
+
+int CloseOnANotificationThreadWithACancelPending()
+{
+    SCaseServer jackd("close-cancel");
+    if (!jackd.started)
+        return Failed("the private jackd did not answer");
+    jack_status_t status{};
+    jack_client_t* client =
+        jack_client_open("orvel-close-cancel", JackServerName, &status, jackd.server.GetName().c_str());
+    if (client == nullptr)
+        return Failed("the client did not open");
+    jack_set_port_registration_callback(client, &CloseWithACancelPending, nullptr);
+    if (jack_activate(client) != 0 ||
+        jack_port_register(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0) == nullptr)
+        return Failed("the client did not run");
+    if (!WaitFor([] { return g_closeReturned.load() || g_cutOffInClose.load(); }, std::chrono::seconds(60)))
+        return Failed("no notification reached the client's thread");
+    if (g_cutOffInClose.load())
+        return Failed("libjack's notification thread was cancelled in a close");
+    // Left to the process's end: the client's notification thread is cancelled at its
+    // next wait, and the server's notices to the client go unanswered from then on.
+    return 0;
+}
+
+TEST(JackLibraryLayerDeathTest, LibjacksNotificationThreadsAreNotCancelledInAClose)
+{
+    RUN_ALONE(CloseOnANotificationThreadWithACancelPending());
 }
 
 // Within the layer's ports-leaving scope, the first port that the scope's thread takes
