@@ -149,7 +149,7 @@ run_tests() {
     return
   fi
   if [[ -z "${ORVEL_TEST_OWN_DEV_SHM:-}" ]]; then
-    echo "$script_tag: the tests share the machine's /dev/shm (a mount namespace needs root)"
+    echo "$script_tag: the tests share the machine's /dev/shm (no mount namespace of their own can be made here: it needs root and unshare)"
   fi
   start_test_servers "$2"
   run_test_suites "$@"
